@@ -1,0 +1,65 @@
+#include "engine/log/Log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+namespace engine {
+namespace {
+std::vector<LogCapture*>& Captures() {
+  static std::vector<LogCapture*> captures;
+  return captures;
+}
+std::set<std::string, std::less<>>& OnceKeys() {
+  static std::set<std::string, std::less<>> keys;
+  return keys;
+}
+bool echo = true;
+
+const char* Prefix(LogLevel level) {
+  switch (level) {
+    case LogLevel::Warning: return "warning: ";
+    case LogLevel::Error: return "error: ";
+    default: return "";
+  }
+}
+}  // namespace
+
+namespace Log {
+void Write(LogLevel level, std::string_view text) {
+  if (echo) {
+    std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
+    std::fflush(stderr);
+  }
+  for (LogCapture* capture : Captures()) capture->entries.push_back({level, std::string(text)});
+}
+void Message(std::string_view text) { Write(LogLevel::Message, text); }
+void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Error(std::string_view text) { Write(LogLevel::Error, text); }
+
+void WarningOnce(std::string_view key, std::string_view text) {
+  if (OnceKeys().insert(std::string(key)).second) Warning(text);
+}
+void ResetOnce() { OnceKeys().clear(); }
+void SetEchoToStderr(bool echo_) { echo = echo_; }
+}  // namespace Log
+
+LogCapture::LogCapture() { Captures().push_back(this); }
+LogCapture::~LogCapture() {
+  auto& captures = Captures();
+  captures.erase(std::remove(captures.begin(), captures.end(), this), captures.end());
+}
+bool LogCapture::Contains(std::string_view needle, LogLevel level) const {
+  return std::any_of(entries.begin(), entries.end(), [&](const LogEntry& e) {
+    return e.level == level && e.text.find(needle) != std::string::npos;
+  });
+}
+bool LogCapture::Contains(std::string_view needle) const {
+  return std::any_of(entries.begin(), entries.end(),
+                     [&](const LogEntry& e) { return e.text.find(needle) != std::string::npos; });
+}
+int LogCapture::Count(LogLevel level) const {
+  return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const LogEntry& e) { return e.level == level; }));
+}
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+#pragma once
+// The developer's log: plain messages, warnings and caught errors.
+// Every line goes to stderr and to any live LogCapture (tests read those).
+// Nothing here ever throws.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Message, Warning, Error };
+
+struct LogEntry {
+  LogLevel level;
+  std::string text;
+};
+
+namespace Log {
+void Message(std::string_view text);
+void Warning(std::string_view text);
+void Error(std::string_view text);
+void Write(LogLevel level, std::string_view text);
+
+// Writes a warning the first time `key` is seen in this process, so a missing
+// sprite drawn every frame warns once, not sixty times a second.
+void WarningOnce(std::string_view key, std::string_view text);
+// Forgets the keys seen by WarningOnce (tests start from a clean slate).
+void ResetOnce();
+
+// When false, lines go only to captures (tests keep their output quiet).
+void SetEchoToStderr(bool echo);
+}  // namespace Log
+
+// Collects every log line written while it lives. Captures nest.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  const std::vector<LogEntry>& Entries() const { return entries; }
+  // True if some line of that level contains `needle`.
+  bool Contains(std::string_view needle, LogLevel level) const;
+  bool Contains(std::string_view needle) const;
+  int Count(LogLevel level) const;
+  void Clear() { entries.clear(); }
+
+ private:
+  friend void Log::Write(LogLevel, std::string_view);
+  std::vector<LogEntry> entries;
+};
+
+}  // namespace engine
