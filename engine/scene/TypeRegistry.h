@@ -1,0 +1,333 @@
+#pragma once
+// The component type registry: each component type registers once, by name,
+// how to create and copy it, its fields (read from and written to JSON by
+// name), its references to other objects, and its actions (operations that
+// action lists in templates may call). Templates, Instantiate and the scene
+// dump all work through it.
+//
+//   LW_REGISTER_COMPONENT(Spinner) {
+//     type.Field("speed", &Spinner::speed)
+//         .Field("target", &Spinner::target)          // a Ref: a reference
+//         .Action("Spin", [](Spinner& s, const nlohmann::json& a) { s.Spin(a.at(0)); });
+//   }
+//
+// Field kinds are handled by FieldCodec<T>; other parts of the engine add
+// codecs for their own kinds (sprites, clips).
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/math/AnimationCurve.h"
+#include "engine/math/Color.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Rect.h"
+#include "engine/math/Vector.h"
+#include "engine/scene/ActionList.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Object.h"
+
+namespace engine {
+
+class GameObject;
+
+// What reading and writing fields needs from the outside: resolving a
+// reference written in a template, and naming an object for the dump.
+struct FieldContext {
+  // Finds the object or component at `path` (relative to the template
+  // root); with a type name, that component on the object.
+  std::function<Object*(const std::string& path, const std::string& componentType)> resolve;
+  // The path of an object or component (for writing references).
+  std::function<std::string(const Object*)> pathOf;
+};
+
+using RemapFn = std::function<Object*(Object*)>;
+
+// --- Codecs -----------------------------------------------------------------------
+// Read returns false (leaving the value alone) when the JSON does not fit.
+template <class T, class Enable = void>
+struct FieldCodec;
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
+  static bool Read(const nlohmann::json& j, T& v, const FieldContext&) {
+    if (!j.is_number()) return false;
+    v = j.get<T>();
+    return true;
+  }
+  static nlohmann::json Write(const T& v, const FieldContext&) { return v; }
+};
+template <>
+struct FieldCodec<bool> {
+  static bool Read(const nlohmann::json& j, bool& v, const FieldContext&) {
+    if (j.is_boolean()) v = j.get<bool>();
+    else if (j.is_number_integer()) v = j.get<int>() != 0;
+    else return false;
+    return true;
+  }
+  static nlohmann::json Write(const bool& v, const FieldContext&) { return v; }
+};
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
+  static bool Read(const nlohmann::json& j, T& v, const FieldContext&) {
+    if (!j.is_number_integer()) return false;
+    v = static_cast<T>(j.get<int>());
+    return true;
+  }
+  static nlohmann::json Write(const T& v, const FieldContext&) { return static_cast<int>(v); }
+};
+template <>
+struct FieldCodec<std::string> {
+  static bool Read(const nlohmann::json& j, std::string& v, const FieldContext&) {
+    if (!j.is_string()) return false;
+    v = j.get<std::string>();
+    return true;
+  }
+  static nlohmann::json Write(const std::string& v, const FieldContext&) { return v; }
+};
+// Vectors, colours and rotations are arrays of numbers ([x, y], [r, g, b, a],
+// Euler degrees [x, y, z]); a rect is [x, y, width, height].
+bool ReadFloats(const nlohmann::json& j, float* out, int count, int minCount);
+template <>
+struct FieldCodec<Vector2> {
+  static bool Read(const nlohmann::json& j, Vector2& v, const FieldContext&) { return ReadFloats(j, &v.x, 2, 2); }
+  static nlohmann::json Write(const Vector2& v, const FieldContext&) { return {v.x, v.y}; }
+};
+template <>
+struct FieldCodec<Vector3> {
+  static bool Read(const nlohmann::json& j, Vector3& v, const FieldContext&) { return ReadFloats(j, &v.x, 3, 2); }
+  static nlohmann::json Write(const Vector3& v, const FieldContext&) { return {v.x, v.y, v.z}; }
+};
+template <>
+struct FieldCodec<Color> {
+  static bool Read(const nlohmann::json& j, Color& v, const FieldContext&);
+  static nlohmann::json Write(const Color& v, const FieldContext&) { return {v.r, v.g, v.b, v.a}; }
+};
+template <>
+struct FieldCodec<Quaternion> {
+  static bool Read(const nlohmann::json& j, Quaternion& v, const FieldContext&);
+  static nlohmann::json Write(const Quaternion& v, const FieldContext&);
+};
+template <>
+struct FieldCodec<Rect> {
+  static bool Read(const nlohmann::json& j, Rect& v, const FieldContext&) { return ReadFloats(j, &v.x, 4, 4); }
+  static nlohmann::json Write(const Rect& v, const FieldContext&) { return {v.x, v.y, v.width, v.height}; }
+};
+// A curve is a list of keys [time, value, inTangent, outTangent].
+template <>
+struct FieldCodec<AnimationCurve> {
+  static bool Read(const nlohmann::json& j, AnimationCurve& v, const FieldContext&);
+  static nlohmann::json Write(const AnimationCurve& v, const FieldContext&);
+};
+// A reference is written as an object path, optionally with the component
+// type: "Panel/Close" or { "path": "Panel/Close", "component": "Image" }.
+template <class U>
+struct FieldCodec<Ref<U>> {
+  static constexpr bool isReference = true;
+  static bool Read(const nlohmann::json& j, Ref<U>& v, const FieldContext& ctx);
+  static nlohmann::json Write(const Ref<U>& v, const FieldContext& ctx) {
+    if (!v) return nullptr;
+    return ctx.pathOf ? nlohmann::json(ctx.pathOf(v.Get())) : nlohmann::json("?");
+  }
+  static void Remap(Ref<U>& v, const RemapFn& remap) {
+    if (v) v = Ref<U>(dynamic_cast<U*>(remap(v.Get())));
+  }
+};
+template <class T>
+struct FieldCodec<std::vector<T>> {
+  static bool Read(const nlohmann::json& j, std::vector<T>& v, const FieldContext& ctx) {
+    if (!j.is_array()) return false;
+    std::vector<T> out(j.size());
+    for (size_t i = 0; i < j.size(); ++i)
+      if (!FieldCodec<T>::Read(j[i], out[i], ctx)) return false;
+    v = std::move(out);
+    return true;
+  }
+  static nlohmann::json Write(const std::vector<T>& v, const FieldContext& ctx) {
+    nlohmann::json out = nlohmann::json::array();
+    for (auto& e : v) out.push_back(FieldCodec<T>::Write(e, ctx));
+    return out;
+  }
+  static void Remap(std::vector<T>& v, const RemapFn& remap);
+};
+// Action lists: entries { "target": path, "component": type, "call": op,
+// "args": [...] } resolved against the template.
+template <>
+struct FieldCodec<ActionList> {
+  static constexpr bool isReference = true;
+  static bool Read(const nlohmann::json& j, ActionList& v, const FieldContext& ctx);
+  static nlohmann::json Write(const ActionList& v, const FieldContext& ctx);
+  static void Remap(ActionList& v, const RemapFn& remap);
+};
+
+template <class T, class = void>
+struct HasRemap : std::false_type {};
+template <class T>
+struct HasRemap<T, std::void_t<decltype(FieldCodec<T>::Remap(std::declval<T&>(), std::declval<const RemapFn&>()))>>
+    : std::true_type {};
+
+template <class T>
+void FieldCodec<std::vector<T>>::Remap(std::vector<T>& v, const RemapFn& remap) {
+  if constexpr (HasRemap<T>::value)
+    for (auto& e : v) FieldCodec<T>::Remap(e, remap);
+}
+
+// --- Type descriptions --------------------------------------------------------------
+struct FieldInfo {
+  std::string name;
+  bool isReference = false;
+  std::function<bool(Component&, const nlohmann::json&, const FieldContext&)> read;
+  std::function<nlohmann::json(const Component&, const FieldContext&)> write;
+  std::function<void(Component&, const RemapFn&)> remap;  // references only
+};
+
+struct ActionInfo {
+  std::string name;
+  std::function<void(Component&, const nlohmann::json& args)> call;
+};
+
+struct ComponentType {
+  std::string name;
+  std::string baseName;  // a registered base type whose fields and actions apply too
+  std::function<Component*(GameObject&)> add;
+  std::function<std::unique_ptr<Component>(const Component&)> clone;
+  std::vector<FieldInfo> fields;
+  std::vector<ActionInfo> actions;
+
+  // Own and inherited.
+  const FieldInfo* FindField(const std::string& fieldName) const;
+  const ActionInfo* FindAction(const std::string& actionName) const;
+  std::vector<const FieldInfo*> AllFields() const;
+  const ComponentType* Base() const;
+};
+
+class TypeRegistry {
+ public:
+  static TypeRegistry& Instance();
+  ComponentType& Add(std::type_index type, std::string name);
+  const ComponentType* Find(const std::string& name) const;
+  const ComponentType* Find(std::type_index type) const;
+  const ComponentType* FindFor(const Component& component) const { return Find(std::type_index(typeid(component))); }
+  std::vector<std::string> Names() const;
+
+ private:
+  std::map<std::string, std::unique_ptr<ComponentType>> byName;
+  std::map<std::type_index, ComponentType*> byType;
+};
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(ComponentType& type_) : type(type_) {}
+
+  template <class M>
+  TypeBuilder& Field(const std::string& name, M T::*member) {
+    FieldInfo f;
+    f.name = name;
+    f.read = [member](Component& c, const nlohmann::json& j, const FieldContext& ctx) {
+      return FieldCodec<M>::Read(j, static_cast<T&>(c).*member, ctx);
+    };
+    f.write = [member](const Component& c, const FieldContext& ctx) {
+      return FieldCodec<M>::Write(static_cast<const T&>(c).*member, ctx);
+    };
+    if constexpr (HasRemap<M>::value) {
+      f.isReference = true;
+      f.remap = [member](Component& c, const RemapFn& remap) { FieldCodec<M>::Remap(static_cast<T&>(c).*member, remap); };
+    }
+    type.fields.push_back(std::move(f));
+    return *this;
+  }
+  // A field read and written through accessors (enabled, properties).
+  template <class V>
+  TypeBuilder& Property(const std::string& name, std::function<V(const T&)> get, std::function<void(T&, const V&)> set) {
+    FieldInfo f;
+    f.name = name;
+    f.read = [set](Component& c, const nlohmann::json& j, const FieldContext& ctx) {
+      V v{};
+      if (!FieldCodec<V>::Read(j, v, ctx)) return false;
+      set(static_cast<T&>(c), v);
+      return true;
+    };
+    f.write = [get](const Component& c, const FieldContext& ctx) { return FieldCodec<V>::Write(get(static_cast<const T&>(c)), ctx); };
+    type.fields.push_back(std::move(f));
+    return *this;
+  }
+  TypeBuilder& Action(const std::string& name, std::function<void(T&, const nlohmann::json& args)> fn) {
+    type.actions.push_back({name, [fn](Component& c, const nlohmann::json& args) { fn(static_cast<T&>(c), args); }});
+    return *this;
+  }
+  // An action without arguments calling a member function.
+  TypeBuilder& Action(const std::string& name, void (T::*fn)()) {
+    return Action(name, [fn](T& t, const nlohmann::json&) { (t.*fn)(); });
+  }
+  TypeBuilder& Base(const std::string& baseName) {
+    type.baseName = baseName;
+    return *this;
+  }
+
+ private:
+  ComponentType& type;
+};
+
+template <class T>
+TypeBuilder<T> RegisterComponent(const std::string& name) {
+  ComponentType& type = TypeRegistry::Instance().Add(std::type_index(typeid(T)), name);
+  if constexpr (std::is_default_constructible_v<T>)
+    type.add = [](GameObject& o) -> Component* { return o.AddComponent<T>(); };
+  if constexpr (std::is_copy_constructible_v<T>)
+    type.clone = [](const Component& c) -> std::unique_ptr<Component> { return std::make_unique<T>(static_cast<const T&>(c)); };
+  return TypeBuilder<T>(type);
+}
+
+// Registers a component type when the program starts:
+//   LW_REGISTER_COMPONENT(Spinner) { type.Field(...); }
+// The executables link every layer whole, so registrations in any source
+// file are kept.
+#define LW_REGISTER_COMPONENT_NAMED(Type, Name)                                   \
+  static void lwRegister_##Type(::engine::TypeBuilder<Type>& type);              \
+  static const bool lwRegistered_##Type = [] {                                    \
+    auto builder = ::engine::RegisterComponent<Type>(Name);                        \
+    lwRegister_##Type(builder);                                                    \
+    return true;                                                                   \
+  }();                                                                             \
+  static void lwRegister_##Type([[maybe_unused]] ::engine::TypeBuilder<Type>& type)
+#define LW_REGISTER_COMPONENT(Type) LW_REGISTER_COMPONENT_NAMED(Type, #Type)
+
+}  // namespace engine
+
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+template <class U>
+bool FieldCodec<Ref<U>>::Read(const nlohmann::json& j, Ref<U>& v, const FieldContext& ctx) {
+  if (j.is_null()) {
+    v = nullptr;
+    return true;
+  }
+  std::string path, component;
+  if (j.is_string()) {
+    path = j.get<std::string>();
+  } else if (j.is_object() && j.contains("path") && j["path"].is_string()) {
+    path = j["path"].get<std::string>();
+    if (j.contains("component") && j["component"].is_string()) component = j["component"].get<std::string>();
+  } else {
+    return false;
+  }
+  if (!ctx.resolve) return false;
+  Object* found = ctx.resolve(path, component);
+  if constexpr (std::is_base_of_v<Component, U>) {
+    if (!dynamic_cast<U*>(found))
+      if (auto* go = dynamic_cast<GameObject*>(found)) found = go->template GetComponent<U>();
+  }
+  U* typed = dynamic_cast<U*>(found);
+  if (!typed) return false;
+  v = Ref<U>(typed);
+  return true;
+}
+}  // namespace engine
