@@ -1,0 +1,173 @@
+#include "engine/resources/ResourceStore.h"
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "engine/log/Log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path& RootPath() {
+  static fs::path root;
+  return root;
+}
+
+std::map<AssetKind, ResourceStore::Loader>& Loaders() {
+  static std::map<AssetKind, ResourceStore::Loader> loaders;
+  return loaders;
+}
+
+const std::vector<const char*>& Extensions(AssetKind kind) {
+  static const std::vector<const char*> text{".xml", ".txt", ".json"}, sprite{".png"}, clip{".ogg", ".wav"},
+      templ{".json"};
+  switch (kind) {
+    case AssetKind::Text: return text;
+    case AssetKind::Sprite: return sprite;
+    case AssetKind::AudioClip: return clip;
+    case AssetKind::Template: return templ;
+  }
+  return text;
+}
+
+// A resource path is relative, uses '/', and has no "." or ".." parts.
+bool IsSafeShape(const std::string& path) {
+  if (path.empty() || path.size() > 1024) return false;
+  if (path.front() == '/' || path.find('\\') != std::string::npos || path.find('\0') != std::string::npos)
+    return false;
+  if (path.size() >= 2 && path[1] == ':') return false;  // a drive letter
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (part == ".." || part == ".") return false;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return true;
+}
+
+std::shared_ptr<Asset> LoadText(const fs::path& file, const std::string& path) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    Log::Warning("Resource '" + path + "': cannot read " + file.filename().string());
+    return nullptr;
+  }
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  auto asset = std::make_shared<TextAsset>();
+  asset->text = buffer.str();
+  return asset;
+}
+
+}  // namespace
+
+const char* AssetKindName(AssetKind kind) {
+  switch (kind) {
+    case AssetKind::Text: return "text";
+    case AssetKind::Sprite: return "sprite";
+    case AssetKind::AudioClip: return "audio clip";
+    case AssetKind::Template: return "template";
+  }
+  return "?";
+}
+
+void ResourceStore::SetRoot(const fs::path& root) {
+  std::error_code ec;
+  fs::path canonical = fs::weakly_canonical(fs::absolute(root, ec), ec);
+  RootPath() = ec ? root : canonical;
+  ReleaseAll();
+}
+
+const fs::path& ResourceStore::Root() { return RootPath(); }
+
+std::optional<fs::path> ResourceStore::Resolve(AssetKind kind, const std::string& path) {
+  if (!IsSafeShape(path)) {
+    Log::WarningOnce("resource-refused:" + path,
+                     "Resource path refused (it must stay inside the resource folder): '" + path + "'");
+    return std::nullopt;
+  }
+  const fs::path& root = RootPath();
+  for (const char* ext : Extensions(kind)) {
+    fs::path candidate = root / (path + ext);
+    std::error_code ec;
+    if (!fs::is_regular_file(candidate, ec)) continue;
+    fs::path real = fs::canonical(candidate, ec);
+    if (ec) continue;
+    auto rel = real.lexically_relative(root);
+    if (rel.empty() || *rel.begin() == "..") {
+      Log::WarningOnce("resource-refused:" + path,
+                       "Resource path refused (a link leads outside the resource folder): '" + path + "'");
+      return std::nullopt;
+    }
+    return real;
+  }
+  return std::nullopt;
+}
+
+std::map<std::pair<AssetKind, std::string>, std::shared_ptr<Asset>>& ResourceStore::Cache() {
+  static std::map<std::pair<AssetKind, std::string>, std::shared_ptr<Asset>> cache;
+  return cache;
+}
+
+std::shared_ptr<Asset> ResourceStore::Load(AssetKind kind, const std::string& path) {
+  auto key = std::make_pair(kind, path);
+  auto& cache = Cache();
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  auto file = Resolve(kind, path);
+  if (!file) return nullptr;
+  std::shared_ptr<Asset> asset;
+  if (kind == AssetKind::Text || kind == AssetKind::Template) {
+    asset = LoadText(*file, path);
+  } else {
+    auto loader = Loaders().find(kind);
+    if (loader == Loaders().end()) {
+      Log::WarningOnce(std::string("no-loader:") + AssetKindName(kind),
+                       std::string("No loader for ") + AssetKindName(kind) + " resources; cannot load '" + path + "'");
+      return nullptr;
+    }
+    try {
+      asset = loader->second(*file, path);
+    } catch (const std::exception& e) {
+      Log::Error("Resource '" + path + "' failed to load: " + e.what());
+      asset = nullptr;
+    }
+  }
+  if (!asset) return nullptr;
+  asset->path = path;
+  asset->kind = kind;
+  cache[key] = asset;
+  return asset;
+}
+
+void ResourceStore::Release(AssetKind kind, const std::string& path) { Cache().erase({kind, path}); }
+
+void ResourceStore::Release(const std::shared_ptr<Asset>& asset) {
+  if (asset) Release(asset->kind, asset->path);
+}
+
+void ResourceStore::ReleaseUnused() {
+  auto& cache = Cache();
+  for (auto it = cache.begin(); it != cache.end();) {
+    if (it->second.use_count() == 1)
+      it = cache.erase(it);
+    else
+      ++it;
+  }
+}
+
+void ResourceStore::ReleaseAll() { Cache().clear(); }
+
+std::vector<std::string> ResourceStore::LoadedPaths() {
+  std::vector<std::string> out;
+  for (auto& [key, asset] : Cache()) out.push_back(key.second);
+  return out;
+}
+
+void ResourceStore::SetLoader(AssetKind kind, Loader loader) { Loaders()[kind] = std::move(loader); }
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#pragma once
+// The packaged resource store: one folder of resources, loaded by path and
+// kind. A path names a resource without its extension ("ThemePacks/packs");
+// the kind decides which extensions are tried, in order:
+//   Text: .xml .txt .json     Sprite: .png     AudioClip: .ogg .wav
+//   Template: .json
+// Loaded assets are shared: loading the same resource again returns the
+// same asset until it is released. The store never opens anything outside its
+// root: a path with "..", an absolute path or one that leads out through a
+// symbolic link is refused with one warning naming it.
+//
+// Text assets load here; other kinds load through a loader that the part of
+// the engine that owns the kind registers (sprites: rendering, clips: audio).
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+enum class AssetKind { Text, Sprite, AudioClip, Template };
+
+const char* AssetKindName(AssetKind kind);
+
+class Asset {
+ public:
+  virtual ~Asset() = default;
+  std::string path;  // the resource path it was loaded by
+  AssetKind kind = AssetKind::Text;
+};
+
+class TextAsset final : public Asset {
+ public:
+  static constexpr AssetKind kKind = AssetKind::Text;
+  std::string text;
+};
+
+class ResourceStore {
+ public:
+  using Loader = std::function<std::shared_ptr<Asset>(const std::filesystem::path& file, const std::string& path)>;
+
+  static void SetRoot(const std::filesystem::path& root);
+  static const std::filesystem::path& Root();
+
+  // The file a resource would load from, or nothing (missing or refused).
+  static std::optional<std::filesystem::path> Resolve(AssetKind kind, const std::string& path);
+  static bool Exists(AssetKind kind, const std::string& path) { return Resolve(kind, path).has_value(); }
+
+  // Loads (or returns the shared) asset; nothing when missing, refused or
+  // undecodable (with a log line for the last two).
+  [[nodiscard]] static std::shared_ptr<Asset> Load(AssetKind kind, const std::string& path);
+  template <class T>
+  [[nodiscard]] static std::shared_ptr<T> Load(const std::string& path) {
+    return std::dynamic_pointer_cast<T>(Load(T::kKind, path));
+  }
+
+  // Forgets the store's share of an asset; users keep theirs.
+  static void Release(AssetKind kind, const std::string& path);
+  static void Release(const std::shared_ptr<Asset>& asset);
+  // Forgets every asset that nobody but the store holds.
+  static void ReleaseUnused();
+  // Forgets every asset.
+  static void ReleaseAll();
+  static std::vector<std::string> LoadedPaths();
+
+  static void SetLoader(AssetKind kind, Loader loader);
+
+ private:
+  static std::map<std::pair<AssetKind, std::string>, std::shared_ptr<Asset>>& Cache();
+};
+
+}  // namespace engine
