@@ -1,2 +1,23 @@
+// Little Words: the program entry. Everything else starts in app::RunApp.
 #include <SDL.h>
-int main(int, char**) { return 0; }
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto options = app::ParseCommandLine(args, error);
+  if (!options) {
+    std::fprintf(stderr, "littlewords: %s\n%s", error.c_str(), app::Usage());
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(app::Usage(), stdout);
+    return 0;
+  }
+  return app::RunApp(*options);
+}

@@ -1,0 +1,93 @@
+#include "app/AppOptions.h"
+
+#include <cstdlib>
+
+namespace app {
+
+const char* Usage() {
+  return "usage: littlewords [--windowed|--fullscreen] [--size WxH] [--resources DIR] [--data-dir DIR]\n"
+         "                   [--lang CODE] [--seed N]\n"
+         "       littlewords --headless [--script FILE] [--frames N] [--screenshot FILE]\n"
+         "                   [--screenshot-dir DIR] [--sound-log FILE] [other options]\n";
+}
+
+namespace {
+bool ParseInt(const std::string& s, long long min, long long max, long long& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  long long v = std::strtoll(s.c_str(), &end, 10);
+  if (*end != '\0' || v < min || v > max) return false;
+  out = v;
+  return true;
+}
+}  // namespace
+
+std::optional<AppOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+  AppOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    long long n = 0;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--windowed") {
+      o.fullscreen = false;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (a == "--size") {
+      if (!value(v)) return std::nullopt;
+      auto x = v.find('x');
+      long long w = 0, h = 0;
+      if (x == std::string::npos || !ParseInt(v.substr(0, x), 64, 16384, w) || !ParseInt(v.substr(x + 1), 64, 16384, h)) {
+        error = "--size wants WIDTHxHEIGHT (for example 1280x720), not '" + v + "'";
+        return std::nullopt;
+      }
+      o.width = static_cast<int>(w);
+      o.height = static_cast<int>(h);
+    } else if (a == "--resources") {
+      if (!value(o.resourcesDir)) return std::nullopt;
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return std::nullopt;
+    } else if (a == "--lang") {
+      if (!value(o.lang)) return std::nullopt;
+    } else if (a == "--seed") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseInt(v, 0, 4294967295LL, n)) {
+        error = "--seed wants a whole number, not '" + v + "'";
+        return std::nullopt;
+      }
+      o.seed = static_cast<unsigned>(n);
+    } else if (a == "--script") {
+      if (!value(o.script)) return std::nullopt;
+    } else if (a == "--screenshot-dir") {
+      if (!value(o.screenshotDir)) return std::nullopt;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return std::nullopt;
+    } else if (a == "--sound-log") {
+      if (!value(o.soundLog)) return std::nullopt;
+    } else if (a == "--frames") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseInt(v, 0, 10000000, n)) {
+        error = "--frames wants a whole number, not '" + v + "'";
+        return std::nullopt;
+      }
+      o.frames = static_cast<int>(n);
+    } else {
+      error = "unknown argument '" + a + "'";
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+}  // namespace app

@@ -1,0 +1,31 @@
+#pragma once
+// The command line of the game, parsed once by the app and handed down.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct AppOptions {
+  bool headless = false;
+  bool fullscreen = false;
+  int width = 1280, height = 720;
+  std::string resourcesDir;  // empty: "resources" next to the executable
+  std::string dataDir;       // empty: the user's data folder
+  std::string lang;          // empty: the system language
+  std::optional<unsigned> seed;
+  std::string script;
+  std::string screenshotDir;
+  std::string screenshot;    // one screenshot after the run (headless)
+  std::string soundLog;
+  int frames = -1;           // headless without a script: frames to run
+  bool help = false;
+};
+
+// Parses the arguments after the program name. On a mistake returns nothing
+// and fills `error` with one line naming the bad argument.
+std::optional<AppOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+const char* Usage();
+
+}  // namespace app
