@@ -24,6 +24,16 @@ struct PointerEvent {
   Ref<GameObject> pointerDrag;   // the object being dragged
 };
 
+// Implemented by whatever can be hit by a pointer (UI graphics with their
+// raycast target on). The event system asks every active, enabled target in
+// hierarchy order and sends the events to the last one hit: later siblings
+// are drawn, and so hit, on top. A target answers false when it is clipped
+// away at that point or its group does not take pointers.
+struct IRaycastTarget {
+  virtual ~IRaycastTarget() = default;
+  virtual bool RaycastHit(Vector2 canvasPoint) const = 0;
+};
+
 struct IPointerDownHandler {
   virtual ~IPointerDownHandler() = default;
   virtual void OnPointerDown(PointerEvent& event) = 0;
