@@ -8,6 +8,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
+#include "engine/platform/Platform.h"
 #include "engine/resources/ResourceStore.h"
 #include "engine/scene/Engine.h"
 #include "engine/settings/SettingsStore.h"
@@ -31,6 +32,12 @@ void SetUpServices(const AppOptions& o) {
                       ? engine::SettingsStore::DefaultFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))
                       : fs::path(o.dataDir);
   engine::SettingsStore::Open(data);
+  engine::Platform::SetDataFolder(data);
+  std::vector<std::string> locales;
+  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
+    if (const char* v = std::getenv(var)) locales.emplace_back(v);
+  engine::Platform::SetEnvironmentLocales(locales);
+  if (!o.lang.empty()) engine::Platform::SetSystemLanguageOverride(engine::Platform::LanguageFromLocale(o.lang));
   if (o.seed) engine::Random::InitState(static_cast<int>(*o.seed));
 }
 
@@ -38,7 +45,7 @@ int RunHeadless(const AppOptions& o) {
   engine::Engine engine;
   const float step = 1.0f / 60.0f;
   int frames = o.frames >= 0 ? o.frames : 60;
-  for (int i = 0; i < frames; ++i) engine.Step(step);
+  for (int i = 0; i < frames && !engine::Platform::quitRequested(); ++i) engine.Step(step);
   return 0;
 }
 
@@ -69,7 +76,7 @@ int RunWindowed(const AppOptions& o) {
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   Uint64 last = SDL_GetPerformanceCounter();
   bool running = true;
-  while (running) {
+  while (running && !engine::Platform::quitRequested()) {
     SDL_Event event;
     while (SDL_PollEvent(&event))
       if (event.type == SDL_QUIT) running = false;

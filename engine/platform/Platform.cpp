@@ -1,0 +1,150 @@
+#include "engine/platform/Platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "BuildInfo.h"
+#include "engine/log/Log.h"
+
+namespace engine {
+
+namespace {
+std::optional<SystemLanguage> languageOverride;
+std::vector<std::string> environmentLocales;
+int developmentOverride = -1;
+bool quitFlag = false;
+std::filesystem::path dataDir;
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+}  // namespace
+
+SystemLanguage Platform::LanguageFromLocale(const std::string& localeIn) {
+  std::string locale = Lower(localeIn.substr(0, localeIn.find_first_of(".@")));
+  std::replace(locale.begin(), locale.end(), '-', '_');
+  std::string lang = locale.substr(0, locale.find('_'));
+  std::string rest = locale.size() > lang.size() ? locale.substr(lang.size() + 1) : "";
+  if (lang == "pt") return SystemLanguage::Portuguese;
+  if (lang == "en") return SystemLanguage::English;
+  if (lang == "es") return SystemLanguage::Spanish;
+  if (lang == "de") return SystemLanguage::German;
+  if (lang == "fr") return SystemLanguage::French;
+  if (lang == "it") return SystemLanguage::Italian;
+  if (lang == "ja") return SystemLanguage::Japanese;
+  if (lang == "ko") return SystemLanguage::Korean;
+  if (lang == "ru") return SystemLanguage::Russian;
+  if (lang == "nl") return SystemLanguage::Dutch;
+  if (lang == "zh") {
+    if (rest.find("hant") != std::string::npos || rest == "tw" || rest == "hk" || rest == "mo")
+      return SystemLanguage::ChineseTraditional;
+    if (rest.find("hans") != std::string::npos || rest == "cn" || rest == "sg") return SystemLanguage::ChineseSimplified;
+    return SystemLanguage::Chinese;
+  }
+  return SystemLanguage::Other;
+}
+
+SystemLanguage Platform::systemLanguage() {
+  if (languageOverride) return *languageOverride;
+  if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+    std::optional<SystemLanguage> found;
+    if (locales[0].language) {
+      std::string l = locales[0].language;
+      if (locales[0].country) l += std::string("_") + locales[0].country;
+      found = LanguageFromLocale(l);
+    }
+    SDL_free(locales);
+    if (found) return *found;
+  }
+  for (auto& l : environmentLocales)
+    if (!l.empty() && l != "C" && l != "POSIX") return LanguageFromLocale(l);
+  return SystemLanguage::Other;
+}
+
+void Platform::SetSystemLanguageOverride(SystemLanguage language) { languageOverride = language; }
+void Platform::ClearSystemLanguageOverride() { languageOverride.reset(); }
+void Platform::SetEnvironmentLocales(std::vector<std::string> locales) { environmentLocales = std::move(locales); }
+
+RuntimePlatform Platform::platform() {
+#if defined(__EMSCRIPTEN__)
+  return RuntimePlatform::WebGLPlayer;
+#elif defined(__ANDROID__)
+  return RuntimePlatform::Android;
+#elif defined(__APPLE__)
+  return RuntimePlatform::OSXPlayer;
+#elif defined(_WIN32)
+  return RuntimePlatform::WindowsPlayer;
+#else
+  return RuntimePlatform::LinuxPlayer;
+#endif
+}
+
+const char* Platform::PlatformName(RuntimePlatform p) {
+  switch (p) {
+    case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
+    case RuntimePlatform::WindowsPlayer: return "WindowsPlayer";
+    case RuntimePlatform::OSXPlayer: return "OSXPlayer";
+    case RuntimePlatform::Android: return "Android";
+    case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
+    case RuntimePlatform::WebGLPlayer: return "WebGLPlayer";
+  }
+  return "?";
+}
+
+bool Platform::isDevelopmentBuild() {
+  if (developmentOverride >= 0) return developmentOverride != 0;
+  return LW_DEVELOPMENT_BUILD != 0;
+}
+void Platform::SetDevelopmentBuildForTests(int value) { developmentOverride = value; }
+std::string Platform::appVersion() { return LW_APP_VERSION; }
+
+bool Platform::IsOpenableUrl(const std::string& url) {
+  std::string lower = Lower(url.substr(0, 8));
+  bool scheme = lower.rfind("https://", 0) == 0 || lower.rfind("http://", 0) == 0;
+  if (!scheme || url.size() > 2048) return false;
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7f) return false;
+  return true;
+}
+
+bool Platform::OpenURL(const std::string& url) {
+  if (!IsOpenableUrl(url)) {
+    Log::Warning("OpenURL refused (only http and https links open): '" + url + "'");
+    return false;
+  }
+  Log::Message("Opening link " + url);
+  if (SDL_OpenURL(url.c_str()) != 0) {
+    Log::Warning("Could not open link " + url + ": " + SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+void Platform::Quit() { quitFlag = true; }
+bool Platform::quitRequested() { return quitFlag; }
+void Platform::ResetQuitForTests() { quitFlag = false; }
+
+void Platform::SetDataFolder(const std::filesystem::path& folder) { dataDir = folder; }
+const std::filesystem::path& Platform::dataFolder() { return dataDir; }
+
+void Platform::AnalyticsEvent(const std::string& name, const std::map<std::string, std::string>& parameters) {
+  nlohmann::json line = {{"event", name}, {"parameters", parameters}};
+  std::string text = line.dump();
+  Log::Message("Analytics: " + text);
+  if (dataDir.empty()) return;
+  std::ofstream out(dataDir / "analytics.jsonl", std::ios::app);
+  if (!out) {
+    Log::WarningOnce("analytics-file", "Analytics: cannot append to " + (dataDir / "analytics.jsonl").string());
+    return;
+  }
+  out << text << "\n";
+}
+
+}  // namespace engine
