@@ -61,6 +61,42 @@ std::string Excerpt(std::string_view text) {
   return std::string(text.substr(0, cut)) + "...";
 }
 
+constexpr const char* kNoDoctype = "a DOCTYPE is not allowed in this document";
+
+// Where a DOCTYPE starts, looking through the prolog (byte order mark, white
+// space, XML declaration, processing instructions, comments) the way a
+// parser would.
+std::optional<std::size_t> DoctypeOffset(std::string_view text) {
+  std::size_t i = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  for (;;) {
+    i = text.find_first_not_of(" \t\r\n", i);
+    if (i == std::string_view::npos) return std::nullopt;
+    const std::string_view rest = text.substr(i);
+    if (rest.substr(0, 2) == "<?") {
+      const auto close = text.find("?>", i + 2);
+      if (close == std::string_view::npos) return std::nullopt;
+      i = close + 2;
+    } else if (rest.substr(0, 4) == "<!--") {
+      const auto close = text.find("-->", i + 4);
+      if (close == std::string_view::npos) return std::nullopt;
+      i = close + 3;
+    } else if (rest.substr(0, 9) == "<!DOCTYPE") {
+      return i;
+    } else {
+      return std::nullopt;
+    }
+  }
+}
+
+int CountLineBreaks(std::string_view text) {
+  int count = 0;
+  for (char c : text)
+    if (c == '\n') ++count;
+  return count;
+}
+
+std::string_view View(const xmlChar* s) { return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view(); }
+
 std::string Str(const xmlChar* s) { return s ? std::string(reinterpret_cast<const char*>(s)) : std::string(); }
 
 }  // namespace
@@ -86,6 +122,13 @@ struct XmlReaderErrors {
     if (self->errorsSeen++ == 0) {
       self->firstError = Trimmed(error->message);
       self->firstErrorLine = error->line;
+      // libxml2 calls a document cut off inside its root "extra content at
+      // the end"; its parser knows which element was still open.
+      if ((error->code == XML_ERR_DOCUMENT_END || error->code == XML_ERR_TAG_NOT_FINISHED) &&
+          error->domain == XML_FROM_PARSER && error->ctxt) {
+        auto* parser = static_cast<xmlParserCtxtPtr>(error->ctxt);
+        if (parser->nameNr > 0 && parser->name) self->cutOffInside = reinterpret_cast<const char*>(parser->name);
+      }
     }
   }
 };
@@ -103,6 +146,11 @@ void XmlReader::Abort(int atLine, const std::string& detail) {
 }
 
 void XmlReader::FailParse() {
+  if (!cutOffInside.empty()) {
+    const auto last = text.find_last_not_of(" \t\r\n");
+    Abort(LineOf(text, last == std::string::npos ? 0 : last),
+          "the document ends inside <" + cutOffInside + ">: its end tag is missing");
+  }
   if (errorsSeen > 0) Abort(firstErrorLine > 0 ? firstErrorLine : line, firstError);
   int parserLine = handle->reader ? xmlTextReaderGetParserLineNumber(handle->reader) : 0;
   Abort(parserLine > 0 ? parserLine : line, "the document is not well-formed XML");
@@ -115,6 +163,8 @@ bool XmlReader::Read() {
     started = true;
     if (IsBlank(text)) Abort(1, "the document is empty");
     if (text.size() > static_cast<std::size_t>(INT_MAX)) Abort(1, "the document is too large");
+    // Refused before libxml2 sees it, so not even the internal subset is parsed.
+    if (const auto at = DoctypeOffset(text)) Abort(LineOf(text, *at), kNoDoctype);
     PrepareLibrary();
     handle->reader = xmlReaderForMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", kParseOptions);
     if (!handle->reader) Abort(1, "the document could not be opened for reading");
@@ -127,7 +177,7 @@ bool XmlReader::Read() {
   else if (nodeType == XmlNodeType::EndElement && !openElements.empty())
     openElements.pop_back();
 
-  const int previousLine = line;
+  const int previousEnd = endLine;
   const int rc = xmlTextReaderRead(handle->reader);
   if (rc < 0 || errorsSeen > 0) FailParse();
   if (rc == 0) {
@@ -146,21 +196,28 @@ bool XmlReader::Read() {
     case XML_READER_TYPE_SIGNIFICANT_WHITESPACE: nodeType = XmlNodeType::Whitespace; break;
     case XML_READER_TYPE_COMMENT: nodeType = XmlNodeType::Comment; break;
     case XML_READER_TYPE_PROCESSING_INSTRUCTION: nodeType = XmlNodeType::ProcessingInstruction; break;
-    case XML_READER_TYPE_DOCUMENT_TYPE: {
-      const auto at = text.find("<!DOCTYPE");
-      Abort(at == std::string::npos ? previousLine : LineOf(text, at), "a DOCTYPE is not allowed in this document");
-    }
-    case XML_READER_TYPE_ENTITY_REFERENCE: Abort(previousLine, "entity references are not allowed in this document");
-    default: Abort(previousLine, "unexpected kind of XML node");
+    case XML_READER_TYPE_DOCUMENT_TYPE: Abort(previousEnd, kNoDoctype);
+    case XML_READER_TYPE_ENTITY_REFERENCE: Abort(previousEnd, "entity references are not allowed in this document");
+    default: Abort(previousEnd, "unexpected kind of XML node");
   }
 
-  // libxml2 records the line where an element's start tag or a text ends; an
-  // end tag has no line of its own, but it sits where the node before it ended.
-  if (nodeType == XmlNodeType::EndElement) {
-    line = previousLine;
-  } else {
-    const long nodeLine = xmlGetLineNo(xmlTextReaderCurrentNode(handle->reader));
-    line = nodeLine > 0 && nodeLine < INT_MAX ? static_cast<int>(nodeLine) : previousLine;
+  // libxml2 records the line where an element's start tag ends, which is
+  // where we report the element. An end tag starts where the node before it
+  // ended; a text is reported at its first visible character, counted from
+  // where the node before it ended.
+  switch (nodeType) {
+    case XmlNodeType::Element: {
+      const long nodeLine = xmlGetLineNo(xmlTextReaderCurrentNode(handle->reader));
+      line = endLine = nodeLine > 0 && nodeLine < INT_MAX ? static_cast<int>(nodeLine) : previousEnd;
+      break;
+    }
+    case XmlNodeType::EndElement: line = endLine = previousEnd; break;
+    default: {
+      const std::string_view value = View(xmlTextReaderConstValue(handle->reader));
+      const std::size_t visible = value.find_first_not_of(" \t\r\n");
+      line = previousEnd + CountLineBreaks(value.substr(0, visible == std::string_view::npos ? value.size() : visible));
+      endLine = previousEnd + CountLineBreaks(value);
+    }
   }
   return true;
 }

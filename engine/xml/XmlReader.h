@@ -123,11 +123,13 @@ class XmlReader {
   bool eof = false;
   bool failed = false;
   std::unique_ptr<XmlError> failure;
-  int line = 1;
+  int line = 1;     // where the current node is reported
+  int endLine = 1;  // where the current node ends
   std::uint64_t readCount = 0;
   std::vector<std::string> openElements;  // names of the elements we are inside
   std::string firstError;
   int firstErrorLine = 0;
+  std::string cutOffInside;  // the element left open when the text ran out
   int errorsSeen = 0;
 
   friend struct XmlReaderErrors;
