@@ -122,6 +122,8 @@ struct XmlReaderErrors {
     if (self->errorsSeen++ == 0) {
       self->firstError = Trimmed(error->message);
       self->firstErrorLine = error->line;
+      // libxml2 calls text that does not start with markup "empty".
+      if (error->code == XML_ERR_DOCUMENT_EMPTY) self->firstError = "the text is not XML: no element starts it";
       // libxml2 calls a document cut off inside its root "extra content at
       // the end"; its parser knows which element was still open.
       if ((error->code == XML_ERR_DOCUMENT_END || error->code == XML_ERR_TAG_NOT_FINISHED) &&
