@@ -41,7 +41,7 @@ struct XmlSerializer<T> {
   static T Read(engine::XmlReader& reader) {
     reader.MoveToContent();
     if (!reader.IsStartElement(ElementName()) || !reader.NamespaceUri().empty())
-      reader.Fail("expected <" + ElementName() + ">, found " + reader.DescribeNode());
+      reader.Fail("expected " + engine::XmlReader::Tag(ElementName()) + ", found " + reader.DescribeNode());
     T value{};
     const auto before = reader.ReadCount();
     value.ReadXml(reader);
@@ -87,7 +87,7 @@ struct XmlSerializer<std::vector<T>> {
     std::vector<T> values;
     reader.MoveToContent();
     if (!reader.IsStartElement(ElementName()))
-      reader.Fail("expected <" + ElementName() + ">, found " + reader.DescribeNode());
+      reader.Fail("expected " + engine::XmlReader::Tag(ElementName()) + ", found " + reader.DescribeNode());
     if (reader.IsEmptyElement()) {
       reader.Read();
       return values;
@@ -95,7 +95,8 @@ struct XmlSerializer<std::vector<T>> {
     reader.Read();
     const std::string item = XmlSerializer<T>::ElementName();
     while (reader.MoveToContent() != engine::XmlNodeType::EndElement) {
-      if (!reader.IsStartElement(item)) reader.Fail("expected <" + item + "> or the end of the list, found " + reader.DescribeNode());
+      if (!reader.IsStartElement(item))
+        reader.Fail("expected " + engine::XmlReader::Tag(item) + " or the end of the list, found " + reader.DescribeNode());
       values.push_back(XmlSerializer<T>::Read(reader));
     }
     reader.ReadEndElement();

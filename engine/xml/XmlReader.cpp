@@ -151,7 +151,7 @@ void XmlReader::FailParse() {
   if (!cutOffInside.empty()) {
     const auto last = text.find_last_not_of(" \t\r\n");
     Abort(LineOf(text, last == std::string::npos ? 0 : last),
-          "the document ends inside <" + cutOffInside + ">: its end tag is missing");
+          "the document ends inside " + Tag(cutOffInside) + ": its end tag is missing");
   }
   if (errorsSeen > 0) Abort(firstErrorLine > 0 ? firstErrorLine : line, firstError);
   int parserLine = handle->reader ? xmlTextReaderGetParserLineNumber(handle->reader) : 0;
@@ -288,7 +288,7 @@ std::optional<std::string> XmlReader::GetAttribute(std::string_view name) const 
 std::string XmlReader::RequireAttribute(std::string_view name) const {
   if (nodeType != XmlNodeType::Element) Fail("expected an element with the attribute \"" + std::string(name) + "\", found " + DescribeNode());
   auto value = GetAttribute(name);
-  if (!value) Fail("<" + Name() + "> has no attribute \"" + std::string(name) + "\"");
+  if (!value) Fail(Tag(Name()) + " has no attribute \"" + std::string(name) + "\"");
   return *value;
 }
 
@@ -298,7 +298,7 @@ bool XmlReader::IsStartElement(std::string_view name) { return IsStartElement() 
 
 void XmlReader::RequireElement(std::string_view name) const {
   if (nodeType != XmlNodeType::Element || (!name.empty() && Name() != name)) {
-    const std::string wanted = name.empty() ? std::string("an element") : "<" + std::string(name) + ">";
+    const std::string wanted = name.empty() ? std::string("an element") : Tag(name);
     Fail("expected " + wanted + ", found " + DescribeNode());
   }
 }
@@ -318,7 +318,7 @@ void XmlReader::ReadStartElement(std::string_view name) {
 void XmlReader::ReadEndElement() {
   MoveToContent();
   if (nodeType != XmlNodeType::EndElement) {
-    const std::string wanted = openElements.empty() ? std::string("an end tag") : "</" + openElements.back() + ">";
+    const std::string wanted = openElements.empty() ? std::string("an end tag") : EndTag(openElements.back());
     Fail("expected " + wanted + ", found " + DescribeNode());
   }
   Read();
@@ -336,7 +336,7 @@ std::string XmlReader::ReadElementString(std::string_view name) {
   const std::string elementName = Name();
   Read();
   std::string value = ReadString();
-  if (nodeType != XmlNodeType::EndElement) Fail("<" + elementName + "> may hold only text, found " + DescribeNode());
+  if (nodeType != XmlNodeType::EndElement) Fail(Tag(elementName) + " may hold only text, found " + DescribeNode());
   Read();
   return value;
 }
@@ -357,12 +357,26 @@ void XmlReader::ExpectEndOfDocument() {
   if (MoveToContent() != XmlNodeType::None) Fail("expected the end of the document, found " + DescribeNode());
 }
 
+std::string XmlReader::Tag(std::string_view name) {
+  std::string tag;
+  tag.reserve(name.size() + 2);
+  tag.append("<").append(name).append(">");
+  return tag;
+}
+
+std::string XmlReader::EndTag(std::string_view name) {
+  std::string tag;
+  tag.reserve(name.size() + 3);
+  tag.append("</").append(name).append(">");
+  return tag;
+}
+
 void XmlReader::Fail(const std::string& detail) const { throw XmlError(source, line, detail); }
 
 std::string XmlReader::DescribeNode() const {
   switch (nodeType) {
-    case XmlNodeType::Element: return "<" + Name() + ">";
-    case XmlNodeType::EndElement: return "</" + Name() + ">";
+    case XmlNodeType::Element: return Tag(Name());
+    case XmlNodeType::EndElement: return EndTag(Name());
     case XmlNodeType::Text:
     case XmlNodeType::CData: return "text \"" + Excerpt(Str(xmlTextReaderConstValue(handle->reader))) + "\"";
     case XmlNodeType::Whitespace: return "white space";

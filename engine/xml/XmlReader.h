@@ -107,6 +107,10 @@ class XmlReader {
 
   const std::string& Source() const { return source; }
 
+  // "<name>" and "</name>", for messages.
+  static std::string Tag(std::string_view name);
+  static std::string EndTag(std::string_view name);
+
  private:
   struct Handle;
   // Requires an element; of that name unless `name` is empty.
