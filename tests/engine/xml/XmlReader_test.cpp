@@ -230,6 +230,15 @@ TEST(XmlReader, RefusesDoctypesAndNeverFetchesEntities) {
   }
 }
 
+TEST(XmlReader, RefusesDocumentsNestedBeyondReason) {
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += "<a>\n";
+  const XmlError error = ErrorOf(text, ReadAll);
+  EXPECT_NE(error.Detail().find("depth"), std::string::npos) << error.what();
+  EXPECT_GT(error.Line(), 200);
+  EXPECT_LT(error.Line(), 1000);
+}
+
 TEST(XmlReader, ReadsUtf8WhateverTheDeclarationSays) {
   // Invalid UTF-8 is refused at its line.
   {
