@@ -67,7 +67,9 @@ class XmlReader {
   // True only for <a/>; <a></a> is not empty.
   bool IsEmptyElement() const;
   int Depth() const;
-  // Line of the current node (an end element: the line of its end tag).
+  // Line of the current node: for an element the line its start tag ends
+  // on, for an end element the line of its end tag, for a text the line of
+  // its first visible character.
   int LineNumber() const { return line; }
   // Grows by one with every node read: two readings tell whether a record
   // reader moved at all.
