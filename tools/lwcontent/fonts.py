@@ -3,8 +3,9 @@
 Latin: Andika regular and bold, copied unmodified (its licence reserves the
 name, so it is never cut or changed). Extended: Noto Sans CJK (the Simplified
 Chinese face of the collection, which also draws kana and traditional
-characters) regular and bold, cut to the characters that the packs file and
-the dictionary use, plus printable ASCII and common punctuation.
+characters) regular and bold, cut to the characters that the Japanese and
+Chinese texts and every interface text use, plus ASCII, the Latin-1 letters and
+common punctuation.
 """
 import os
 import subprocess
@@ -15,7 +16,11 @@ from .jobs import Job, BuildError, digest, run
 LATIN = [('Fonts/LatinRegular.ttf', 'Andika', 'Regular'), ('Fonts/LatinBold.ttf', 'Andika', 'Bold')]
 EXTENDED_FONTS = [('Fonts/ExtendedRegular.otf', 'Noto Sans CJK SC', 'Regular'),
                   ('Fonts/ExtendedBold.otf', 'Noto Sans CJK SC', 'Bold')]
-EXTRA_CHARACTERS = ''.join(chr(c) for c in range(0x20, 0x7f)) + '、。，．！？：；「」『』（）・ー…～“”‘’—–·%'
+# Printable ASCII, the Latin-1 letters and the punctuation of Japanese and
+# Chinese text, so that a language name or a number typed in any interface
+# language can be drawn too.
+EXTRA_CHARACTERS = (''.join(chr(c) for c in range(0x20, 0x7f)) + ''.join(chr(c) for c in range(0xa0, 0x100)) +
+                    '、。，．！？：；「」『』（）・ー…～“”‘’—–')
 
 
 def find_font(family, style):
@@ -52,9 +57,9 @@ def font_jobs(packs, dictionary, versions):
             chars |= set(pack.names.get(lang, ''))
             for word in pack.words:
                 chars |= set(word.texts.get(lang, ''))
-    for word in dictionary:
-        for lang in EXTENDED:
-            chars |= set(word.texts.get(lang, ''))
+    for word in dictionary:  # every interface text, whatever its language
+        for text in word.texts.values():
+            chars |= set(text)
     chars.discard('\n')
     text = ''.join(sorted(chars))
     for out, family, style in EXTENDED_FONTS:

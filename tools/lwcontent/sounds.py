@@ -32,9 +32,9 @@ def _fx_memory_match(wav, scratch):
     # Two bell-like notes (E6 then A6) from stacked sines, with a little room.
     a = os.path.join(scratch, 'a.wav')
     b = os.path.join(scratch, 'b.wav')
-    run(SOX + ['-n'] + OUT + [a, 'synth', '0.45', 'sine', '1318.5', 'sine', '2637', 'sine', '3955.5',
+    run(SOX + ['-r', str(RATE), '-n'] + OUT + [a, 'synth', '0.45', 'sine', '1318.5', 'sine', '2637', 'sine', '3955.5',
                'remix', '-', 'fade', 'q', '0.005', '0.45', '0.4', 'vol', '0.5'])
-    run(SOX + ['-n'] + OUT + [b, 'synth', '0.7', 'sine', '1760', 'sine', '3520', 'sine', '5280',
+    run(SOX + ['-r', str(RATE), '-n'] + OUT + [b, 'synth', '0.7', 'sine', '1760', 'sine', '3520', 'sine', '5280',
                'remix', '-', 'fade', 'q', '0.005', '0.7', '0.65', 'vol', '0.5', 'pad', '0.11'])
     run(SOX + ['-m', a, b] + OUT + [wav, 'reverb', '30', '50', '40', 'norm', '-3', 'silence', '1', '0.001', '0.1%', 'reverse',
                'silence', '1', '0.01', '0.1%', 'reverse'])
@@ -44,9 +44,9 @@ def _fx_letter_match(wav, scratch):
     # A pop (a sine rising from 300 to 900 Hz) over a short, muffled click.
     pop = os.path.join(scratch, 'pop.wav')
     click = os.path.join(scratch, 'click.wav')
-    run(SOX + ['-n'] + OUT + [pop, 'synth', '0.12', 'sine', '300-900', 'fade', 'q', '0.003', '0.12',
+    run(SOX + ['-r', str(RATE), '-n'] + OUT + [pop, 'synth', '0.12', 'sine', '300-900', 'fade', 'q', '0.003', '0.12',
                '0.09'])
-    run(SOX + ['-n'] + OUT + [click, 'synth', '0.03', 'brownnoise', 'lowpass', '2500', 'fade', 'q',
+    run(SOX + ['-r', str(RATE), '-n'] + OUT + [click, 'synth', '0.03', 'brownnoise', 'lowpass', '2500', 'fade', 'q',
                '0.001', '0.03', '0.025', 'vol', '0.8'])
     run(SOX + ['-m', pop, click] + OUT + [wav, 'reverb', '15', '50', '20', 'norm', '-3', 'reverse', 'silence', '1', '0.01',
                '0.1%', 'reverse'])
@@ -54,13 +54,13 @@ def _fx_letter_match(wav, scratch):
 
 def _fx_shake(wav, _scratch):
     # A shaker: white noise, band-limited, pulsed eight times a second.
-    run(SOX + ['-n'] + OUT + [wav, 'synth', '0.9', 'whitenoise', 'highpass', '3000', 'lowpass', '9000',
+    run(SOX + ['-r', str(RATE), '-n'] + OUT + [wav, 'synth', '0.9', 'whitenoise', 'highpass', '3000', 'lowpass', '9000',
                'tremolo', '8', '90', 'fade', 'q', '0.02', '0.9', '0.25', 'norm', '-6'])
 
 
 def _fx_tap(wav, _scratch):
     # A soft wooden tap: a short falling sine.
-    run(SOX + ['-n'] + OUT + [wav, 'synth', '0.06', 'sine', '900-500', 'fade', 'q', '0.002', '0.06',
+    run(SOX + ['-r', str(RATE), '-n'] + OUT + [wav, 'synth', '0.06', 'sine', '900-500', 'fade', 'q', '0.002', '0.06',
                '0.05', 'norm', '-8'])
 
 
@@ -137,7 +137,7 @@ def _song(tempo, voices, wav, scratch, name):
             raise ValueError(f'{name}: voice {index} lasts {total} eighths, the first {loop_eighths}')
         path = os.path.join(scratch, f'v{index}.wav')
         # Twice over, so the second pass hears the first one's echo.
-        run(SOX + ['-n'] + OUT + [path] +
+        run(SOX + ['-r', str(RATE), '-n'] + OUT + [path] +
             _voice_args(steps + steps, eighth, instrument, level))
         parts.append(path)
     loop = eighth * loop_eighths
