@@ -19,6 +19,7 @@ from .documents import LEARNING, letters_of
 from .jobs import Job, BuildError, digest, file_digest, pipeline, run
 
 # Trim the silence at both ends, leave a short lead-in and tail, normalise.
+# (sox runs with -R: its dither is then the same in every build.)
 CLEANUP = ['silence', '1', '0.02', '0.5%', 'reverse', 'silence', '1', '0.02', '0.5%', 'reverse',
            'pad', '0.05', '0.15', 'norm', '-1']
 RATE = '22050'
@@ -66,7 +67,7 @@ def _serial(rel):
 
 
 def _encode_wav(rel, wav_cmds, out, stdin=None):
-    sox = ['sox', '-t', 'wav', '-', '-t', 'wav', '-r', RATE, '-c', '1', '-b', '16', '-'] + CLEANUP
+    sox = ['sox', '-R', '-t', 'wav', '-', '-t', 'wav', '-r', RATE, '-c', '1', '-b', '16', '-'] + CLEANUP
     ogg = ['oggenc', '-Q', '-q', OGG_QUALITY, '--serial', _serial(rel), '-o', out, '-']
     pipeline(wav_cmds + [sox, ogg], stdin=stdin, what=f'speech for {rel}')
 
