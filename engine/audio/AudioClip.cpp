@@ -99,6 +99,22 @@ std::optional<std::vector<int16_t>> Convert(const void* data, int64_t bytes, SDL
 
 // [SECTION] Ogg Vorbis and WAV ----------------------------------------------------------
 
+namespace {
+const char* VorbisErrorText(int error) {
+  switch (error) {
+    case VORBIS_need_more_data:
+    case VORBIS_unexpected_eof: return "the file ends too soon";
+    case VORBIS_outofmem: return "out of memory";
+    case VORBIS_feature_not_supported: return "it uses a Vorbis feature the decoder lacks";
+    case VORBIS_too_many_channels: return "too many channels";
+    case VORBIS_invalid_setup:
+    case VORBIS_invalid_stream: return "its Vorbis headers are broken";
+    case VORBIS_ogg_skeleton_not_supported: return "it carries an Ogg skeleton stream";
+    default: return "its Ogg pages are broken";
+  }
+}
+}  // namespace
+
 struct AudioClipDecoding {
   static std::shared_ptr<AudioClip> Any(const void* data, size_t size, const std::string& described);
   static std::shared_ptr<AudioClip> File(const std::filesystem::path& file, const std::string& described);
@@ -117,7 +133,8 @@ struct AudioClipDecoding {
     int error = 0;
     stb_vorbis* v = stb_vorbis_open_memory(data, static_cast<int>(size), &error, nullptr);
     if (!v) {
-      reason = "damaged Ogg Vorbis data (decoder error " + std::to_string(error) + ")";
+      reason = std::string("damaged Ogg Vorbis data: ") + VorbisErrorText(error) + " (decoder error " +
+               std::to_string(error) + ")";
       return nullptr;
     }
     const stb_vorbis_info info = stb_vorbis_get_info(v);
@@ -129,9 +146,16 @@ struct AudioClipDecoding {
                " Hz)";
       return nullptr;
     }
+    // The length comes from the granule position of the last page; a file
+    // without one was cut short (a partial download or copy).
     const unsigned declared = stb_vorbis_stream_length_in_samples(v);
+    if (declared == 0) {
+      stb_vorbis_close(v);
+      reason = "the Ogg Vorbis stream is cut short (its last page is missing)";
+      return nullptr;
+    }
     std::vector<int16_t> decoded;
-    if (declared > 0 && declared <= kMaxSourceFrames) decoded.reserve(static_cast<size_t>(declared) * channels);
+    if (declared <= kMaxSourceFrames) decoded.reserve(static_cast<size_t>(declared) * channels);
     std::vector<short> chunk(static_cast<size_t>(4096) * channels);
     for (;;) {
       int n = stb_vorbis_get_samples_short_interleaved(v, channels, chunk.data(), static_cast<int>(chunk.size()));
@@ -141,7 +165,7 @@ struct AudioClipDecoding {
     }
     stb_vorbis_close(v);
     const int64_t frames = static_cast<int64_t>(decoded.size() / channels);
-    if (declared > 0 && frames < static_cast<int64_t>(declared)) {
+    if (frames < static_cast<int64_t>(declared)) {
       reason = "the Ogg Vorbis stream ends early (" + std::to_string(frames) + " of " + std::to_string(declared) +
                " frames)";
       return nullptr;
