@@ -154,16 +154,24 @@ struct AudioClipDecoding {
       reason = "the Ogg Vorbis stream is cut short (its last page is missing)";
       return nullptr;
     }
+    if (declared > kMaxSourceFrames || declared / static_cast<unsigned>(rate) > kMaxMinutes * 60) {
+      stb_vorbis_close(v);
+      reason = "it is longer than " + std::to_string(kMaxMinutes) + " minutes";
+      return nullptr;
+    }
     std::vector<int16_t> decoded;
-    if (declared <= kMaxSourceFrames) decoded.reserve(static_cast<size_t>(declared) * channels);
+    // The header's length is not trusted for memory: a Vorbis byte never
+    // holds more than a few dozen samples.
+    decoded.reserve(std::min(static_cast<size_t>(declared) * channels, size * 32));
     std::vector<short> chunk(static_cast<size_t>(4096) * channels);
     for (;;) {
       int n = stb_vorbis_get_samples_short_interleaved(v, channels, chunk.data(), static_cast<int>(chunk.size()));
       if (n <= 0) break;
       decoded.insert(decoded.end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(n) * channels);
-      if (static_cast<int64_t>(decoded.size() / channels) > kMaxSourceFrames) break;
+      if (decoded.size() / channels > declared) break;  // more than the stream says it holds
     }
     stb_vorbis_close(v);
+    if (decoded.size() / channels > declared) decoded.resize(static_cast<size_t>(declared) * channels);
     const int64_t frames = static_cast<int64_t>(decoded.size() / channels);
     if (frames < static_cast<int64_t>(declared)) {
       reason = "the Ogg Vorbis stream ends early (" + std::to_string(frames) + " of " + std::to_string(declared) +

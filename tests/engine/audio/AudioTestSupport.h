@@ -45,34 +45,36 @@ inline std::vector<uint8_t> MakeWav(int rate, int channels, WavSamples kind, con
       case WavSamples::F32: {
         uint8_t bytes[4];
         std::memcpy(bytes, &s, 4);
-        data.insert(data.end(), bytes, bytes + 4);
+        for (uint8_t b : bytes) data.push_back(b);
         break;
       }
     }
   }
-  std::vector<uint8_t> out;
-  auto text = [&](const char* t) { out.insert(out.end(), t, t + 4); };
-  auto u32 = [&](uint32_t v) {
-    for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>((v >> (8 * b)) & 0xff));
+  // The 44-byte header, written in place (no small inserts: g++ 12 warns
+  // falsely about them at -O2).
+  std::vector<uint8_t> out(44 + data.size());
+  size_t at = 0;
+  auto bytes = [&](uint32_t v, int count) {
+    for (int b = 0; b < count; ++b) out[at++] = static_cast<uint8_t>((v >> (8 * b)) & 0xff);
   };
-  auto u16 = [&](uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v & 0xff));
-    out.push_back(static_cast<uint8_t>(v >> 8));
+  auto text = [&](const char* t) {
+    std::memcpy(out.data() + at, t, 4);
+    at += 4;
   };
   text("RIFF");
-  u32(static_cast<uint32_t>(36 + data.size()));
+  bytes(static_cast<uint32_t>(36 + data.size()), 4);
   text("WAVE");
   text("fmt ");
-  u32(16);
-  u16(kind == WavSamples::F32 ? 3 : 1);
-  u16(static_cast<uint16_t>(channels));
-  u32(static_cast<uint32_t>(rate));
-  u32(static_cast<uint32_t>(rate * channels * bits / 8));
-  u16(static_cast<uint16_t>(channels * bits / 8));
-  u16(static_cast<uint16_t>(bits));
+  bytes(16, 4);
+  bytes(kind == WavSamples::F32 ? 3 : 1, 2);
+  bytes(static_cast<uint32_t>(channels), 2);
+  bytes(static_cast<uint32_t>(rate), 4);
+  bytes(static_cast<uint32_t>(rate * channels * bits / 8), 4);
+  bytes(static_cast<uint32_t>(channels * bits / 8), 2);
+  bytes(static_cast<uint32_t>(bits), 2);
   text("data");
-  u32(static_cast<uint32_t>(data.size()));
-  out.insert(out.end(), data.begin(), data.end());
+  bytes(static_cast<uint32_t>(data.size()), 4);
+  if (!data.empty()) std::memcpy(out.data() + at, data.data(), data.size());
   return out;
 }
 
