@@ -33,6 +33,7 @@ void AudioMixer::Mix(float* out, int frames) {
   std::fill(out, out + static_cast<size_t>(frames) * AudioFormat::kChannels, 0.0f);
   if (frames <= 0) return;
   std::lock_guard<std::mutex> lock(mutex);
+  framesMixed += frames;
   if (isPaused) return;
   const float gain = listeners > 0 ? master : 0.0f;
   for (AudioVoice* voice : voices) MixVoice(*voice, out, frames, gain);
@@ -122,6 +123,11 @@ int AudioMixer::listenerCount() const {
 void AudioMixer::AddListener(int delta) {
   std::lock_guard<std::mutex> lock(mutex);
   listeners = std::max(0, listeners + delta);
+}
+
+long long AudioMixer::FramesMixed() const {
+  std::lock_guard<std::mutex> lock(mutex);
+  return framesMixed;
 }
 
 int AudioMixer::VoiceCount() const {

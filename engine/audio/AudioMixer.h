@@ -64,6 +64,10 @@ class AudioMixer {
   int listenerCount() const;
   void AddListener(int delta);
 
+  // Frames written by Mix since the process started, silent ones included
+  // (tests wait on it; the dump may show it).
+  long long FramesMixed() const;
+
   int VoiceCount() const;
   // Voices playing and not paused.
   int PlayingCount() const;
@@ -76,6 +80,7 @@ class AudioMixer {
   float master = 1;
   bool isPaused = false;
   int listeners = 0;
+  long long framesMixed = 0;
 };
 
 }  // namespace engine

@@ -111,15 +111,17 @@ TEST_F(SoundCardTest, TwoClipsPlayAsTheirClampedSum) {
 
 TEST_F(SoundCardTest, PauseAndResumeKeepThePositionAndLoseNoSample) {
   ASSERT_TRUE(AudioDevice::OpenReal());
-  const int frames = 12000;
-  auto* source = NewSource(testsupport::RampClip(frames));  // never silent: samples 1..12000
+  const int frames = 30000;
+  auto* source = NewSource(testsupport::RampClip(frames));  // never silent: samples 1..30000
   source->Play();
   ASSERT_TRUE(WaitUntil([&] { return source->timeSamples() >= 2048; }));
   source->Pause();
   const int held = source->timeSamples();
   EXPECT_EQ(held % AudioDevice::bufferFrames(), 0) << "positions are those of whole buffers already mixed";
-  SDL_Delay(60);
-  EXPECT_EQ(source->timeSamples(), held) << "paused, the position holds";
+  auto& mixer = engine::AudioMixer::Main();
+  const long long mixed = mixer.FramesMixed();
+  ASSERT_TRUE(WaitUntil([&] { return mixer.FramesMixed() >= mixed + 4 * AudioDevice::bufferFrames(); }));
+  EXPECT_EQ(source->timeSamples(), held) << "paused, the position holds while the card plays on";
   EXPECT_TRUE(source->isPaused());
   source->UnPause();
   ASSERT_TRUE(WaitUntil([&] { return !source->isPlaying(); }));
@@ -139,7 +141,7 @@ TEST_F(SoundCardTest, PauseAndResumeKeepThePositionAndLoseNoSample) {
   std::vector<float> clip;
   for (int v = 1; v <= frames; ++v) clip.push_back(Sample(v));
   EXPECT_EQ(heard, clip) << "every sample once, in order, across the pause";
-  EXPECT_GT(silentBetween, 0u) << "the pause was heard as silence";
+  EXPECT_GE(silentBetween, 3u * AudioDevice::bufferFrames()) << "the pause was heard as silence";
 }
 
 TEST_F(SoundCardTest, WithoutASoundCardTheGameGoesOnHeadlessWithOneWarning) {
