@@ -18,6 +18,9 @@ namespace {
 // The headless device advances before anything else of the frame, as the
 // sound card would have played on while the last frame was shown.
 constexpr int kFrameHookOrder = -1000;
+// A card that stops again within this many frames of being reopened is
+// given up.
+constexpr long long kGiveUpFrames = 300;
 
 struct DeviceState {
   AudioDeviceKind kind = AudioDeviceKind::None;
@@ -25,6 +28,8 @@ struct DeviceState {
   SDL_AudioDeviceID id = 0;
   bool startedAudioSubsystem = false;
   int bufferFrames = AudioFormat::kBufferFrames;
+  long long framesSinceOpen = 0;  // engine frames since the card was opened
+  bool reopened = false;          // opened again after it stopped by itself
   // Headless
   double pendingFrames = 0;
   std::vector<float> scratch;
@@ -46,13 +51,37 @@ void SDLCALL MixCallback(void* userdata, Uint8* stream, int len) {
   mixer->Mix(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float) * AudioFormat::kChannels));
 }
 
+// Once a frame: the headless device mixes the frame's time; a sound card that
+// stopped by itself (unplugged, its driver gone) is opened again, or replaced
+// by the headless device, so sounds never freeze mid-way.
+void FrameTick() {
+  DeviceState& s = State();
+  if (s.kind == AudioDeviceKind::Headless) {
+    AudioDevice::Advance(Time::unscaledDeltaTime);
+  } else if (s.kind == AudioDeviceKind::Real) {
+    ++s.framesSinceOpen;
+    if (SDL_GetAudioDeviceStatus(s.id) != SDL_AUDIO_STOPPED) return;
+    // Opened again each time, unless it failed within a few seconds of the
+    // last reopening: a card that keeps failing is given up.
+    const bool keepsFailing = s.reopened && s.framesSinceOpen < kGiveUpFrames;
+    const std::string driver = AudioDevice::driverName();
+    if (!keepsFailing) {
+      Log::Warning("The sound card stopped (" + driver + "): opening it again");
+      AudioDevice::OpenReal();
+      State().reopened = true;
+    } else {
+      Log::Warning("The sound card stopped again (" + driver + "): the game goes on without sound");
+      AudioDevice::OpenHeadless();
+    }
+  }
+}
+
 void Hook() {
   DeviceState& s = State();
-  if (s.kind != AudioDeviceKind::Headless || !Engine::HasCurrent() || !s.hookToken.expired()) return;
+  if (s.kind == AudioDeviceKind::None || !Engine::HasCurrent() || !s.hookToken.expired()) return;
   auto token = std::make_shared<int>(0);
   s.hookToken = token;
-  s.hookId = Engine::Current().AddPhaseHandler(
-      Phase::Input, [token] { AudioDevice::Advance(Time::unscaledDeltaTime); }, kFrameHookOrder);
+  s.hookId = Engine::Current().AddPhaseHandler(Phase::Input, [token] { FrameTick(); }, kFrameHookOrder);
 }
 
 void Unhook() {
@@ -96,7 +125,10 @@ bool AudioDevice::OpenReal() {
   }
   s.kind = AudioDeviceKind::Real;
   s.bufferFrames = have.samples;
+  s.framesSinceOpen = 0;
+  s.reopened = false;
   SDL_PauseAudioDevice(s.id, 0);
+  Hook();
   return true;
 }
 
@@ -118,9 +150,8 @@ void AudioDevice::Close() {
     s.id = 0;
     if (s.startedAudioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     s.startedAudioSubsystem = false;
-  } else if (s.kind == AudioDeviceKind::Headless) {
-    Unhook();
   }
+  Unhook();
   s.kind = AudioDeviceKind::None;
   s.bufferFrames = AudioFormat::kBufferFrames;
   s.pendingFrames = 0;
@@ -137,6 +168,8 @@ std::string AudioDevice::driverName() {
 }
 
 int AudioDevice::bufferFrames() { return State().bufferFrames; }
+
+uint32_t AudioDevice::deviceId() { return State().kind == AudioDeviceKind::Real ? State().id : 0; }
 
 void AudioDevice::Advance(double seconds) {
   DeviceState& s = State();

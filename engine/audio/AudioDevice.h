@@ -12,6 +12,10 @@
 //                   positions are exact and repeatable.
 //   Close()         stops whichever is open. Sources keep their state.
 //
+// A sound card that stops by itself while the game runs (unplugged, its
+// driver gone) is noticed at the next engine frame: it is opened again, or
+// the headless device takes over, so sounds never freeze mid-way.
+//
 // Sounds follow real time, not the game's time scale. If a source starts
 // playing while no device is open, the headless device opens by itself (tests
 // and tools need no set-up); the app opens the one it wants at start-up.
@@ -19,6 +23,7 @@
 // SDL's audio subsystem is started and stopped here; the app needs no
 // SDL_INIT_AUDIO of its own.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,6 +46,8 @@ class AudioDevice {
   // Frames per callback of the open sound card (AudioFormat::kBufferFrames
   // unless the driver insisted on another size).
   static int bufferFrames();
+  // SDL's id of the open sound card; 0 unless one is open.
+  static uint32_t deviceId();
 
   // Headless device: mixes `seconds` more at once (the frame hook does this
   // each frame; tests and tools may call it between frames). Fractions of a
@@ -53,7 +60,7 @@ class AudioDevice {
   static std::vector<float> TakeCaptured();
 
   // Called by sources that start playing: opens the headless device when none
-  // is open and hooks it into the current engine's frame.
+  // is open, and hooks the device into the current engine's frame.
   static void EnsureRunning();
 };
 

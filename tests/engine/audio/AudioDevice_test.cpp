@@ -159,6 +159,29 @@ TEST_F(SoundCardTest, WithoutASoundCardTheGameGoesOnHeadlessWithOneWarning) {
   EXPECT_EQ(source->timeSamples(), 800) << "sounds still run their course";
 }
 
+TEST_F(SoundCardTest, ACardThatStopsIsOpenedAgainAndGivenUpIfItKeepsFailing) {
+  ASSERT_TRUE(AudioDevice::OpenReal());
+  auto* source = NewSource(testsupport::RampClip(30000));
+  source->Play();
+  ASSERT_TRUE(WaitUntil([&] { return source->timeSamples() >= 2048; }));
+  LogCapture log;
+  SDL_CloseAudioDevice(AudioDevice::deviceId());  // as when the card is unplugged
+  engine.Step(1.0f / 60);
+  EXPECT_TRUE(log.Contains("The sound card stopped", LogLevel::Warning));
+  EXPECT_EQ(AudioDevice::kind(), AudioDeviceKind::Real);
+  ASSERT_TRUE(WaitUntil([&] { return !source->isPlaying(); })) << "the sound carries on to its end";
+  EXPECT_EQ(source->timeSamples(), 30000);
+
+  source->Play();
+  SDL_CloseAudioDevice(AudioDevice::deviceId());  // again, soon after
+  engine.Step(1.0f / 60);
+  EXPECT_EQ(AudioDevice::kind(), AudioDeviceKind::Headless);
+  EXPECT_TRUE(log.Contains("without sound", LogLevel::Warning));
+  const int at = source->timeSamples();
+  engine.Step(1.0f / 60);
+  EXPECT_EQ(source->timeSamples(), at + 800) << "the headless device plays it on";
+}
+
 TEST_F(SoundCardTest, ClosingAndReopeningKeepsSourcesWhereTheyWere) {
   auto* source = NewSource(testsupport::RampClip(4000));
   AudioDevice::OpenHeadless();
