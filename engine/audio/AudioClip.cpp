@@ -28,10 +28,6 @@ namespace {
 constexpr int64_t kMaxSourceFrames = int64_t{10} * 60 * 192000;
 constexpr int kMaxMinutes = 10;
 
-struct Failure {
-  std::string reason;
-};
-
 // [SECTION] conversion --------------------------------------------------------------
 
 // floor(frames * 48000 / rate): what SDL's resampler gives, computed without
@@ -55,7 +51,7 @@ std::optional<std::vector<int16_t>> Convert(const void* data, int64_t bytes, SDL
     return std::nullopt;
   }
   const int frameBytes = SDL_AUDIO_BITSIZE(format) / 8 * channels;
-  const int64_t frames = bytes / frameBytes;
+  const int64_t frames = frameBytes > 0 ? bytes / frameBytes : 0;
   if (frames <= 0) {
     reason = "it holds no samples";
     return std::nullopt;
@@ -190,17 +186,17 @@ struct AudioClipDecoding {
       return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wavFormat;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) {
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &wavFormat, &buffer, &length)) {
       reason = std::string("damaged WAV data (") + SDL_GetError() + ")";
       return nullptr;
     }
     int outChannels = 1;
-    auto pcm = Convert(buffer, length, spec.format, spec.channels, spec.freq, outChannels, reason);
+    auto pcm = Convert(buffer, length, wavFormat.format, wavFormat.channels, wavFormat.freq, outChannels, reason);
     SDL_FreeWAV(buffer);
-    return Finish(std::move(pcm), outChannels, spec.freq, spec.channels);
+    return Finish(std::move(pcm), outChannels, wavFormat.freq, wavFormat.channels);
   }
 };
 

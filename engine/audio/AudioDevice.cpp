@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "engine/audio/AudioFormat.h"
 #include "engine/audio/AudioMixer.h"
@@ -184,7 +186,8 @@ void AudioDevice::Advance(double seconds) {
   while (remaining > 0) {
     const int n = static_cast<int>(std::min<long long>(remaining, AudioFormat::kBufferFrames));
     mixer.Mix(s.scratch.data(), n);
-    if (s.capturing) s.captured.insert(s.captured.end(), s.scratch.begin(), s.scratch.begin() + n * AudioFormat::kChannels);
+    if (s.capturing)
+      s.captured.insert(s.captured.end(), s.scratch.begin(), s.scratch.begin() + n * AudioFormat::kChannels);
     remaining -= n;
   }
 }
@@ -197,8 +200,10 @@ void AudioDevice::SetCapture(bool capture) {
 std::vector<float> AudioDevice::TakeCaptured() { return std::exchange(State().captured, {}); }
 
 void AudioDevice::EnsureRunning() {
-  if (State().kind == AudioDeviceKind::None) OpenHeadless();
-  else Hook();
+  if (State().kind == AudioDeviceKind::None)
+    OpenHeadless();
+  else
+    Hook();
 }
 
 }  // namespace engine

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers for the audio tests: WAV files written in memory, clips with known
+// Shared by the audio tests: WAV files written in memory, clips with known
 // 16-bit samples at the mix rate (they load without conversion, so the mixed
 // output can be compared exactly), and a scene with a listener on the
 // headless device.
