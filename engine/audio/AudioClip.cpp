@@ -32,9 +32,7 @@ constexpr int kMaxMinutes = 10;
 
 // floor(frames * 48000 / rate): what SDL's resampler gives, computed without
 // rounding trouble for long clips.
-int64_t ConvertedFrames(int64_t frames, int rate) {
-  return frames * AudioFormat::kSampleRate / rate;
-}
+int64_t ConvertedFrames(int64_t frames, int rate) { return frames * AudioFormat::kSampleRate / rate; }
 
 // Converts interleaved samples of any SDL format, channel count and rate to
 // 16-bit samples at the mix rate, mono kept mono and the rest folded to stereo.
@@ -62,8 +60,8 @@ std::optional<std::vector<int16_t>> Convert(const void* data, int64_t bytes, SDL
   }
   outChannels = channels == 1 ? 1 : 2;
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), rate, AUDIO_S16SYS,
-                        static_cast<Uint8>(outChannels), AudioFormat::kSampleRate) < 0) {
+  if (SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), rate, AUDIO_S16SYS, static_cast<Uint8>(outChannels),
+                        AudioFormat::kSampleRate) < 0) {
     reason = std::string("its format cannot be converted (") + SDL_GetError() + ")";
     return std::nullopt;
   }
@@ -99,14 +97,21 @@ namespace {
 const char* VorbisErrorText(int error) {
   switch (error) {
     case VORBIS_need_more_data:
-    case VORBIS_unexpected_eof: return "the file ends too soon";
-    case VORBIS_outofmem: return "out of memory";
-    case VORBIS_feature_not_supported: return "it uses a Vorbis feature the decoder lacks";
-    case VORBIS_too_many_channels: return "too many channels";
+    case VORBIS_unexpected_eof:
+      return "the file ends too soon";
+    case VORBIS_outofmem:
+      return "out of memory";
+    case VORBIS_feature_not_supported:
+      return "it uses a Vorbis feature the decoder lacks";
+    case VORBIS_too_many_channels:
+      return "too many channels";
     case VORBIS_invalid_setup:
-    case VORBIS_invalid_stream: return "its Vorbis headers are broken";
-    case VORBIS_ogg_skeleton_not_supported: return "it carries an Ogg skeleton stream";
-    default: return "its Ogg pages are broken";
+    case VORBIS_invalid_stream:
+      return "its Vorbis headers are broken";
+    case VORBIS_ogg_skeleton_not_supported:
+      return "it carries an Ogg skeleton stream";
+    default:
+      return "its Ogg pages are broken";
   }
 }
 }  // namespace
@@ -138,8 +143,8 @@ struct AudioClipDecoding {
     const int rate = static_cast<int>(info.sample_rate);
     if (channels < 1 || channels > 8 || rate < 1000) {
       stb_vorbis_close(v);
-      reason = "unsupported Ogg Vorbis stream (" + std::to_string(channels) + " channels, " + std::to_string(rate) +
-               " Hz)";
+      reason =
+          "unsupported Ogg Vorbis stream (" + std::to_string(channels) + " channels, " + std::to_string(rate) + " Hz)";
       return nullptr;
     }
     // The length comes from the granule position of the last page; a file
@@ -295,6 +300,8 @@ std::string AudioClip::name() const {
 
 int AudioClip::frequency() const { return AudioFormat::kSampleRate; }
 
-float AudioClip::length() const { return static_cast<float>(static_cast<double>(frameCount) / AudioFormat::kSampleRate); }
+float AudioClip::length() const {
+  return static_cast<float>(static_cast<double>(frameCount) / AudioFormat::kSampleRate);
+}
 
 }  // namespace engine

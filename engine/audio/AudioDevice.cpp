@@ -83,7 +83,8 @@ void Hook() {
   if (s.kind == AudioDeviceKind::None || !Engine::HasCurrent() || !s.hookToken.expired()) return;
   auto token = std::make_shared<int>(0);
   s.hookToken = token;
-  s.hookId = Engine::Current().AddPhaseHandler(Phase::Input, [token] { FrameTick(); }, kFrameHookOrder);
+  s.hookId = Engine::Current().AddPhaseHandler(
+      Phase::Input, [token] { FrameTick(); }, kFrameHookOrder);
 }
 
 void Unhook() {

@@ -22,9 +22,9 @@ int AudioListener::count() { return AudioMixer::Main().listenerCount(); }
 void AudioListener::OnEnable() {
   AudioMixer::Main().AddListener(1);
   if (count() > 1)
-    Log::WarningOnce("audio-listeners:" + Engine::Describe(this),
-                     "More than one audio listener is enabled (" + Engine::Describe(this) +
-                         " is another): there should be one");
+    Log::WarningOnce(
+        "audio-listeners:" + Engine::Describe(this),
+        "More than one audio listener is enabled (" + Engine::Describe(this) + " is another): there should be one");
 }
 
 void AudioListener::OnDisable() { AudioMixer::Main().AddListener(-1); }

@@ -137,9 +137,8 @@ int AudioMixer::VoiceCount() const {
 
 int AudioMixer::PlayingCount() const {
   std::lock_guard<std::mutex> lock(mutex);
-  return static_cast<int>(std::count_if(voices.begin(), voices.end(), [](const AudioVoice* v) {
-    return v->playing && !v->paused;
-  }));
+  return static_cast<int>(
+      std::count_if(voices.begin(), voices.end(), [](const AudioVoice* v) { return v->playing && !v->paused; }));
 }
 
 }  // namespace engine

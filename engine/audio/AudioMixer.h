@@ -26,9 +26,9 @@ struct AudioVoice {
   int64_t position = 0;             // frames of the clip already mixed
   float volume = 1;                 // 0..1
   bool loop = false;
-  bool mute = false;                // silent, but the position runs on
-  bool playing = false;             // started, not stopped and not at its end
-  bool paused = false;              // playing but held
+  bool mute = false;     // silent, but the position runs on
+  bool playing = false;  // started, not stopped and not at its end
+  bool paused = false;   // playing but held
 
   // The mixer's own: the gain reached at the end of the last buffer. A
   // volume change glides over one buffer instead of stepping (no clicks).

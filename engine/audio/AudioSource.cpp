@@ -58,9 +58,9 @@ bool AudioSource::CanPlay(const char* what) const {
     return false;
   }
   if (!clipAsset) {
-    Log::WarningOnce(std::string("audio-no-clip:") + Engine::Describe(this),
-                     std::string("Cannot ") + what + " the audio source on " + Engine::Describe(this) +
-                         ": it has no clip");
+    Log::WarningOnce(
+        std::string("audio-no-clip:") + Engine::Describe(this),
+        std::string("Cannot ") + what + " the audio source on " + Engine::Describe(this) + ": it has no clip");
     return false;
   }
   return true;
@@ -178,7 +178,8 @@ LW_REGISTER_COMPONENT(AudioSource) {
           "clip", [](const AudioSource& s) { return s.clip(); },
           [](AudioSource& s, const std::shared_ptr<AudioClip>& c) { s.SetClip(c); })
       .Property<float>(
-          "volume", [](const AudioSource& s) { return s.volume(); }, [](AudioSource& s, const float& v) { s.SetVolume(v); })
+          "volume", [](const AudioSource& s) { return s.volume(); },
+          [](AudioSource& s, const float& v) { s.SetVolume(v); })
       .Property<bool>(
           "loop", [](const AudioSource& s) { return s.loop(); }, [](AudioSource& s, const bool& v) { s.SetLoop(v); })
       .Property<bool>(

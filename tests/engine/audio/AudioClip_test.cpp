@@ -7,11 +7,11 @@
 //   oggenc -q 0 (exact frame counts: 4410 and 2400)
 #include "engine/audio/AudioClip.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <fstream>
 #include <iterator>
-
-#include <gtest/gtest.h>
 
 #include "TestSupport.h"
 #include "engine/audio/AudioTestSupport.h"
@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ConversionCase{"48k mono 16-bit", 48000, 1, WavSamples::S16, 480, 480, 1},
                       ConversionCase{"44.1k mono, one tenth of a second", 44100, 1, WavSamples::S16, 4410, 4800, 1},
                       ConversionCase{"44.1k stereo, one second", 44100, 2, WavSamples::S16, 44100, 48000, 2},
-                      ConversionCase{"44.1k, a length that does not divide", 44100, 1, WavSamples::S16, 12345, 13436, 1},
+                      ConversionCase{"44.1k, a length that does not divide", 44100, 1, WavSamples::S16, 12345, 13436,
+                                     1},
                       ConversionCase{"22.05k mono 8-bit", 22050, 1, WavSamples::U8, 2205, 4800, 1},
                       ConversionCase{"8k mono", 8000, 1, WavSamples::S16, 800, 4800, 1},
                       ConversionCase{"96k stereo float", 96000, 2, WavSamples::F32, 9600, 4800, 2},
@@ -166,7 +167,8 @@ TEST_F(ClipStoreTest, LoadsThroughTheStoreAndShares) {
 }
 
 TEST_F(ClipStoreTest, FilesThatAreNotAudioGiveNoClipAndOneError) {
-  const char* bad[] = {"Audio/words", "Audio/halfcut", "Audio/endcut", "Audio/headonly", "Audio/empty", "Audio/badheader", "Audio/silent"};
+  const char* bad[] = {"Audio/words", "Audio/halfcut",   "Audio/endcut", "Audio/headonly",
+                       "Audio/empty", "Audio/badheader", "Audio/silent"};
   for (const char* path : bad) {
     LogCapture log;
     EXPECT_FALSE(ResourceStore::Load<AudioClip>(path)) << path;

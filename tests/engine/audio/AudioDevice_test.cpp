@@ -5,12 +5,11 @@
 #include "engine/audio/AudioDevice.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-
-#include <gtest/gtest.h>
 
 #include "TestSupport.h"
 #include "engine/audio/AudioMixer.h"

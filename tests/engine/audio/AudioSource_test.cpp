@@ -3,9 +3,9 @@
 // away with their objects.
 #include "engine/audio/AudioSource.h"
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "TestSupport.h"
 #include "engine/audio/AudioMixer.h"

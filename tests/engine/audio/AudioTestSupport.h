@@ -3,13 +3,13 @@
 // 16-bit samples at the mix rate (they load without conversion, so the mixed
 // output can be compared exactly), and a scene with a listener on the
 // headless device.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
@@ -30,7 +30,9 @@ inline std::vector<uint8_t> MakeWav(int rate, int channels, WavSamples kind, con
   std::vector<uint8_t> data;
   for (float s : samples) {
     switch (kind) {
-      case WavSamples::U8: data.push_back(static_cast<uint8_t>(128 + static_cast<int>(s * 127))); break;
+      case WavSamples::U8:
+        data.push_back(static_cast<uint8_t>(128 + static_cast<int>(s * 127)));
+        break;
       case WavSamples::S16: {
         auto v = static_cast<int16_t>(s * 32767);
         data.push_back(static_cast<uint8_t>(v & 0xff));
