@@ -8,13 +8,12 @@
 // to time the start-up on that content instead of the generated one.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "core/LanguageManager.h"
 #include "core/ResourcesManager.h"

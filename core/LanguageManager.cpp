@@ -23,7 +23,8 @@ State& S() {
 }
 
 // The order the tables are filled in.
-constexpr std::array<std::string_view, 10> kFillOrder{"en", "pt", "es", "de", "fr", "it", "ja", "zh", "zh-Hans", "zh-Hant"};
+constexpr std::array<std::string_view, 10> kFillOrder{"en", "pt", "es", "de",      "fr",
+                                                      "it", "ja", "zh", "zh-Hans", "zh-Hant"};
 
 std::vector<std::string> NonEmptyPieces(const std::string& text, char separator) {
   std::vector<std::string> pieces;
@@ -75,9 +76,9 @@ std::string LanguageManager::GetWord(const std::string& key) {
 
 std::string LanguageManager::GetWord(int languageIndex, const std::string& key) {
   if (languageIndex >= ResourcesManager::kLanguageCount) {
-    engine::Log::WarningOnce("word-language-index:" + std::to_string(languageIndex),
-                             "GetWord: language index " + std::to_string(languageIndex) +
-                                 " is past the table; the UI language is used");
+    engine::Log::WarningOnce(
+        "word-language-index:" + std::to_string(languageIndex),
+        "GetWord: language index " + std::to_string(languageIndex) + " is past the table; the UI language is used");
     languageIndex = -1;
   }
   if (languageIndex < 0) return GetWord(ResourcesManager::currentLanguageCode(), key);
@@ -104,7 +105,8 @@ std::string LanguageManager::RemoveDiacritics(const std::string& text) {
   const auto length = static_cast<utf8proc_ssize_t>(text.size());
   constexpr int kDecompose = UTF8PROC_STABLE | UTF8PROC_DECOMPOSE;
   // Canonical decomposition (form D) into code points.
-  const utf8proc_ssize_t needed = utf8proc_decompose(bytes, length, nullptr, 0, static_cast<utf8proc_option_t>(kDecompose));
+  const utf8proc_ssize_t needed =
+      utf8proc_decompose(bytes, length, nullptr, 0, static_cast<utf8proc_option_t>(kDecompose));
   if (needed < 0) {
     engine::Log::WarningOnce("diacritics-invalid", "RemoveDiacritics: the text is not UTF-8; it is kept as it is");
     return text;

@@ -5,8 +5,8 @@
 namespace engine {
 
 bool FieldCodec<RuntimePlatform>::Read(const nlohmann::json& j, RuntimePlatform& v, const FieldContext&) {
-  static constexpr RuntimePlatform kAll[] = {RuntimePlatform::LinuxPlayer, RuntimePlatform::WindowsPlayer,
-                                             RuntimePlatform::OSXPlayer,   RuntimePlatform::Android,
+  static constexpr RuntimePlatform kAll[] = {RuntimePlatform::LinuxPlayer,  RuntimePlatform::WindowsPlayer,
+                                             RuntimePlatform::OSXPlayer,    RuntimePlatform::Android,
                                              RuntimePlatform::IPhonePlayer, RuntimePlatform::WebGLPlayer};
   if (j.is_string()) {
     for (RuntimePlatform p : kAll)

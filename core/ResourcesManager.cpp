@@ -79,8 +79,9 @@ std::string ResourcesManager::GetStoredSystemLanguage() { return GetSystemLangua
 void ResourcesManager::SetLanguage(const std::string& code) {
   const int index = LanguageIndex(code);
   if (index < 0) {
-    engine::Log::Warning("SetLanguage: \"" + code + "\" is not one of the ten language codes; the UI language stays \"" +
-                         S().currentLanguageCode + "\"");
+    engine::Log::Warning("SetLanguage: \"" + code +
+                         "\" is not one of the ten language codes; the UI language stays \"" + S().currentLanguageCode +
+                         "\"");
     return;
   }
   S().currentLanguage = index;
@@ -99,9 +100,9 @@ std::string ResourcesManager::GetPath(AssetsPath assetsPath, int language) {
     return {};
   }
   if (language >= kLanguageCount) {
-    engine::Log::WarningOnce("resources-language-index:" + std::to_string(language),
-                             "ResourcesManager: language index " + std::to_string(language) +
-                                 " is past the table; the UI language is used");
+    engine::Log::WarningOnce(
+        "resources-language-index:" + std::to_string(language),
+        "ResourcesManager: language index " + std::to_string(language) + " is past the table; the UI language is used");
     language = -1;
   }
   if (language < 0) language = S().currentLanguage;
@@ -113,7 +114,8 @@ std::string ResourcesManager::GetPath(AssetsPath assetsPath, int language) {
   return path;
 }
 
-std::optional<std::string> ResourcesManager::FullPath(AssetsPath assetsPath, const std::string& name, int customLanguage) {
+std::optional<std::string> ResourcesManager::FullPath(AssetsPath assetsPath, const std::string& name,
+                                                      int customLanguage) {
   if (!PatternOf(assetsPath)) return std::nullopt;
   const auto [language, resolvedName] = ApplyLanguagePrefix(name, customLanguage);
   return GetPath(assetsPath, language) + resolvedName;

@@ -60,8 +60,8 @@ class ResourcesManager {
       "pt", "en", "es", "de", "fr", "it", "ja", "zh", "zh-Hans", "zh-Hant"};
   // The language whose folders stand in for "%lang%": the four East Asian
   // languages take their localized assets from the English folders.
-  static constexpr std::array<std::string_view, kLanguageCount> languageAssetRedirect{
-      "pt", "en", "es", "de", "fr", "it", "en", "en", "en", "en"};
+  static constexpr std::array<std::string_view, kLanguageCount> languageAssetRedirect{"pt", "en", "es", "de", "fr",
+                                                                                      "it", "en", "en", "en", "en"};
   // Sort key per language, lower first (the game's language order sorts by it).
   static constexpr std::array<int, kLanguageCount> availableLanguagesOrder{2, 0, 1, 3, 4, 5, 90, 91, 92, 93};
   // Whether the language needs the extended fonts.

@@ -105,7 +105,8 @@ void SingleVovar::ShowRate() {
       const engine::ComponentType* type = registry.FindFor(*component);
       if (!IsOrDerivesFrom(type, "UIEventHelper")) continue;
       if (const engine::ActionInfo* action = type->FindAction("ShowPopup")) {
-        engine::Engine::Guard(component, "ShowPopup", [&] { action->call(*component, nlohmann::json::array({"RatePopup"})); });
+        engine::Engine::Guard(component, "ShowPopup",
+                              [&] { action->call(*component, nlohmann::json::array({"RatePopup"})); });
         return;
       }
     }

@@ -83,7 +83,9 @@ class ResourceRoot {
     std::ofstream(file, std::ios::binary) << text;
   }
   // Copies the fixture `fixture` to `relative`.
-  void PutFixture(const std::string& relative, const std::string& fixture) { Put(relative, ReadFile(Fixture(fixture))); }
+  void PutFixture(const std::string& relative, const std::string& fixture) {
+    Put(relative, ReadFile(Fixture(fixture)));
+  }
 
   const std::filesystem::path& path() const { return folder; }
 

@@ -74,7 +74,8 @@ TEST_F(LanguageManagerTest, AMissingWordShowsItsLanguageAndKey) {
 
 TEST_F(LanguageManagerTest, TheLastOccurrenceOfAWordWinsInEveryLanguage) {
   StartWith("resources/Localization/dictionary.xml");
-  const char* again[] = {"De novo", "Again", "Otra vez", "Nochmal", "Encore", "Ancora", "もういちど", "再来", "再来一次", "再來一次"};
+  const char* again[] = {"De novo", "Again",      "Otra vez", "Nochmal",  "Encore",
+                         "Ancora",  "もういちど", "再来",     "再来一次", "再來一次"};
   for (int i = 0; i < 10; ++i) EXPECT_EQ(LanguageManager::GetWord(kCodes[i], "again"), again[i]) << kCodes[i];
   // The word keeps the place of its first occurrence.
   const auto& en = LanguageManager::loadedLanguages().at("en");

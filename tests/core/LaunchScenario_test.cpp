@@ -5,10 +5,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "TestSupport.h"
 
@@ -26,8 +25,8 @@ TEST(LaunchScenario, TwoHeadlessStartsCountTwoLaunches) {
   const std::string folder = data.path().string();
   // The resource folder does not exist: the services start without content.
   const std::string command = std::string("\"") + LW_GAME_BINARY + "\" --headless --frames 5 --lang fr" +
-                              " --data-dir \"" + folder + "/data\" --resources \"" + folder + "/resources\"" +
-                              " > \"" + folder + "/log.txt\" 2>&1";
+                              " --data-dir \"" + folder + "/data\" --resources \"" + folder + "/resources\"" + " > \"" +
+                              folder + "/log.txt\" 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 

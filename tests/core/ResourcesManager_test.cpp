@@ -235,7 +235,8 @@ TEST_F(ResourcesManagerTest, NamesFromContentNeverLeaveTheResourceFolder) {
   }
   // A name that looks absolute is still a name inside the folder.
   EXPECT_EQ(ResourcesManager::Load<engine::TextAsset>(AssetsPath::LocalizationAudio, "/etc/passwd"), nullptr);
-  EXPECT_EQ(ResourcesManager::FullPath(AssetsPath::LocalizationAudio, "/etc/passwd"), "Localization/pt/Audio//etc/passwd");
+  EXPECT_EQ(ResourcesManager::FullPath(AssetsPath::LocalizationAudio, "/etc/passwd"),
+            "Localization/pt/Audio//etc/passwd");
   EXPECT_NE(ResourcesManager::Load<engine::TextAsset>(AssetsPath::LocalizationAudio, "es:x"), nullptr);
 }
 
@@ -269,7 +270,8 @@ TEST_F(ResourcesManagerTest, SetLanguageWritesOrDeletesSysLang) {
     engine::Platform::SetSystemLanguageOverride(c.device);
     ResourcesManager::SetLanguage(c.code);
     EXPECT_EQ(ResourcesManager::currentLanguageCode(), c.code);
-    EXPECT_EQ(ResourcesManager::availableLanguages[static_cast<std::size_t>(ResourcesManager::currentLanguage())], c.code);
+    EXPECT_EQ(ResourcesManager::availableLanguages[static_cast<std::size_t>(ResourcesManager::currentLanguage())],
+              c.code);
     if (c.storedAfter)
       EXPECT_EQ(engine::SettingsStore::GetString("sysLang"), c.storedAfter) << c.code;
     else
@@ -305,12 +307,18 @@ TEST_F(ResourcesManagerTest, ACodeOutsideTheTenChangesNothing) {
 
 TEST_F(ResourcesManagerTest, TheSystemLanguageMapsToItsCodeOrEnglish) {
   const std::pair<SystemLanguage, const char*> cases[] = {
-      {SystemLanguage::Portuguese, "pt"},       {SystemLanguage::English, "en"},
-      {SystemLanguage::Spanish, "es"},          {SystemLanguage::German, "de"},
-      {SystemLanguage::French, "fr"},           {SystemLanguage::Italian, "it"},
-      {SystemLanguage::Japanese, "ja"},         {SystemLanguage::Chinese, "zh"},
-      {SystemLanguage::ChineseSimplified, "zh-Hans"}, {SystemLanguage::ChineseTraditional, "zh-Hant"},
-      {SystemLanguage::Korean, "en"},           {SystemLanguage::Russian, "en"},
+      {SystemLanguage::Portuguese, "pt"},
+      {SystemLanguage::English, "en"},
+      {SystemLanguage::Spanish, "es"},
+      {SystemLanguage::German, "de"},
+      {SystemLanguage::French, "fr"},
+      {SystemLanguage::Italian, "it"},
+      {SystemLanguage::Japanese, "ja"},
+      {SystemLanguage::Chinese, "zh"},
+      {SystemLanguage::ChineseSimplified, "zh-Hans"},
+      {SystemLanguage::ChineseTraditional, "zh-Hant"},
+      {SystemLanguage::Korean, "en"},
+      {SystemLanguage::Russian, "en"},
       {SystemLanguage::Other, "en"},
   };
   for (const auto& [device, code] : cases) {

@@ -90,9 +90,9 @@ TEST(ThemePack, ANameBreaksLinesAtBackslashNButWordsStayAsWritten) {
 }
 
 TEST(ThemePack, ReadsPacksAndWordsInDocumentOrder) {
-  const auto list = Serialization::DecodeXML<ThemePackList>(ListDocument(
-      PackElement("animals", WordElement("cat") + WordElement("dog")) + "<!-- a comment -->" +
-      PackElement("food", WordElement("apple")) + PackElement("animals", "")));
+  const auto list = Serialization::DecodeXML<ThemePackList>(
+      ListDocument(PackElement("animals", WordElement("cat") + WordElement("dog")) + "<!-- a comment -->" +
+                   PackElement("food", WordElement("apple")) + PackElement("animals", "")));
   ASSERT_TRUE(list.has_value());
   ASSERT_EQ(list->packs.size(), 3u);
   EXPECT_EQ(list->packs[0].id, "animals");
@@ -115,9 +115,10 @@ TEST(ThemePack, AcceptsTheFormsTheFileMayTake) {
   const Case cases[] = {
       {"an empty list", "<ThemePackList/>", 0, 0},
       {"an empty list with an end tag", "<ThemePackList></ThemePackList>", 0, 0},
-      {"a pack as an empty element", ListDocument(PackElement("a", "").replace(PackElement("a", "").find("></"), 13, "/>")), 1,
-       0},
-      {"stray text after a word", ListDocument(PackElement("a", WordElement("cat") + "stray" + WordElement("dog"))), 1, 2},
+      {"a pack as an empty element",
+       ListDocument(PackElement("a", "").replace(PackElement("a", "").find("></"), 13, "/>")), 1, 0},
+      {"stray text after a word", ListDocument(PackElement("a", WordElement("cat") + "stray" + WordElement("dog"))), 1,
+       2},
   };
   for (const auto& c : cases) {
     engine::LogCapture log;
