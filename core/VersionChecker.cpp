@@ -15,7 +15,10 @@ void VersionChecker::Awake() {
     const engine::ComponentType* type = registry.FindFor(*component);
     const engine::FieldInfo* field = type ? type->FindField("text") : nullptr;
     if (!field) continue;
-    field->read(*component, "v" + engine::Platform::appVersion(), engine::FieldContext{});
+    // Appended rather than "v" + version: g++ 12 warns wrongly about the latter.
+    std::string label = "v";
+    label += engine::Platform::appVersion();
+    field->read(*component, label, engine::FieldContext{});
     return;
   }
 }
