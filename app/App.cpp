@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/StartScene.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
@@ -45,6 +46,7 @@ void SetUpServices(const AppOptions& o) {
 int RunHeadless(const AppOptions& o) {
   engine::Engine engine;
   engine::AudioDevice::OpenHeadless();
+  BuildStartScene(engine);
   const float step = 1.0f / 60.0f;
   int frames = o.frames >= 0 ? o.frames : 60;
   for (int i = 0; i < frames && !engine::Platform::quitRequested(); ++i) engine.Step(step);
@@ -70,6 +72,7 @@ int RunWindowed(const AppOptions& o) {
 
   engine::Engine engine;
   engine::AudioDevice::OpenReal();
+  BuildStartScene(engine);
   engine.AddPhaseHandler(engine::Phase::Render, [renderer] {
     SDL_SetRenderDrawColor(renderer, 255, 236, 200, 255);
     SDL_RenderClear(renderer);
