@@ -22,8 +22,10 @@ bool Words(const std::string& line, std::vector<std::string>& words, std::string
   for (size_t i = 0; i < line.size(); ++i) {
     char c = line[i];
     if (quoted) {
-      if (c == '"') quoted = false;
-      else word += c;
+      if (c == '"')
+        quoted = false;
+      else
+        word += c;
       continue;
     }
     if (c == '#') {
@@ -122,7 +124,8 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
     } else if (verb == "frames") {
       if (!wants(1, "one whole number: frames 10")) return std::nullopt;
       long long n = 0;
-      if (!WholeNumber(w[1], n) || n < 0 || n > kMaxFrames) return fail("frames wants a whole number from 0 up, not '" + w[1] + "'");
+      if (!WholeNumber(w[1], n) || n < 0 || n > kMaxFrames)
+        return fail("frames wants a whole number from 0 up, not '" + w[1] + "'");
       c.kind = ScriptCommand::Kind::Frames;
       c.frames = n;
     } else if (verb == "tap" || verb == "press") {

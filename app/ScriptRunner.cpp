@@ -40,8 +40,8 @@ engine::GameObject* ScriptRunner::FindObject(const std::string& path, std::strin
     });
   if (!active.empty()) {
     if (active.size() > 1)
-      engine::Log::Warning("Script path '" + path + "' matches " + std::to_string(active.size()) +
-                           " objects; using '" + active[0]->Path() + "'");
+      engine::Log::Warning("Script path '" + path + "' matches " + std::to_string(active.size()) + " objects; using '" +
+                           active[0]->Path() + "'");
     return active[0];
   }
   if (!inactive.empty()) return inactive[0];
@@ -92,8 +92,12 @@ int ScriptRunner::Run(const Script& script) {
     };
     bool running = true;
     switch (c.kind) {
-      case Kind::Wait: running = Frames(FramesFor(c.seconds, options.step)); break;
-      case Kind::Frames: running = Frames(c.frames); break;
+      case Kind::Wait:
+        running = Frames(FramesFor(c.seconds, options.step));
+        break;
+      case Kind::Frames:
+        running = Frames(c.frames);
+        break;
       case Kind::Tap:
       case Kind::Press: {
         if (held) return fail("a press is still held; release it first");
@@ -159,7 +163,8 @@ int ScriptRunner::Run(const Script& script) {
       case Kind::Dump:
         if (!engine::SceneDump::WriteFile(engine, Output(c.file), error)) return fail(error);
         break;
-      case Kind::Quit: return 0;
+      case Kind::Quit:
+        return 0;
     }
     if (!running) {
       engine::Log::Message("Script " + at + "the game asked to quit; the script stops here");

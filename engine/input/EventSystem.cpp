@@ -57,8 +57,7 @@ bool Send(GameObject* o, PointerEvent& event, const char* what, Fn fn) {
 void CollectTargets(const GameObject* o, std::vector<std::pair<GameObject*, const IRaycastTarget*>>& out) {
   if (o->IsDestroying() || !o->activeInHierarchy()) return;
   for (auto& c : o->Components())
-    if (auto* t = dynamic_cast<const IRaycastTarget*>(c.get()); t && Receives(*c))
-      out.emplace_back(c->gameObject(), t);
+    if (auto* t = dynamic_cast<const IRaycastTarget*>(c.get()); t && Receives(*c)) out.emplace_back(c->gameObject(), t);
   for (auto& child : o->Children()) CollectTargets(child.get(), out);
 }
 
@@ -220,7 +219,8 @@ void EventSystem::UpdateHover(PointerState& p, GameObject* target) {
   for (GameObject* o : old)
     if (!Contains(chain, o)) {
       p.event.pointerEnter = target;
-      Send<IPointerExitHandler>(o, p.event, "OnPointerExit", [](IPointerExitHandler& h, PointerEvent& e) { h.OnPointerExit(e); });
+      Send<IPointerExitHandler>(o, p.event, "OnPointerExit",
+                                [](IPointerExitHandler& h, PointerEvent& e) { h.OnPointerExit(e); });
     }
   p.event.pointerEnter = target;
   for (GameObject* o : chain)
@@ -235,7 +235,8 @@ void EventSystem::ExitAll(PointerState& p) {
   p.event.pointerEnter = nullptr;
   for (auto& h : old)
     if (GameObject* o = h.Get())
-      Send<IPointerExitHandler>(o, p.event, "OnPointerExit", [](IPointerExitHandler& h, PointerEvent& e) { h.OnPointerExit(e); });
+      Send<IPointerExitHandler>(o, p.event, "OnPointerExit",
+                                [](IPointerExitHandler& h, PointerEvent& e) { h.OnPointerExit(e); });
 }
 
 void EventSystem::Press(PointerState& p, GameObject* target) {
@@ -258,7 +259,8 @@ void EventSystem::Press(PointerState& p, GameObject* target) {
   p.event.pointerDrag = HandlerAbove<IDragHandler>(target);
   selected = pressed;
   if (handlesDown)
-    Send<IPointerDownHandler>(pressed, p.event, "OnPointerDown", [](IPointerDownHandler& h, PointerEvent& e) { h.OnPointerDown(e); });
+    Send<IPointerDownHandler>(pressed, p.event, "OnPointerDown",
+                              [](IPointerDownHandler& h, PointerEvent& e) { h.OnPointerDown(e); });
 }
 
 void EventSystem::Drag(PointerState& p) {
@@ -272,13 +274,15 @@ void EventSystem::Drag(PointerState& p) {
     p.event.dragging = true;
     p.event.delta = delta;
     p.event.screenDelta = screenDelta;
-    Send<IBeginDragHandler>(drag, p.event, "OnBeginDrag", [](IBeginDragHandler& h, PointerEvent& e) { h.OnBeginDrag(e); });
+    Send<IBeginDragHandler>(drag, p.event, "OnBeginDrag",
+                            [](IBeginDragHandler& h, PointerEvent& e) { h.OnBeginDrag(e); });
   } else if (delta.x == 0 && delta.y == 0) {
     return;
   }
   if (GameObject* pressed = p.event.pointerPress.Get(); pressed && pressed != drag) {
     // Dragging something else than what was pressed lets the press go.
-    Send<IPointerUpHandler>(pressed, p.event, "OnPointerUp", [](IPointerUpHandler& h, PointerEvent& e) { h.OnPointerUp(e); });
+    Send<IPointerUpHandler>(pressed, p.event, "OnPointerUp",
+                            [](IPointerUpHandler& h, PointerEvent& e) { h.OnPointerUp(e); });
     p.eligibleForClick = false;
     p.event.pointerPress = nullptr;
     p.rawPress = nullptr;
@@ -295,7 +299,8 @@ void EventSystem::Release(PointerState& p, GameObject* target, bool cancelled) {
   p.event.pointerEnter = target;
   GameObject* pressed = p.event.pointerPress.Get();
   if (pressed)
-    Send<IPointerUpHandler>(pressed, p.event, "OnPointerUp", [](IPointerUpHandler& h, PointerEvent& e) { h.OnPointerUp(e); });
+    Send<IPointerUpHandler>(pressed, p.event, "OnPointerUp",
+                            [](IPointerUpHandler& h, PointerEvent& e) { h.OnPointerUp(e); });
   if (!cancelled) {
     GameObject* clickHandler = HandlerAbove<IPointerClickHandler>(target);
     pressed = p.event.pointerPress.Get();  // the up handler may have destroyed it

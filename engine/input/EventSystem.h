@@ -81,9 +81,6 @@ class EventSystem {
   std::vector<PointerInfo> Pointers() const;
   bool IsPointerOverGameObject(int pointerId = -1) const;
 
-  // Routes one sample at once (Update does this for each sample of the frame).
-  void Process(const PointerSample& sample);
-
  private:
   struct PointerState {
     PointerEvent event;
@@ -97,6 +94,7 @@ class EventSystem {
   };
 
   void Update();
+  void Process(const PointerSample& sample);
   void MoveTo(PointerState& p, Vector2 screenPosition);
   void UpdateHover(PointerState& p, GameObject* target);
   void ExitAll(PointerState& p);

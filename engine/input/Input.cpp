@@ -32,7 +32,7 @@ struct TouchRecord {
   Touch touch;
   SDL_TouchID device = 0;
   SDL_FingerID finger = 0;
-  bool endNextFrame = false;   // ended in the frame it began
+  bool endNextFrame = false;  // ended in the frame it began
   bool cancelNextFrame = false;
 };
 
@@ -61,27 +61,42 @@ State& S() {
 std::optional<Key> KeyOf(SDL_Scancode code) {
   switch (code) {
     case SDL_SCANCODE_ESCAPE:
-    case SDL_SCANCODE_AC_BACK: return Key::Back;
+    case SDL_SCANCODE_AC_BACK:
+      return Key::Back;
     case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return Key::Return;
-    case SDL_SCANCODE_SPACE: return Key::Space;
-    case SDL_SCANCODE_LEFT: return Key::Left;
-    case SDL_SCANCODE_RIGHT: return Key::Right;
-    case SDL_SCANCODE_UP: return Key::Up;
-    case SDL_SCANCODE_DOWN: return Key::Down;
-    default: return std::nullopt;
+    case SDL_SCANCODE_KP_ENTER:
+      return Key::Return;
+    case SDL_SCANCODE_SPACE:
+      return Key::Space;
+    case SDL_SCANCODE_LEFT:
+      return Key::Left;
+    case SDL_SCANCODE_RIGHT:
+      return Key::Right;
+    case SDL_SCANCODE_UP:
+      return Key::Up;
+    case SDL_SCANCODE_DOWN:
+      return Key::Down;
+    default:
+      return std::nullopt;
   }
 }
 
 SDL_Scancode ScancodeOf(Key key) {
   switch (key) {
-    case Key::Back: return SDL_SCANCODE_AC_BACK;
-    case Key::Return: return SDL_SCANCODE_RETURN;
-    case Key::Space: return SDL_SCANCODE_SPACE;
-    case Key::Left: return SDL_SCANCODE_LEFT;
-    case Key::Right: return SDL_SCANCODE_RIGHT;
-    case Key::Up: return SDL_SCANCODE_UP;
-    case Key::Down: return SDL_SCANCODE_DOWN;
+    case Key::Back:
+      return SDL_SCANCODE_AC_BACK;
+    case Key::Return:
+      return SDL_SCANCODE_RETURN;
+    case Key::Space:
+      return SDL_SCANCODE_SPACE;
+    case Key::Left:
+      return SDL_SCANCODE_LEFT;
+    case Key::Right:
+      return SDL_SCANCODE_RIGHT;
+    case Key::Up:
+      return SDL_SCANCODE_UP;
+    case Key::Down:
+      return SDL_SCANCODE_DOWN;
   }
   return SDL_SCANCODE_UNKNOWN;
 }
@@ -194,8 +209,7 @@ void Apply(const SDL_Event& e) {
       return;
     case SDL_FINGERMOTION:
       if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;
-      if (TouchRecord* r = FindRecord(e.tfinger.touchId, e.tfinger.fingerId))
-        TouchMove(r, PixelOfFinger(e.tfinger));
+      if (TouchRecord* r = FindRecord(e.tfinger.touchId, e.tfinger.fingerId)) TouchMove(r, PixelOfFinger(e.tfinger));
       return;
     case SDL_FINGERUP:
       if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;
@@ -243,7 +257,8 @@ void Apply(const SDL_Event& e) {
           s.keyUp[k] = true;
         }
       return;
-    default: return;
+    default:
+      return;
   }
 }
 
@@ -272,8 +287,10 @@ void Input::Feed(const SDL_Event& event) {
     case SDL_SENSORUPDATE:
     case SDL_WINDOWEVENT:
     case SDL_APP_WILLENTERBACKGROUND:
-    case SDL_APP_DIDENTERBACKGROUND: break;
-    default: return;
+    case SDL_APP_DIDENTERBACKGROUND:
+      break;
+    default:
+      return;
   }
   S().queue.push_back(event);
 }
@@ -340,7 +357,9 @@ SDL_Event MouseButtonEvent(Uint32 type, Vector2 canvasPoint) {
 }  // namespace
 
 void Input::InjectTouchDown(int finger, Vector2 canvasPoint) { Feed(FingerEvent(SDL_FINGERDOWN, finger, canvasPoint)); }
-void Input::InjectTouchMove(int finger, Vector2 canvasPoint) { Feed(FingerEvent(SDL_FINGERMOTION, finger, canvasPoint)); }
+void Input::InjectTouchMove(int finger, Vector2 canvasPoint) {
+  Feed(FingerEvent(SDL_FINGERMOTION, finger, canvasPoint));
+}
 void Input::InjectTouchUp(int finger, Vector2 canvasPoint) { Feed(FingerEvent(SDL_FINGERUP, finger, canvasPoint)); }
 void Input::InjectMouseDown(Vector2 canvasPoint) { Feed(MouseButtonEvent(SDL_MOUSEBUTTONDOWN, canvasPoint)); }
 void Input::InjectMouseUp(Vector2 canvasPoint) { Feed(MouseButtonEvent(SDL_MOUSEBUTTONUP, canvasPoint)); }
@@ -408,6 +427,16 @@ void Input::Update() {
     }
   }
 
+  if (s.sensor) {
+    float data[3] = {0, 0, 0};
+    if (SDL_SensorGetData(s.sensor, data, 3) == 0) {
+      SDL_Event e{};
+      e.sensor.type = SDL_SENSORUPDATE;
+      e.sensor.which = s.sensorId;
+      std::copy(data, data + 3, e.sensor.data);
+      Apply(e);
+    }
+  }
   std::vector<SDL_Event> queue;
   queue.swap(s.queue);
   for (const SDL_Event& e : queue) Apply(e);

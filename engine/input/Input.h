@@ -27,7 +27,7 @@ namespace engine {
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
-  int fingerId = 0;        // -1 for the mouse
+  int fingerId = 0;  // -1 for the mouse
   TouchPhase phase = TouchPhase::Began;
   Vector2 position;        // window pixels, origin upper-left
   Vector2 deltaPosition;   // window pixels moved during this frame

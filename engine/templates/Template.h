@@ -48,9 +48,8 @@
 // A file that is not JSON warns with its line and column and builds nothing.
 
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace engine {
 

@@ -36,15 +36,22 @@ std::string Join(const std::string& base, const std::string& part) {
 
 std::string Kind(const json& j) {
   switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::object: return "an object";
-    case json::value_t::array: return "a list";
-    case json::value_t::string: return "a string";
-    case json::value_t::boolean: return "true/false";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::object:
+      return "an object";
+    case json::value_t::array:
+      return "a list";
+    case json::value_t::string:
+      return "a string";
+    case json::value_t::boolean:
+      return "true/false";
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
-    case json::value_t::number_float: return "a number";
-    default: return "something else";
+    case json::value_t::number_float:
+      return "a number";
+    default:
+      return "something else";
   }
 }
 
@@ -106,7 +113,8 @@ class Builder {
   const Template& top;
   GameObject* builtRoot = nullptr;
   std::vector<PendingFields> pending;
-  std::string resolveError;  // why the last Resolve found nothing
+  std::vector<std::shared_ptr<const Template>> nestedInUse;  // pending entries point into these
+  std::string resolveError;                                  // why the last Resolve found nothing
 };
 
 // [SECTION] paths ------------------------------------------------------------------------
@@ -212,7 +220,8 @@ GameObject* Builder::BuildObject(const json& node, GameObject* parent, const Ori
   if (node.contains("components"))
     AddComponents(object, node["components"], Origin{origin.templateName, Join(origin.jsonPath, "components")}, scope);
   if (node.contains("children"))
-    AddChildren(object, node["children"], Origin{origin.templateName, Join(origin.jsonPath, "children")}, scope, nesting);
+    AddChildren(object, node["children"], Origin{origin.templateName, Join(origin.jsonPath, "children")}, scope,
+                nesting);
   if (node.contains("overrides"))
     Warn(Origin{origin.templateName, Join(origin.jsonPath, "overrides")}, object,
          "\"overrides\" only apply to an object made from a \"template\"");
@@ -238,14 +247,15 @@ GameObject* Builder::BuildNested(const json& node, GameObject* parent, const Ori
 
   GameObject* object = nullptr;
   if (nested) {
+    nestedInUse.push_back(nested);
     nesting.push_back(nested->name());
     // The copy is its own scope: its paths stay inside it.
     object = BuildObject(nested->root(), parent, Origin{nested->name(), ""}, nullptr, nesting, true);
     nesting.pop_back();
   }
   if (!object) {
-    TransformKind kind = node.contains("transform") || (parent && !parent->rectTransform()) ? TransformKind::Plain
-                                                                                             : TransformKind::Rect;
+    TransformKind kind =
+        node.contains("transform") || (parent && !parent->rectTransform()) ? TransformKind::Plain : TransformKind::Rect;
     object = GameObject::Create(node["template"].is_string() ? LastPart(node["template"].get<std::string>()) : "Object",
                                 parent, kind);
   }
@@ -257,14 +267,15 @@ GameObject* Builder::BuildNested(const json& node, GameObject* parent, const Ori
   if (node.contains("components"))
     AddComponents(object, node["components"], Origin{origin.templateName, Join(origin.jsonPath, "components")}, scope);
   if (node.contains("children"))
-    AddChildren(object, node["children"], Origin{origin.templateName, Join(origin.jsonPath, "children")}, scope, nesting);
+    AddChildren(object, node["children"], Origin{origin.templateName, Join(origin.jsonPath, "children")}, scope,
+                nesting);
   if (node.contains("overrides"))
     QueueOverrides(object, node["overrides"], Origin{origin.templateName, Join(origin.jsonPath, "overrides")}, scope);
   return object;
 }
 
 void Builder::ApplyObjectKeys(GameObject* object, const json& node, const Origin& origin) {
-  static const char* known[] = {"name",     "active",   "layer",     "tag",       "rect",    "transform",
+  static const char* known[] = {"name",       "active",   "layer",    "tag",       "rect",   "transform",
                                 "components", "children", "template", "overrides", "comment"};
   // The name first, so that every message about this object names it.
   if (node.contains("name")) {
@@ -278,7 +289,9 @@ void Builder::ApplyObjectKeys(GameObject* object, const json& node, const Origin
     const std::string& key = it.key();
     const Origin at{origin.templateName, Join(origin.jsonPath, key)};
     if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return key == k; }) == std::end(known)) {
-      Warn(at, object, "unknown key '" + key + "' (an object has name, active, layer, tag, rect or transform, components, children)");
+      Warn(at, object,
+           "unknown key '" + key +
+               "' (an object has name, active, layer, tag, rect or transform, components, children)");
       continue;
     }
     const json& v = it.value();
@@ -335,11 +348,14 @@ void Builder::ApplyRect(RectTransform* rect, const json& j, const Origin& origin
     return;
   }
   auto bad = [&](const std::string& key, const std::string& kind) {
-    Warn(Origin{origin.templateName, Join(origin.jsonPath, key)}, object, key + " wants " + kind + ", got " + Short(j[key]));
+    Warn(Origin{origin.templateName, Join(origin.jsonPath, key)}, object,
+         key + " wants " + kind + ", got " + Short(j[key]));
   };
   if (j.contains("stretch")) {
-    if (!j["stretch"].is_boolean()) bad("stretch", "true or false");
-    else if (j["stretch"].get<bool>()) rect->Stretch();
+    if (!j["stretch"].is_boolean())
+      bad("stretch", "true or false");
+    else if (j["stretch"].get<bool>())
+      rect->Stretch();
   }
   struct VectorKey {
     const char* key;
@@ -362,13 +378,17 @@ void Builder::ApplyRect(RectTransform* rect, const json& j, const Origin& origin
   }
   if (j.contains("rotation")) {
     Quaternion q;
-    if (ReadAs(j["rotation"], q)) rect->SetLocalRotation(q);
-    else bad("rotation", FieldKindName<Quaternion>());
+    if (ReadAs(j["rotation"], q))
+      rect->SetLocalRotation(q);
+    else
+      bad("rotation", FieldKindName<Quaternion>());
   }
   if (j.contains("scale")) {
     Vector3 s;
-    if (ReadScale(j["scale"], s)) rect->SetLocalScale(s);
-    else bad("scale", "a number, [x, y] or [x, y, z]");
+    if (ReadScale(j["scale"], s))
+      rect->SetLocalScale(s);
+    else
+      bad("scale", "a number, [x, y] or [x, y, z]");
   }
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& key = it.key();
@@ -376,8 +396,9 @@ void Builder::ApplyRect(RectTransform* rect, const json& j, const Origin& origin
                  std::any_of(std::begin(keys), std::end(keys), [&](const VectorKey& k) { return key == k.key; });
     if (!known)
       Warn(Origin{origin.templateName, Join(origin.jsonPath, key)}, object,
-           "unknown rect key '" + key + "' (a rect has anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, "
-           "offsetMin, offsetMax, stretch, rotation, scale)");
+           "unknown rect key '" + key +
+               "' (a rect has anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, "
+               "offsetMin, offsetMax, stretch, rotation, scale)");
   }
 }
 
@@ -392,16 +413,22 @@ void Builder::ApplyTransform(Transform* transform, const json& j, const Origin& 
     const json& v = it.value();
     if (key == "position") {
       Vector3 p{0, 0, 0};
-      if (ReadAs(v, p)) transform->SetLocalPosition(p);
-      else Warn(at, object, "position wants " + FieldKindName<Vector3>() + ", got " + Short(v));
+      if (ReadAs(v, p))
+        transform->SetLocalPosition(p);
+      else
+        Warn(at, object, "position wants " + FieldKindName<Vector3>() + ", got " + Short(v));
     } else if (key == "rotation") {
       Quaternion q;
-      if (ReadAs(v, q)) transform->SetLocalRotation(q);
-      else Warn(at, object, "rotation wants " + FieldKindName<Quaternion>() + ", got " + Short(v));
+      if (ReadAs(v, q))
+        transform->SetLocalRotation(q);
+      else
+        Warn(at, object, "rotation wants " + FieldKindName<Quaternion>() + ", got " + Short(v));
     } else if (key == "scale") {
       Vector3 s;
-      if (ReadScale(v, s)) transform->SetLocalScale(s);
-      else Warn(at, object, "scale wants a number, [x, y] or [x, y, z], got " + Short(v));
+      if (ReadScale(v, s))
+        transform->SetLocalScale(s);
+      else
+        Warn(at, object, "scale wants a number, [x, y] or [x, y, z], got " + Short(v));
     } else {
       Warn(at, object, "unknown transform key '" + key + "' (a transform has position, rotation, scale)");
     }
@@ -423,7 +450,8 @@ void Builder::AddComponents(GameObject* object, const json& list, const Origin& 
     const std::string typeName = entry["type"].get<std::string>();
     const ComponentType* type = TypeRegistry::Instance().Find(typeName);
     if (!type) {
-      Warn(Origin{at.templateName, Join(at.jsonPath, "type")}, object, "unknown component type '" + typeName + "'; left out");
+      Warn(Origin{at.templateName, Join(at.jsonPath, "type")}, object,
+           "unknown component type '" + typeName + "'; left out");
       continue;
     }
     if (!type->add) {
@@ -434,7 +462,8 @@ void Builder::AddComponents(GameObject* object, const json& list, const Origin& 
     Component* component = nullptr;
     Engine::Guard(object, ("creating " + typeName).c_str(), [&] { component = type->add(*object); });
     if (!component) continue;
-    pending.push_back({Ref<Component>(component), type, &entry, at, Ref<GameObject>(object), Ref<GameObject>(scope), false});
+    pending.push_back(
+        {Ref<Component>(component), type, &entry, at, Ref<GameObject>(object), Ref<GameObject>(scope), false});
   }
 }
 
@@ -515,8 +544,9 @@ void Builder::SetFields(const PendingFields& p) {
     if (!resolveError.empty())
       Warn(at, owner, typeName + "." + field->name + ": " + resolveError);
     else
-      Warn(at, owner, typeName + "." + field->name + " wants " + (field->kind.empty() ? "another kind of value" : field->kind) +
-                          ", got " + Short(entry[field->name]));
+      Warn(at, owner,
+           typeName + "." + field->name + " wants " + (field->kind.empty() ? "another kind of value" : field->kind) +
+               ", got " + Short(entry[field->name]));
   }
   if (entry.contains("enabled") && !p.type->FindField("enabled")) {
     if (entry["enabled"].is_boolean())

@@ -1,7 +1,7 @@
 // The command line: what each form sets, and what each mistake says.
-#include <gtest/gtest.h>
-
 #include "app/AppOptions.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -23,7 +23,8 @@ TEST(AppOptions, GoodCommandLines) {
     std::function<void(const app::AppOptions&)> check;
   };
   const Case cases[] = {
-      {"", [](const app::AppOptions& o) {
+      {"",
+       [](const app::AppOptions& o) {
          EXPECT_FALSE(o.headless);
          EXPECT_EQ(o.width, 1280);
          EXPECT_EQ(o.height, 720);
@@ -36,13 +37,15 @@ TEST(AppOptions, GoodCommandLines) {
          EXPECT_EQ(o.screenshotDir, "out");
          EXPECT_EQ(o.soundLog, "sounds.txt");
        }},
-      {"--headless --frames 5 --screenshot shot.png --size 1024x768", [](const app::AppOptions& o) {
+      {"--headless --frames 5 --screenshot shot.png --size 1024x768",
+       [](const app::AppOptions& o) {
          EXPECT_EQ(o.frames, 5);
          EXPECT_EQ(o.screenshot, "shot.png");
          EXPECT_EQ(o.width, 1024);
          EXPECT_EQ(o.height, 768);
        }},
-      {"--fullscreen --lang de --seed 42 --resources res --data-dir data", [](const app::AppOptions& o) {
+      {"--fullscreen --lang de --seed 42 --resources res --data-dir data",
+       [](const app::AppOptions& o) {
          EXPECT_TRUE(o.fullscreen);
          EXPECT_EQ(o.lang, "de");
          ASSERT_TRUE(o.seed);

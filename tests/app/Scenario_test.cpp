@@ -1,12 +1,10 @@
 // The built game, run headless with a script, seen from outside: its exit
 // status, its log and the scene dumps it writes.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "TestSupport.h"

@@ -1,11 +1,12 @@
 // The automation runner against a live engine: where its finger lands, what
 // a drag and the back key do, and how a failing line stops the run.
+#include "app/ScriptRunner.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "TestSupport.h"
-#include "app/ScriptRunner.h"
 #include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
 #include "engine/input/PointerTestSupport.h"

@@ -1,8 +1,8 @@
 // Reading automation scripts: every command's form, and each mistake named
 // with its line before anything runs.
-#include <gtest/gtest.h>
-
 #include "app/Script.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,10 +1,11 @@
 // Pointer routing: what is hit, who receives which event, in which order.
+#include "engine/input/EventSystem.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
-#include "engine/log/Log.h"
 #include "engine/input/PointerTestSupport.h"
+#include "engine/log/Log.h"
 
 namespace {
 
@@ -118,8 +119,9 @@ TEST(EventSystem, DragBeginsPastTheThresholdAndItsDeltasAddUpToTheTravel) {
   s.Frame();
   Input::InjectTouchUp(0, {1410, 250});
   s.Frame();
-  EXPECT_EQ(s.journal.Joined(),
-            "card.Enter card.Down card.BeginDrag card.Drag card.Drag card.Drag card.Up card.Click card.EndDrag card.Exit")
+  EXPECT_EQ(
+      s.journal.Joined(),
+      "card.Enter card.Down card.BeginDrag card.Drag card.Drag card.Drag card.Up card.Click card.EndDrag card.Exit")
       << "a drag released over what it pressed still counts as its click";
 
   Vector2 travel{0, 0}, pixels{0, 0};
@@ -152,7 +154,10 @@ TEST(EventSystem, DragTakenByAParentLetsThePressGoWithoutAClick) {
   auto* stripLog = strip->AddComponent<PointerLog>(&journal, "strip");
   GameObject* button = Box("Button", strip, 100, 100, 200, 200);
   button->AddComponent<HitRect>();
-  struct Tappable : engine::Component, engine::IPointerDownHandler, engine::IPointerUpHandler, engine::IPointerClickHandler {
+  struct Tappable : engine::Component,
+                    engine::IPointerDownHandler,
+                    engine::IPointerUpHandler,
+                    engine::IPointerClickHandler {
     Journal* j = nullptr;
     void OnPointerDown(engine::PointerEvent&) override { j->Add("button.Down"); }
     void OnPointerUp(engine::PointerEvent&) override { j->Add("button.Up"); }

@@ -1,11 +1,11 @@
 // Raw input: touches and their phases, the mouse as a touch, keys, the
 // accelerometer, and SDL events as the platform sends them.
-#include <SDL.h>
+#include "engine/input/Input.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "engine/input/EventSystem.h"
-#include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/SceneTestSupport.h"
 #include "engine/input/EventSystem.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/PointerEvents.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/TypeRegistry.h"
-#include "engine/SceneTestSupport.h"
 
 namespace testsupport {
 
@@ -59,8 +59,7 @@ class PointerLog : public engine::Component,
   void Note(const std::string& what, engine::PointerEvent& e) {
     events.push_back(e);
     kinds.push_back(what);
-    if (journal)
-      journal->Add(tag + "." + what + (withPointerId ? "#" + std::to_string(e.pointerId) : std::string()));
+    if (journal) journal->Add(tag + "." + what + (withPointerId ? "#" + std::to_string(e.pointerId) : std::string()));
     if (onEvent) onEvent(what, e);
   }
 };
@@ -76,7 +75,8 @@ class DropOnly : public engine::Component, public engine::IDropHandler {
 
 // A UI object at (x, y) with size (w, h) inside its parent's lower-left
 // corner; with a parent rect of the canvas, those are canvas units.
-inline engine::GameObject* Box(const std::string& name, engine::GameObject* parent, float x, float y, float w, float h) {
+inline engine::GameObject* Box(const std::string& name, engine::GameObject* parent, float x, float y, float w,
+                               float h) {
   auto* o = engine::GameObject::CreateUI(name, parent);
   auto* rt = o->rectTransform();
   rt->SetAnchorMin({0, 0});

@@ -1,5 +1,7 @@
 // The scene dump: what each object and component says about itself, and the
 // services other parts describe.
+#include "engine/templates/SceneDump.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/input/EventSystem.h"
@@ -7,7 +9,6 @@
 #include "engine/input/PointerTestSupport.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeRegistry.h"
-#include "engine/templates/SceneDump.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // Object templates: fields, references, action lists, nested templates, and
 // what a broken template says while it still builds.
+#include "engine/templates/Template.h"
+
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
@@ -7,7 +9,6 @@
 #include "engine/resources/ResourceStore.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeRegistry.h"
-#include "engine/templates/Template.h"
 
 namespace {
 
@@ -159,7 +160,8 @@ TEST_F(Templates, ReferencesResolveFromTheirObjectFromTheRootAndByComponentType)
   EXPECT_EQ(screen->items[0].Get(), menu->Find("Panel"));
   EXPECT_EQ(screen->items[1].Get(), menu->Find("Panel/Close"));
   EXPECT_EQ(screen->items[2].Get(), menu->Find("Toy"));
-  EXPECT_EQ(screen->peer.Get(), menu->Find("Panel")->GetComponent<TplDerived>()) << "a component found by its base type";
+  EXPECT_EQ(screen->peer.Get(), menu->Find("Panel")->GetComponent<TplDerived>())
+      << "a component found by its base type";
   EXPECT_EQ(Widget(menu, "Hidden")->target.Get(), menu) << "\"..\" is the parent";
 }
 
@@ -219,7 +221,8 @@ TEST_F(Templates, EveryBrokenPartIsNamedWithItsJsonPathAndTheRestBuilds) {
       {"Template 'Broken/Errors' colour (object 'Errors')", "unknown key 'colour'"},
       {"children[0].components[0].type (object 'Errors/UnknownType')", "unknown component type 'NoSuchThing'"},
       {"children[0].components[1] (object 'Errors/UnknownType')", "needs \"type\""},
-      {"children[1].components[0].count (object 'Errors/Fields')", "TplWidget.count wants a whole number, got \"seven\""},
+      {"children[1].components[0].count (object 'Errors/Fields')",
+       "TplWidget.count wants a whole number, got \"seven\""},
       {"children[1].components[0].speeed", "TplWidget has no field 'speeed'"},
       {"children[1].components[0].enabled", "enabled must be true or false"},
       {"children[1].components[0].tint", "TplWidget.tint wants [r, g, b]"},
