@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <map>
+#include <optional>
 #include <set>
 
 #include "engine/log/Log.h"

@@ -15,7 +15,6 @@
 // Tests and the automation runner inject events through the same path: the
 // Inject* functions build the SDL event a device would send and feed it.
 
-#include <optional>
 #include <vector>
 
 #include "engine/math/Vector.h"
