@@ -99,7 +99,9 @@ bool FieldCodec<ActionList>::Read(const nlohmann::json& j, ActionList& v, const 
   ActionList out;
   for (size_t i = 0; i < j.size(); ++i) {
     const nlohmann::json& e = j[i];
-    const std::string at = "[" + std::to_string(i) + "]";
+    std::string at(1, '[');
+    at += std::to_string(i);
+    at += ']';
     if (!e.is_object() || !e.contains("call") || !e["call"].is_string()) {
       report(at, "an action needs \"call\": the name of an operation");
       continue;
