@@ -21,6 +21,14 @@ void Visit(engine::GameObject* o, const std::function<void(engine::GameObject*)>
   for (auto& child : o->Children()) Visit(child.get(), fn);
 }
 
+// 'text', built by appending (g++ 12 warns wrongly about "'" + temporary).
+std::string Quote(const std::string& text) {
+  std::string out(1, '\'');
+  out += text;
+  out += '\'';
+  return out;
+}
+
 long long FramesFor(float seconds, float step) {
   if (seconds <= 0 || step <= 0) return 0;
   return static_cast<long long>(std::ceil(seconds / step - 1e-4));
@@ -54,12 +62,12 @@ std::optional<engine::Vector2> ScriptRunner::Locate(const ScriptTarget& target, 
   engine::GameObject* o = FindObject(target.path, error);
   if (!o) return std::nullopt;
   if (!o->activeInHierarchy()) {
-    error = "'" + o->Path() + "' is not active";
+    error = Quote(o->Path()) + " is not active";
     return std::nullopt;
   }
   const engine::RectTransform* rt = o->rectTransform();
   if (!rt) {
-    error = "'" + o->Path() + "' is not on the canvas (it has no rect); tap a point X,Y instead";
+    error = Quote(o->Path()) + " is not on the canvas (it has no rect); tap a point X,Y instead";
     return std::nullopt;
   }
   engine::Vector3 c[4];

@@ -16,7 +16,12 @@ struct GameRun {
   std::string output;
 };
 
-std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+std::string Quoted(const std::filesystem::path& p) {
+  std::string out(1, '\'');
+  out += p.string();
+  out += '\'';
+  return out;
+}
 
 GameRun Game(const std::string& script, const std::filesystem::path& out) {
   std::string command = Quoted(LW_GAME_BINARY) + " --headless --resources " +

@@ -26,7 +26,10 @@ std::string Phases() {
   std::string out;
   for (auto& t : Input::touches()) {
     const char* names[] = {"Began", "Moved", "Stationary", "Ended", "Canceled"};
-    out += (out.empty() ? "" : " ") + std::to_string(t.fingerId) + ":" + names[static_cast<int>(t.phase)];
+    if (!out.empty()) out += ' ';
+    out += std::to_string(t.fingerId);
+    out += ':';
+    out += names[static_cast<int>(t.phase)];
   }
   return out;
 }

@@ -59,12 +59,19 @@ class PointerLog : public engine::Component,
   void Note(const std::string& what, engine::PointerEvent& e) {
     events.push_back(e);
     kinds.push_back(what);
-    if (journal) journal->Add(tag + "." + what + (withPointerId ? "#" + std::to_string(e.pointerId) : std::string()));
+    if (journal) {
+      std::string line = tag + "." + what;
+      if (withPointerId) {
+        line += '#';
+        line += std::to_string(e.pointerId);
+      }
+      journal->Add(line);
+    }
     if (onEvent) onEvent(what, e);
   }
 };
 
-// Only some handlers: a drop slot, a click-only button.
+// A drop slot and nothing else.
 class DropOnly : public engine::Component, public engine::IDropHandler {
  public:
   explicit DropOnly(Journal* journal_ = nullptr, std::string tag_ = "") : journal(journal_), tag(std::move(tag_)) {}
