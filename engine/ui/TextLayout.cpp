@@ -141,7 +141,7 @@ void LayoutAt(const std::vector<Item>& items, const Metrics& em, float size, con
     // longer than the line) right here.
     while (!IsSpace(items[i].cp) && x + w > maxWidth + eps && i > lineStart) {
       size_t cut = lastBreak > lineStart ? lastBreak : i;
-      if (cut == i) out.brokeWord = true;
+      if (lastBreak <= lineStart) out.brokeWord = true;
       spans.push_back({lineStart, cut});
       lineStart = cut;
       lastBreak = 0;
