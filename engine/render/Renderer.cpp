@@ -28,6 +28,9 @@ std::unique_ptr<Renderer> Renderer::Create(SDL_Window* window, const RendererOpt
     sdl = SDL_CreateRenderer(window, -1, flags);
     if (!sdl) Log::Message(std::string("Renderer: no accelerated renderer (") + SDL_GetError() + "); using software");
   }
+  // A pinned software renderer shows its picture without any GPU help, so
+  // headless runs load no graphics driver at all.
+  if (options.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl) {
     Log::Error(std::string("Renderer: cannot create a renderer: ") + SDL_GetError());
@@ -93,12 +96,16 @@ void Renderer::Attach(Engine& engine) {
   handlerId = engine.AddPhaseHandler(Phase::Render, [this] {
     if (drawEachFrame) DrawFrame(true);
   });
+  sizeHandlerId = engine.AddPhaseHandler(Phase::Layout, [this] { RefreshSize(); }, -1000);
 }
 
 void Renderer::Detach() {
-  if (attached && Engine::HasCurrent() && &Engine::Current() == attached) attached->RemovePhaseHandler(handlerId);
+  if (attached && Engine::HasCurrent() && &Engine::Current() == attached) {
+    attached->RemovePhaseHandler(handlerId);
+    attached->RemovePhaseHandler(sizeHandlerId);
+  }
   attached = nullptr;
-  handlerId = 0;
+  handlerId = sizeHandlerId = 0;
 }
 
 void Renderer::RefreshSize() {

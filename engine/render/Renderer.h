@@ -54,7 +54,8 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   // Draws (and presents) at the Render phase of every Step of `engine`,
-  // until Detach or destruction.
+  // until Detach or destruction; also takes the output size at the start of
+  // the Layout phase, so the canvas lays out for the size it is drawn at.
   void Attach(Engine& engine);
   void Detach();
   // Whether the attached renderer draws each Step; a headless run may turn
@@ -107,7 +108,7 @@ class Renderer {
   std::string driver;
   int outputWidth = 0, outputHeight = 0;
   Engine* attached = nullptr;
-  int handlerId = 0;
+  int handlerId = 0, sizeHandlerId = 0;
   DrawList drawList;
   int drawCalls = 0;
   std::unordered_map<std::uint64_t, TextureEntry> textures;
