@@ -21,7 +21,9 @@ void Image::SetNativeSize() {
 }
 
 void Image::WriteMeshKey(MeshKey& key) const {
-  key.Add(static_cast<const void*>(sprite.get()));
+  // The sprite by identity (not address, which a new sprite may reuse) and size.
+  key.Add(sprite ? sprite->id() : std::uint64_t{0});
+  key.Add(sprite ? sprite->size() : Vector2{});
   key.Add(type);
   key.Add(preserveAspect);
   key.Add(fillCenter);

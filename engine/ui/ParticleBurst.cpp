@@ -82,7 +82,7 @@ void ParticleBurst::Update() {
 
 void ParticleBurst::WriteMeshKey(MeshKey& key) const {
   key.Add(step);
-  key.Add(static_cast<const void*>(sprite.get()));
+  key.Add(sprite ? sprite->id() : std::uint64_t{0});
 }
 
 void ParticleBurst::BuildMesh(Mesh& mesh) {

@@ -77,8 +77,8 @@ const TextLayout& Text::layout() {
   TextLayoutSettings s = Settings(primary, fallback);
   MeshKey key;
   key.Add(text);
-  key.Add(static_cast<const void*>(primary));
-  key.Add(static_cast<const void*>(fallback));
+  key.Add(primary ? primary->id() : std::uint64_t{0});
+  key.Add(fallback ? fallback->id() : std::uint64_t{0});
   key.Add(s.fontSize);
   key.Add(s.rect);
   key.Add(s.alignment);
@@ -102,8 +102,8 @@ void Text::WriteMeshKey(MeshKey& key) const {
   const Font *primary = nullptr, *fallback = nullptr;
   Fonts(primary, fallback);
   key.Add(text);
-  key.Add(static_cast<const void*>(primary));
-  key.Add(static_cast<const void*>(fallback));
+  key.Add(primary ? primary->id() : std::uint64_t{0});
+  key.Add(fallback ? fallback->id() : std::uint64_t{0});
   key.Add(fontSize);
   key.Add(alignment);
   key.Add(wrap);

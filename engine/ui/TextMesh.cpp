@@ -22,8 +22,8 @@ const TextLayout& TextMesh::layout() {
   if (font && font->missing()) primary = fallback = nullptr;
   MeshKey key;
   key.Add(text);
-  key.Add(static_cast<const void*>(primary));
-  key.Add(static_cast<const void*>(fallback));
+  key.Add(primary ? primary->id() : std::uint64_t{0});
+  key.Add(fallback ? fallback->id() : std::uint64_t{0});
   key.Add(fontSize);
   key.Add(anchor);
   key.Add(lineSpacing);
@@ -38,6 +38,7 @@ const TextLayout& TextMesh::layout() {
     cached = (primary || fallback) ? TextLayout::Build(text, s) : TextLayout{};
     layoutKey = std::move(key);
     hasLayout = true;
+    ++layoutVersion;
   }
   return cached;
 }
@@ -45,11 +46,8 @@ const TextLayout& TextMesh::layout() {
 Mesh& TextMesh::GetWorldMesh(float pixelsPerUnit) {
   const TextLayout& l = layout();
   MeshKey key;
-  key.Add(static_cast<const void*>(&l));
-  key.Add(fontSize);
-  key.Add(text);
+  key.Add(layoutVersion);
   key.Add(color);
-  key.Add(anchor);
   key.Add(TextPixelSize(fontSize, pixelsPerUnit));
   key.Add(pixelsPerUnit);
   key.Add(GlyphAtlas::Instance().generation());

@@ -37,6 +37,7 @@ class TextMesh : public WorldRenderer {
   MeshKey builtKey, layoutKey;
   TextLayout cached;
   bool hasLayout = false;
+  int layoutVersion = 0;
 };
 
 }  // namespace engine

@@ -23,6 +23,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ParticleBurst.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/SpriteRenderer.h"
 #include "engine/ui/Text.h"
@@ -309,6 +310,88 @@ TEST_F(ScreenshotTest, AResizedWindowShowsTheCanvasWithoutDistortion) {
     EXPECT_EQ(pic.At(s.w - 2, 1).r, 255) << what;
     EXPECT_NE(pic.At(s.w / 2, static_cast<int>(bandPx) + 2).r, 255) << what;
   }
+}
+
+TEST_F(ScreenshotTest, TextsStayInsideTheirRectsInEveryScript) {
+  GameObject::Create("Camera")->AddComponent<engine::Camera>()->backgroundColor = {0.8f, 0.85f, 0.9f, 1};
+  GameObject* canvasObject = GameObject::CreateUI("Canvas");
+  canvasObject->AddComponent<engine::Canvas>();
+  struct Label {
+    const char* text;
+    Vector2 position, size;
+    engine::TextAnchor anchor;
+    bool bestFit;
+    engine::FontStyle style;
+  } labels[] = {
+      {"The quick brown fox jumps over the lazy dog.", {-620, 320}, {700, 330}, engine::TextAnchor::UpperLeft, false, engine::FontStyle::Regular},
+      {"Élan, façade, über, niño: ÀÉÎÕÜ", {-620, -20}, {700, 200}, engine::TextAnchor::MiddleCenter, true, engine::FontStyle::Bold},
+      {"いぬとねこがあそんでいます。きょうはいいてんきですね。", {330, 330}, {620, 300}, engine::TextAnchor::UpperRight, false, engine::FontStyle::Regular},
+      {"我喜欢苹果和香蕉。小狗在公园里跑。", {330, -20}, {620, 200}, engine::TextAnchor::MiddleCenter, true, engine::FontStyle::Bold},
+      {"Mixed 日本語 and 中文 words", {0, -330}, {1400, 160}, engine::TextAnchor::LowerCenter, true, engine::FontStyle::Regular},
+  };
+  std::vector<engine::RectTransform*> rects;
+  for (const Label& l : labels) {
+    Box("Paper", canvasObject, l.position, l.size, {0.97f, 0.95f, 0.88f, 1});
+    auto* text = Rect(l.text, canvasObject, l.position, l.size)->AddComponent<engine::Text>();
+    text->text = l.text;
+    text->fontSize = 64;
+    text->alignment = l.anchor;
+    text->bestFit = l.bestFit;
+    text->bestFitMinSize = 10;
+    text->bestFitMaxSize = 120;
+    text->fontStyle = l.style;
+    text->color = {0.1f, 0.1f, 0.2f, 1};
+    rects.push_back(text->rectTransform());
+  }
+  engine.Step(1.0f / 60.0f);
+  renderer->DrawFrame(false);
+  Keep("texts.png");
+  Picture pic(renderer->ReadPixels());
+  // Dark ink only inside the papers (wrapping and best fit keep text in),
+  // give or take the few pixels a glyph like "j" reaches left of its pen.
+  std::vector<bool> inside(640 * 360, false);
+  for (auto* rt : rects) {
+    engine::Rect r = rt->WorldRect();  // the canvas sits at the origin: world = canvas - (1024, 576)
+    auto [x0, y0] = Px({r.x + 1024, r.y + r.height + 576});
+    auto [x1, y1] = Px({r.x + r.width + 1024, r.y + 576});
+    const int overhang = 3;
+    for (int y = std::max(0, y0 - overhang); y <= std::min(359, y1 + overhang); ++y)
+      for (int x = std::max(0, x0 - overhang); x <= std::min(639, x1 + overhang); ++x)
+        inside[static_cast<size_t>(y * 640 + x)] = true;
+  }
+  int inkInside = 0, inkOutside = 0;
+  for (int y = 0; y < 360; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (pic.At(x, y).r < 120) (inside[static_cast<size_t>(y * 640 + x)] ? inkInside : inkOutside)++;
+  EXPECT_GT(inkInside, 2000);
+  EXPECT_EQ(inkOutside, 0);
+}
+
+TEST_F(ScreenshotTest, ABurstShowsColouredParticlesWhenActivated) {
+  GameObject* canvasObject = GameObject::CreateUI("Canvas");
+  canvasObject->AddComponent<engine::Canvas>();
+  GameObject* stars = Rect("Stars", canvasObject, {0, 0}, {100, 100});
+  stars->SetActive(false);
+  auto* burst = stars->AddComponent<engine::ParticleBurst>();
+  burst->count = 40;
+  burst->colors = {{1, 0.85f, 0.1f, 1}};
+  auto colouredPixels = [&] {
+    renderer->DrawFrame(false);
+    Picture pic(renderer->ReadPixels());
+    int n = 0;
+    for (int y = 0; y < 360; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (pic.At(x, y).r > 120 && pic.At(x, y).b < 90) ++n;
+    return n;
+  };
+  engine.Step(1.0f / 60.0f);
+  EXPECT_EQ(colouredPixels(), 0);
+  stars->SetActive(true);
+  for (int i = 0; i < 6; ++i) engine.Step(1.0f / 60.0f);
+  Keep("burst.png");
+  EXPECT_GT(colouredPixels(), 40);
+  for (int i = 0; i < 60; ++i) engine.Step(1.0f / 60.0f);
+  EXPECT_EQ(colouredPixels(), 0) << "gone after its lifetime";
 }
 
 TEST_F(ScreenshotTest, AnOffscreenRendererDrawsTheSamePixels) {
