@@ -1,5 +1,7 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
+
 #include "engine/render/Screen.h"
 #include "engine/scene/CanvasSpace.h"
 #include "engine/scene/Engine.h"
@@ -33,6 +35,29 @@ Vector2 Canvas::WorldToCanvas(Vector3 world) const {
   Vector3 local = transform()->InverseTransformPoint(world);
   Vector2 half = size() * 0.5f;
   return {local.x + half.x, local.y + half.y};
+}
+
+std::optional<Rect> Canvas::CanvasRectOf(const GameObject* object) {
+  Canvas* c = object ? RootCanvasOf(object) : nullptr;
+  const RectTransform* rt = object ? object->rectTransform() : nullptr;
+  if (!c || !rt) return std::nullopt;
+  Vector3 corners[4];
+  rt->GetWorldCorners(corners);
+  Vector2 lo = c->WorldToCanvas(corners[0]), hi = lo;
+  for (int i = 1; i < 4; ++i) {
+    Vector2 p = c->WorldToCanvas(corners[i]);
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+  }
+  return Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+std::optional<Rect> Canvas::ScreenRectOf(const GameObject* object) {
+  std::optional<Rect> r = CanvasRectOf(object);
+  if (!r) return std::nullopt;
+  Vector2 upperLeft = CanvasSpace::ToScreen({r->x, r->y + r->height}, Screen::width(), Screen::height());
+  float s = Screen::canvasScale();
+  return Rect{upperLeft.x, upperLeft.y, r->width * s, r->height * s};
 }
 
 namespace {

@@ -13,6 +13,9 @@
 // (and any camera at the origin with orthographicSize 0) sees exactly.
 // A Canvas under another canvas does nothing of its own.
 
+#include <optional>
+
+#include "engine/math/Rect.h"
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
@@ -38,6 +41,12 @@ class Canvas : public Component {
   Vector2 size() const;
   Vector3 CanvasToWorld(Vector2 canvasPoint) const;
   Vector2 WorldToCanvas(Vector3 world) const;
+
+  // The box around a UI element's rect in canvas units (origin lower-left),
+  // and in output pixels (origin upper-left); nothing outside a canvas or
+  // without a rect. The automation runner taps and reports elements by these.
+  static std::optional<Rect> CanvasRectOf(const GameObject* object);
+  static std::optional<Rect> ScreenRectOf(const GameObject* object);
 
   // Sizes the root and runs the layout groups now (the Layout phase does
   // this every frame).

@@ -81,6 +81,19 @@ TEST_F(LayoutTest, AnchorsPivotsAndOffsetsPlaceRectsOnTheCanvas) {
   }
 }
 
+TEST_F(LayoutTest, AnElementsCanvasAndScreenRectsAreItsBox) {
+  GameObject* box = MakeRect("Box", canvasObject, {{0, 1}, {0, 1}, {0, 1}, {100, -50}, {200, 100}});
+  Frame();
+  auto c = engine::Canvas::CanvasRectOf(box);
+  auto s = engine::Canvas::ScreenRectOf(box);
+  ASSERT_TRUE(c && s);
+  ExpectRect(*c, {100, 1002, 200, 100}, "canvas units");
+  ExpectRect(*s, {50, 25, 100, 50}, "pixels: half a pixel per unit, from the top");
+  box->transform()->SetLocalEulerAngles({0, 0, 90});
+  ExpectRect(*engine::Canvas::CanvasRectOf(box), {100, 1102, 100, 200}, "turned about its upper-left pivot");
+  EXPECT_FALSE(engine::Canvas::CanvasRectOf(GameObject::CreateUI("Loose")));
+}
+
 TEST_F(LayoutTest, ScaledAndRotatedParentsCarryTheirChildren) {
   struct Case {
     const char* name;
