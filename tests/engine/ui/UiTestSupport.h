@@ -1,5 +1,5 @@
 #pragma once
-// Helpers for UI tests: a fresh engine with a root canvas on a screen of
+// What UI tests share: a fresh engine with a root canvas on a screen of
 // known size, and a short way to make a rect.
 #include <gtest/gtest.h>
 
