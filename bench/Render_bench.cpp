@@ -4,9 +4,8 @@
 // screen alone (what a menu costs while nothing moves), one moves every
 // element each frame, one changes every label's text. The last case
 // rasterises the same screen with the software renderer, for comparison.
-#include <benchmark/benchmark.h>
-
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>

@@ -18,9 +18,9 @@ namespace engine {
 class TextureSource;
 
 struct UIVertex {
-  Vector3 position;      // the element's own space, y up
+  Vector3 position;  // the element's own space, y up
   Color32 color{255, 255, 255, 255};
-  Vector2 uv;            // texture coordinates 0..1, (0, 0) the picture's upper-left
+  Vector2 uv;                 // texture coordinates 0..1, (0, 0) the picture's upper-left
   std::uint16_t texture = 0;  // index into the mesh's textures
 };
 
@@ -28,11 +28,13 @@ struct UIVertex {
 struct Affine2 {
   float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
-  static Affine2 FromMatrix(const Matrix4x4& m) { return {m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1], m.m[0][3], m.m[1][3]}; }
+  static Affine2 FromMatrix(const Matrix4x4& m) {
+    return {m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1], m.m[0][3], m.m[1][3]};
+  }
   Vector2 Apply(Vector2 p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty}; }
   // this after `inner`.
   Affine2 operator*(const Affine2& inner) const {
-    return {a * inner.a + b * inner.c, a * inner.b + b * inner.d, c * inner.a + d * inner.c,
+    return {a * inner.a + b * inner.c, a * inner.b + b * inner.d,        c * inner.a + d * inner.c,
             c * inner.b + d * inner.d, a * inner.tx + b * inner.ty + tx, c * inner.tx + d * inner.ty + ty};
   }
   bool operator==(const Affine2&) const = default;

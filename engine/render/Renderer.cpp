@@ -96,7 +96,8 @@ void Renderer::Attach(Engine& engine) {
   handlerId = engine.AddPhaseHandler(Phase::Render, [this] {
     if (drawEachFrame) DrawFrame(true);
   });
-  sizeHandlerId = engine.AddPhaseHandler(Phase::Layout, [this] { RefreshSize(); }, -1000);
+  sizeHandlerId = engine.AddPhaseHandler(
+      Phase::Layout, [this] { RefreshSize(); }, -1000);
 }
 
 void Renderer::Detach() {
@@ -138,8 +139,11 @@ void Renderer::HandleEvent(const SDL_Event& event) {
       case SDL_WINDOWEVENT_RESIZED:
       case SDL_WINDOWEVENT_MAXIMIZED:
       case SDL_WINDOWEVENT_RESTORED:
-      case SDL_WINDOWEVENT_DISPLAY_CHANGED: RefreshSize(); break;
-      default: break;
+      case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        RefreshSize();
+        break;
+      default:
+        break;
     }
   } else if (event.type == SDL_RENDER_DEVICE_RESET || event.type == SDL_RENDER_TARGETS_RESET) {
     DropTextures();

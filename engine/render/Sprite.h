@@ -12,9 +12,8 @@
 // draws nothing, and one warning names the path.
 
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
@@ -46,9 +45,9 @@ class Sprite final : public Asset, public TextureSource {
   // Size in pixels.
   Vector2 size() const { return {static_cast<float>(width()), static_cast<float>(height())}; }
 
-  Edges border;                 // 9-slice border, pixels
-  Vector2 pivot{0.5f, 0.5f};    // world-space drawing
-  float pixelsPerUnit = 1.0f;   // world-space drawing
+  Edges border;                // 9-slice border, pixels
+  Vector2 pivot{0.5f, 0.5f};   // world-space drawing
+  float pixelsPerUnit = 1.0f;  // world-space drawing
 
  private:
   bool isMissing = false;

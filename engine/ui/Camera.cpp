@@ -3,8 +3,8 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/CanvasSpace.h"
 #include "engine/scene/Engine.h"
-#include "engine/scene/TypeRegistry.h"
 #include "engine/scene/Transform.h"
+#include "engine/scene/TypeRegistry.h"
 
 namespace engine {
 

@@ -2,9 +2,8 @@
 // Enum fields in templates: by name ("Sliced") or by number (1).
 
 #include <cstddef>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace engine {
 

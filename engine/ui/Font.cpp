@@ -122,8 +122,10 @@ std::shared_ptr<Font> Font::Interface(FontStyle style, bool extended) {
     font = known;
   }
   if (!font)
-    Log::WarningOnce(std::string("font-missing:") + path,
-                     std::string("Interface font ") + path + " is missing (not in the resource store, no system stand-in); texts that need it draw nothing");
+    Log::WarningOnce(
+        std::string("font-missing:") + path,
+        std::string("Interface font ") + path +
+            " is missing (not in the resource store, no system stand-in); texts that need it draw nothing");
   slot.font = font;
   return font;
 }
@@ -193,7 +195,9 @@ bool FieldCodec<std::shared_ptr<Font>>::Read(const nlohmann::json& j, std::share
   if (!j.is_string()) return false;
   std::string path = j.get<std::string>();
   v = ResourceStore::Load<Font>(path);
-  if (!v) Log::WarningOnce("font-missing:" + path, "Font '" + path + "' is not in the resource store; texts using it draw nothing");
+  if (!v)
+    Log::WarningOnce("font-missing:" + path,
+                     "Font '" + path + "' is not in the resource store; texts using it draw nothing");
   if (!v) v = Font::Missing(path);
   return true;
 }
@@ -204,9 +208,12 @@ nlohmann::json FieldCodec<std::shared_ptr<Font>>::Write(const std::shared_ptr<Fo
 }
 
 bool FieldCodec<FontStyle>::Read(const nlohmann::json& j, FontStyle& v, const FieldContext&) {
-  if (j == "Bold" || j == 1) v = FontStyle::Bold;
-  else if (j == "Regular" || j == "Normal" || j == 0) v = FontStyle::Regular;
-  else return false;
+  if (j == "Bold" || j == 1)
+    v = FontStyle::Bold;
+  else if (j == "Regular" || j == "Normal" || j == 0)
+    v = FontStyle::Regular;
+  else
+    return false;
   return true;
 }
 

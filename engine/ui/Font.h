@@ -15,10 +15,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <unordered_map>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/resources/ResourceStore.h"
 #include "engine/scene/TypeRegistry.h"
@@ -96,7 +95,9 @@ struct FieldCodec<std::shared_ptr<Font>> {
 template <>
 struct FieldCodec<FontStyle> {
   static bool Read(const nlohmann::json& j, FontStyle& v, const FieldContext&);
-  static nlohmann::json Write(const FontStyle& v, const FieldContext&) { return v == FontStyle::Bold ? "Bold" : "Regular"; }
+  static nlohmann::json Write(const FontStyle& v, const FieldContext&) {
+    return v == FontStyle::Bold ? "Bold" : "Regular";
+  }
 };
 
 }  // namespace engine

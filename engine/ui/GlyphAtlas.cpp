@@ -81,14 +81,16 @@ const AtlasGlyph& GlyphAtlas::Glyph(const Font& font, char32_t codepoint, int pi
   int originX = 0, originY = 0;
   SDL_Surface* s = font.RenderGlyph(codepoint, pixelSize, originX, originY);
   if (!s) return g;
-  SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_Surface* argb =
+      s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
   if (argb != s) SDL_FreeSurface(s);
   if (!argb) return g;
   // The picture's inked part only.
   int x0 = argb->w, y0 = argb->h, x1 = -1, y1 = -1;
   SDL_LockSurface(argb);
   auto alphaAt = [argb](int x, int y) {
-    const Uint32 p = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch + x * 4);
+    const Uint32 p =
+        *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch + x * 4);
     return static_cast<Uint8>(p >> 24);
   };
   for (int y = 0; y < argb->h; ++y)

@@ -61,8 +61,6 @@ Mesh& Graphic::GetMesh() {
   return mesh;
 }
 
-LW_REGISTER_COMPONENT(Graphic) {
-  type.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
-}
+LW_REGISTER_COMPONENT(Graphic) { type.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget); }
 
 }  // namespace engine

@@ -83,7 +83,9 @@ const char* const kConstraints[] = {"Flexible", "FixedColumnCount", "FixedRowCou
 bool FieldCodec<GridCorner>::Read(const nlohmann::json& j, GridCorner& v, const FieldContext&) {
   return ReadEnum(j, v, kCorners);
 }
-nlohmann::json FieldCodec<GridCorner>::Write(const GridCorner& v, const FieldContext&) { return WriteEnum(v, kCorners); }
+nlohmann::json FieldCodec<GridCorner>::Write(const GridCorner& v, const FieldContext&) {
+  return WriteEnum(v, kCorners);
+}
 bool FieldCodec<GridAxis>::Read(const nlohmann::json& j, GridAxis& v, const FieldContext&) {
   return ReadEnum(j, v, kAxes);
 }

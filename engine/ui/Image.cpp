@@ -102,7 +102,9 @@ const char* const kImageTypes[] = {"Simple", "Sliced"};
 bool FieldCodec<ImageType>::Read(const nlohmann::json& j, ImageType& v, const FieldContext&) {
   return ReadEnum(j, v, kImageTypes);
 }
-nlohmann::json FieldCodec<ImageType>::Write(const ImageType& v, const FieldContext&) { return WriteEnum(v, kImageTypes); }
+nlohmann::json FieldCodec<ImageType>::Write(const ImageType& v, const FieldContext&) {
+  return WriteEnum(v, kImageTypes);
+}
 
 LW_REGISTER_COMPONENT(Image) {
   type.Base("Graphic")

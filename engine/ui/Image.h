@@ -25,8 +25,8 @@ class Image : public Graphic {
   std::shared_ptr<Sprite> sprite;
   ImageType type = ImageType::Simple;
   bool preserveAspect = false;
-  bool fillCenter = true;   // sliced: draw the middle part
-  Edges border;             // sliced: overrides the sprite's border when not zero
+  bool fillCenter = true;  // sliced: draw the middle part
+  Edges border;            // sliced: overrides the sprite's border when not zero
 
   // Sizes the rect to the sprite's size in pixels (one canvas unit per pixel).
   void SetNativeSize();

@@ -18,8 +18,8 @@ std::uint32_t NextSeed() {
 
 ParticleBurst::ParticleBurst() : rng(NextSeed()) {
   raycastTarget = false;
-  colors = {Color{1.0f, 0.82f, 0.2f}, Color{0.98f, 0.45f, 0.36f}, Color{0.4f, 0.78f, 0.96f},
-            Color{0.55f, 0.86f, 0.42f}, Color{0.96f, 0.6f, 0.9f}};
+  colors = {Color{1.0f, 0.82f, 0.2f}, Color{0.98f, 0.45f, 0.36f}, Color{0.4f, 0.78f, 0.96f}, Color{0.55f, 0.86f, 0.42f},
+            Color{0.96f, 0.6f, 0.9f}};
 }
 
 ParticleBurst::ParticleBurst(const ParticleBurst& other)
@@ -61,7 +61,8 @@ void ParticleBurst::Play() {
     p.age = 0;
     p.angle = Next() * 360;
     p.turn = (Next() * 2 - 1) * spin;
-    p.color = colors.empty() ? color : colors[static_cast<size_t>(Next() * static_cast<float>(colors.size())) % colors.size()];
+    p.color = colors.empty() ? color
+                             : colors[static_cast<size_t>(Next() * static_cast<float>(colors.size())) % colors.size()];
     particles.push_back(p);
   }
   ++step;

@@ -27,11 +27,11 @@ class ParticleBurst : public Graphic {
   int count = 24;
   float lifetime = 0.8f;
   float speedMin = 300, speedMax = 800;
-  float direction = 90;  // degrees, counter-clockwise from +x
-  float spread = 360;    // degrees
-  float gravity = -1200; // canvas units per second squared, along y
+  float direction = 90;   // degrees, counter-clockwise from +x
+  float spread = 360;     // degrees
+  float gravity = -1200;  // canvas units per second squared, along y
   float startSize = 28, endSize = 4;
-  float spin = 360;      // largest turn speed, degrees per second
+  float spin = 360;  // largest turn speed, degrees per second
   std::vector<Color> colors;
   std::shared_ptr<Sprite> sprite;
   bool playOnEnable = true;

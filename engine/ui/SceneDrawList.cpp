@@ -132,8 +132,8 @@ SceneFrame BuildSceneDrawList(DrawList& out, int w, int h) {
                    [](const CanvasItem& a, const CanvasItem& b) { return a.order < b.order; });
   const float scale = CanvasSpace::Scale(w), canvasH = CanvasSpace::Height(w, h);
   // Root space (origin in the canvas's middle) to output pixels.
-  const Affine2 rootToPixels{scale, 0, 0, -scale, CanvasSpace::kWidth * 0.5f * scale,
-                             static_cast<float>(h) - canvasH * 0.5f * scale};
+  const Affine2 rootToPixels{
+      scale, 0, 0, -scale, CanvasSpace::kWidth * 0.5f * scale, static_cast<float>(h) - canvasH * 0.5f * scale};
   CanvasDrawer drawer{out, w, h};
   for (const CanvasItem& item : collect.canvases)
     drawer.Draw(item.canvas->gameObject(), rootToPixels, 1, false, ClipRect{});

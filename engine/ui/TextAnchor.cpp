@@ -5,8 +5,8 @@
 namespace engine {
 
 namespace {
-const char* const kNames[] = {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                              "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
+const char* const kNames[] = {"UpperLeft",   "UpperCenter", "UpperRight",  "MiddleLeft", "MiddleCenter",
+                              "MiddleRight", "LowerLeft",   "LowerCenter", "LowerRight"};
 }
 
 const char* TextAnchorName(TextAnchor a) {

@@ -233,8 +233,10 @@ TextLayout TextLayout::Build(const std::u32string& text, const TextLayoutSetting
     items.push_back({c, f, false});
   }
   if (!anyFont) {
-    if (const Font* f = primary ? primary : fallback) addMetrics(f);
-    else em = Metrics{0.8f, 0.2f, 1.0f};
+    if (const Font* f = primary ? primary : fallback)
+      addMetrics(f);
+    else
+      em = Metrics{0.8f, 0.2f, 1.0f};
   }
 
   if (s.bestFit) {
@@ -244,8 +246,10 @@ TextLayout TextLayout::Build(const std::u32string& text, const TextLayoutSetting
       while (lo < hi) {
         int mid = (lo + hi + 1) / 2;
         LayoutAt(items, em, static_cast<float>(mid), s, out);
-        if (out.fits) lo = mid;
-        else hi = mid - 1;
+        if (out.fits)
+          lo = mid;
+        else
+          hi = mid - 1;
       }
       LayoutAt(items, em, static_cast<float>(lo), s, out);
     }

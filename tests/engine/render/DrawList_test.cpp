@@ -1,8 +1,9 @@
 // Draw lists batch like triangles together; meshes are placed on screen only
 // when their placement changes and left out when they cannot be seen.
+#include "engine/render/DrawList.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/render/DrawList.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Sprite.h"
 
@@ -20,12 +21,12 @@ TEST(DrawListTest, TrianglesWithTheSameTextureAndClipShareACommand) {
   DrawList list;
   auto t = Triangle();
   list.Add(a.get(), nullptr, t.data(), 3);
-  list.Add(a.get(), nullptr, t.data(), 3);   // joins
-  list.Add(b.get(), nullptr, t.data(), 3);   // new texture
-  list.Add(b.get(), &clip, t.data(), 3);     // now clipped
-  list.Add(b.get(), &clip, t.data(), 3);     // joins
-  list.Add(b.get(), &other, t.data(), 3);    // another clip
-  list.Add(nullptr, &other, t.data(), 3);    // untextured
+  list.Add(a.get(), nullptr, t.data(), 3);  // joins
+  list.Add(b.get(), nullptr, t.data(), 3);  // new texture
+  list.Add(b.get(), &clip, t.data(), 3);    // now clipped
+  list.Add(b.get(), &clip, t.data(), 3);    // joins
+  list.Add(b.get(), &other, t.data(), 3);   // another clip
+  list.Add(nullptr, &other, t.data(), 3);   // untextured
   ASSERT_EQ(list.Commands().size(), 5u);
   int counts[] = {6, 3, 6, 3, 3};
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(list.Commands()[i].vertexCount, counts[i]) << i;

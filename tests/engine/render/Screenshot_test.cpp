@@ -5,10 +5,9 @@
 //
 // LW_SCREENSHOT_DIR=folder keeps copies of the screenshots to look at;
 // LW_UPDATE_GOLDEN=1 rewrites the checked-in reference picture.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -90,7 +89,8 @@ class ScreenshotTest : public ::testing::Test {
     image->color = colour;
     return image;
   }
-  engine::SpriteRenderer* WorldSquare(const std::string& name, engine::Vector3 at, float size, Color32 colour, int order) {
+  engine::SpriteRenderer* WorldSquare(const std::string& name, engine::Vector3 at, float size, Color32 colour,
+                                      int order) {
     GameObject* o = GameObject::Create(name);
     o->transform()->SetPosition(at);
     o->transform()->SetLocalScale({size, size, 1});
@@ -133,7 +133,9 @@ class ScreenshotTest : public ::testing::Test {
     GameObject* window_ = Rect("Window", canvasObject, {600, 250}, {300, 200});
     window_->AddComponent<engine::RectMask>();
     Box("Strip", window_, {0, 0}, {900, 100}, {1, 0.9f, 0.1f, 1});
-    Box("Turned", canvasObject, {0, -350}, {150, 150}, {0.1f, 0.2f, 0.9f, 1})->transform()->SetLocalEulerAngles({0, 0, 45});
+    Box("Turned", canvasObject, {0, -350}, {150, 150}, {0.1f, 0.2f, 0.9f, 1})
+        ->transform()
+        ->SetLocalEulerAngles({0, 0, 45});
     Box("Paper", canvasObject, {600, -250}, {500, 160}, Color::white());
     auto* text = Rect("Words", canvasObject, {600, -250}, {500, 160})->AddComponent<engine::Text>();
     text->text = "Hello 猫";
@@ -191,8 +193,8 @@ TEST_F(ScreenshotTest, TheSceneShowsEveryKindOfGraphicInPlace) {
   for (const Probe& p : probes) {
     auto [x, y] = Px(p.canvas);
     Color32 got = pic.At(x, y);
-    EXPECT_TRUE(Near(got, p.expected, p.tolerance)) << p.what << " at " << x << "," << y << ": " << Describe(got)
-                                                    << ", expected " << Describe(p.expected);
+    EXPECT_TRUE(Near(got, p.expected, p.tolerance))
+        << p.what << " at " << x << "," << y << ": " << Describe(got) << ", expected " << Describe(p.expected);
   }
 }
 
@@ -323,11 +325,36 @@ TEST_F(ScreenshotTest, TextsStayInsideTheirRectsInEveryScript) {
     bool bestFit;
     engine::FontStyle style;
   } labels[] = {
-      {"The quick brown fox jumps over the lazy dog.", {-620, 320}, {700, 330}, engine::TextAnchor::UpperLeft, false, engine::FontStyle::Regular},
-      {"Élan, façade, über, niño: ÀÉÎÕÜ", {-620, -20}, {700, 200}, engine::TextAnchor::MiddleCenter, true, engine::FontStyle::Bold},
-      {"いぬとねこがあそんでいます。きょうはいいてんきですね。", {330, 330}, {620, 300}, engine::TextAnchor::UpperRight, false, engine::FontStyle::Regular},
-      {"我喜欢苹果和香蕉。小狗在公园里跑。", {330, -20}, {620, 200}, engine::TextAnchor::MiddleCenter, true, engine::FontStyle::Bold},
-      {"Mixed 日本語 and 中文 words", {0, -330}, {1400, 160}, engine::TextAnchor::LowerCenter, true, engine::FontStyle::Regular},
+      {"The quick brown fox jumps over the lazy dog.",
+       {-620, 320},
+       {700, 330},
+       engine::TextAnchor::UpperLeft,
+       false,
+       engine::FontStyle::Regular},
+      {"Élan, façade, über, niño: ÀÉÎÕÜ",
+       {-620, -20},
+       {700, 200},
+       engine::TextAnchor::MiddleCenter,
+       true,
+       engine::FontStyle::Bold},
+      {"いぬとねこがあそんでいます。きょうはいいてんきですね。",
+       {330, 330},
+       {620, 300},
+       engine::TextAnchor::UpperRight,
+       false,
+       engine::FontStyle::Regular},
+      {"我喜欢苹果和香蕉。小狗在公园里跑。",
+       {330, -20},
+       {620, 200},
+       engine::TextAnchor::MiddleCenter,
+       true,
+       engine::FontStyle::Bold},
+      {"Mixed 日本語 and 中文 words",
+       {0, -330},
+       {1400, 160},
+       engine::TextAnchor::LowerCenter,
+       true,
+       engine::FontStyle::Regular},
   };
   std::vector<engine::RectTransform*> rects;
   for (const Label& l : labels) {

@@ -1,11 +1,11 @@
 // Sprites from the resource store: decoding, their settings file, refusals,
 // and the template field that names them.
-#include <gtest/gtest.h>
+#include "engine/render/Sprite.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "engine/log/Log.h"
-#include "engine/render/Sprite.h"
 #include "engine/resources/ResourceStore.h"
 #include "tests/TestSupport.h"
 

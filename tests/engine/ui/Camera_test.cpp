@@ -1,10 +1,11 @@
 // The orthographic camera: its view, screen and world points, rays, and
 // which camera is the main one.
+#include "engine/ui/Camera.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/render/Screen.h"
 #include "engine/scene/Engine.h"
-#include "engine/ui/Camera.h"
 
 namespace {
 

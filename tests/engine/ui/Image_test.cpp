@@ -1,5 +1,7 @@
 // Image meshes (plain, simple, preserved aspect, 9-slice) and the mesh-effect
 // hook that lets a component rewrite a graphic's triangles.
+#include "engine/ui/Image.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/resources/ResourceStore.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/MeshEffect.h"
 #include "tests/TestSupport.h"
 #include "tests/engine/ui/UiTestSupport.h"
@@ -135,8 +136,8 @@ TEST_F(ImageTest, SlicedImagesKeepTheirBorderAndStretchTheMiddle) {
     bool fillCenter;
     engine::Edges border;  // the image's own; zero: the sprite's (8 all round)
     size_t quads;
-    float innerX, innerY;   // the inner edges' positions (right of the left border, above the bottom one)
-    float innerU, innerV;   // and their texture coordinates
+    float innerX, innerY;  // the inner edges' positions (right of the left border, above the bottom one)
+    float innerU, innerV;  // and their texture coordinates
   } cases[] = {
       {"the sprite's border", {100, 60}, true, {}, 9, -42, -22, 0.25f, 0.75f},
       {"no middle", {100, 60}, false, {}, 8, -42, -22, 0.25f, 0.75f},

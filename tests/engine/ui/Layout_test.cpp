@@ -46,7 +46,8 @@ TEST_F(LayoutTest, CanvasIs2048WideWithHeightFromTheAspect) {
   struct Case {
     int w, h;
     float height;
-  } cases[] = {{1024, 768, 1536}, {1280, 720, 1152}, {2340, 1080, 945.2308f}, {720, 1280, 3640.889f}, {2048, 2048, 2048}};
+  } cases[] = {
+      {1024, 768, 1536}, {1280, 720, 1152}, {2340, 1080, 945.2308f}, {720, 1280, 3640.889f}, {2048, 2048, 2048}};
   GameObject* fill = testsupport::MakeFill("Fill", canvasObject);
   for (const Case& c : cases) {
     engine::Screen::SetSize(c.w, c.h);
@@ -106,7 +107,8 @@ TEST_F(LayoutTest, ScaledAndRotatedParentsCarryTheirChildren) {
       {"scaled and turned half", 0.5f, 180, {1024 - 100, 576 - 100}},
   };
   for (const Case& c : cases) {
-    GameObject* parent = MakeRect(std::string("parent ") + c.name, canvasObject, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400}});
+    GameObject* parent = MakeRect(std::string("parent ") + c.name, canvasObject,
+                                  {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400}});
     parent->transform()->SetLocalScale({c.scale, c.scale, 1});
     parent->transform()->SetLocalEulerAngles({0, 0, c.angle});
     GameObject* child = MakeRect("child", parent, {{1, 1}, {1, 1}, {1, 1}, {0, 0}, {50, 50}});
@@ -149,7 +151,8 @@ TEST_F(LayoutTest, HorizontalLayoutPlacesChildrenInARow) {
       {"reversed", engine::TextAnchor::UpperLeft, false, false, true, {230, 5}, {10, 5}, {100, 50}},
   };
   for (const HorizontalCase& c : cases) {
-    GameObject* row = MakeRect(std::string("Row ") + c.name, canvasObject, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 100}});
+    GameObject* row = MakeRect(std::string("Row ") + c.name, canvasObject,
+                               {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 100}});
     auto* layout = row->AddComponent<engine::HorizontalLayout>();
     layout->padding = {10, 20, 5, 5};
     layout->spacing = 10;
@@ -191,15 +194,70 @@ TEST_F(LayoutTest, GridLayoutFillsCellsByItsConstraintAxisAndCorner) {
   using engine::GridCorner;
   using engine::TextAnchor;
   const GridCase cases[] = {
-      {"flexible rows", GridConstraint::Flexible, 0, GridAxis::Horizontal, GridCorner::UpperLeft, TextAnchor::UpperLeft, 4, 2, {0, 0}, {0, 110}},
-      {"two columns", GridConstraint::FixedColumnCount, 2, GridAxis::Horizontal, GridCorner::UpperLeft, TextAnchor::UpperLeft, 2, 3, {0, 0}, {0, 220}},
-      {"two rows, by columns", GridConstraint::FixedRowCount, 2, GridAxis::Vertical, GridCorner::UpperLeft, TextAnchor::UpperLeft, 3, 2, {0, 0}, {220, 0}},
-      {"from the lower right", GridConstraint::FixedColumnCount, 2, GridAxis::Horizontal, GridCorner::LowerRight, TextAnchor::UpperLeft, 2, 3, {110, 220}, {110, 0}},
-      {"centred block", GridConstraint::FixedColumnCount, 2, GridAxis::Horizontal, GridCorner::UpperLeft, TextAnchor::MiddleCenter, 2, 3, {145, 40}, {145, 260}},
-      {"flexible columns", GridConstraint::Flexible, 0, GridAxis::Vertical, GridCorner::UpperLeft, TextAnchor::UpperLeft, 2, 3, {0, 0}, {110, 110}},
+      {"flexible rows",
+       GridConstraint::Flexible,
+       0,
+       GridAxis::Horizontal,
+       GridCorner::UpperLeft,
+       TextAnchor::UpperLeft,
+       4,
+       2,
+       {0, 0},
+       {0, 110}},
+      {"two columns",
+       GridConstraint::FixedColumnCount,
+       2,
+       GridAxis::Horizontal,
+       GridCorner::UpperLeft,
+       TextAnchor::UpperLeft,
+       2,
+       3,
+       {0, 0},
+       {0, 220}},
+      {"two rows, by columns",
+       GridConstraint::FixedRowCount,
+       2,
+       GridAxis::Vertical,
+       GridCorner::UpperLeft,
+       TextAnchor::UpperLeft,
+       3,
+       2,
+       {0, 0},
+       {220, 0}},
+      {"from the lower right",
+       GridConstraint::FixedColumnCount,
+       2,
+       GridAxis::Horizontal,
+       GridCorner::LowerRight,
+       TextAnchor::UpperLeft,
+       2,
+       3,
+       {110, 220},
+       {110, 0}},
+      {"centred block",
+       GridConstraint::FixedColumnCount,
+       2,
+       GridAxis::Horizontal,
+       GridCorner::UpperLeft,
+       TextAnchor::MiddleCenter,
+       2,
+       3,
+       {145, 40},
+       {145, 260}},
+      {"flexible columns",
+       GridConstraint::Flexible,
+       0,
+       GridAxis::Vertical,
+       GridCorner::UpperLeft,
+       TextAnchor::UpperLeft,
+       2,
+       3,
+       {0, 0},
+       {110, 110}},
   };
   for (const GridCase& c : cases) {
-    GameObject* grid = MakeRect(std::string("Grid ") + c.name, canvasObject, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {500, 400}});
+    GameObject* grid = MakeRect(std::string("Grid ") + c.name, canvasObject,
+                                {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {500, 400}});
     auto* layout = grid->AddComponent<engine::GridLayout>();
     layout->cellSize = {100, 100};
     layout->spacing = {10, 10};
@@ -209,7 +267,9 @@ TEST_F(LayoutTest, GridLayoutFillsCellsByItsConstraintAxisAndCorner) {
     layout->startCorner = c.corner;
     layout->childAlignment = c.alignment;
     std::vector<GameObject*> kids;
-    for (int i = 0; i < 5; ++i) kids.push_back(MakeRect("cell" + std::to_string(i), grid, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {7, 7}, {30, 40}}));
+    for (int i = 0; i < 5; ++i)
+      kids.push_back(
+          MakeRect("cell" + std::to_string(i), grid, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {7, 7}, {30, 40}}));
     Frame();
     int columns = 0, rows = 0;
     layout->GridSize(5, columns, rows);

@@ -1,10 +1,11 @@
 // Particle bursts play when their object is activated and fade away; they
 // keep their randomness to themselves.
+#include "engine/ui/ParticleBurst.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/math/Random.h"
 #include "engine/time/Time.h"
-#include "engine/ui/ParticleBurst.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
 namespace {

@@ -39,7 +39,7 @@ TEST_F(RaycastTest, APointHitsInsideTheRectOnly) {
   struct Case {
     Vector2 p;
     bool hit;
-  } cases[] = {{{1024, 576}, true}, {{924, 526}, true}, {{1123.9f, 625.9f}, true}, {{923.9f, 576}, false},
+  } cases[] = {{{1024, 576}, true},     {{924, 526}, true},      {{1123.9f, 625.9f}, true}, {{923.9f, 576}, false},
                {{1124.1f, 576}, false}, {{1024, 626.1f}, false}, {{1024, 525.9f}, false}};
   for (const Case& c : cases) EXPECT_EQ(image->RaycastHit(c.p), c.hit) << c.p.x << "," << c.p.y;
 }
@@ -61,8 +61,10 @@ TEST_F(RaycastTest, TheSwitchesThatTakeATargetOutOfHitTesting) {
       {"disabled", [](Image& i) { i.SetEnabled(false); }},
       {"object inactive", [](Image& i) { i.gameObject()->SetActive(false); }},
       {"parent inactive", [](Image& i) { i.gameObject()->parent()->SetActive(false); }},
-      {"group not interactable", [](Image& i) { i.gameObject()->parent()->AddComponent<engine::CanvasGroup>()->interactable = false; }},
-      {"group lets pointers through", [](Image& i) { i.gameObject()->AddComponent<engine::CanvasGroup>()->blocksRaycasts = false; }},
+      {"group not interactable",
+       [](Image& i) { i.gameObject()->parent()->AddComponent<engine::CanvasGroup>()->interactable = false; }},
+      {"group lets pointers through",
+       [](Image& i) { i.gameObject()->AddComponent<engine::CanvasGroup>()->blocksRaycasts = false; }},
   };
   for (const Case& c : cases) {
     GameObject* parent = testsupport::MakeFill(std::string("Parent ") + c.name, canvasObject);
@@ -105,7 +107,8 @@ TEST_F(RaycastTest, AMaskClipsHitsOfEverythingBelowIt) {
   EXPECT_TRUE(item->RaycastHit({750, 576}));
   mask->SetEnabled(true);
   // Nested masks: the overlap counts.
-  GameObject* inner = MakeRect("Inner", strip, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0.5f}, {-300, 0}, {200, 200}});  // 724..924
+  GameObject* inner =
+      MakeRect("Inner", strip, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0.5f}, {-300, 0}, {200, 200}});  // 724..924
   inner->AddComponent<engine::RectMask>();
   Image* deep = MakeImage("Deep", inner, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {400, 0}});  // 524..1124
   Frame();

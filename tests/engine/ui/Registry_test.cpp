@@ -32,15 +32,28 @@ TEST(UiRegistryTest, EveryComponentIsRegisteredWithItsFields) {
     std::vector<std::string> fields;
     std::vector<std::string> actions;
   } cases[] = {
-      {"Image", {"color", "raycastTarget", "sprite", "type", "preserveAspect", "fillCenter", "border"}, {"SetNativeSize"}},
-      {"Text", {"color", "raycastTarget", "text", "font", "fontStyle", "fontSize", "alignment", "wrap", "lineSpacing", "bestFit", "bestFitMinSize", "bestFitMaxSize"}, {"SetText"}},
+      {"Image",
+       {"color", "raycastTarget", "sprite", "type", "preserveAspect", "fillCenter", "border"},
+       {"SetNativeSize"}},
+      {"Text",
+       {"color", "raycastTarget", "text", "font", "fontStyle", "fontSize", "alignment", "wrap", "lineSpacing",
+        "bestFit", "bestFitMinSize", "bestFitMaxSize"},
+       {"SetText"}},
       {"CanvasGroup", {"alpha", "interactable", "blocksRaycasts", "ignoreParentGroups"}, {"SetAlpha"}},
       {"Button", {"onClick", "interactable"}, {"Click"}},
       {"RectMask", {}, {}},
       {"Canvas", {"sortingOrder", "worldCamera"}, {}},
-      {"HorizontalLayout", {"padding", "childAlignment", "spacing", "childControlWidth", "childControlHeight", "reverseArrangement"}, {}},
-      {"GridLayout", {"padding", "childAlignment", "cellSize", "spacing", "startCorner", "startAxis", "constraint", "constraintCount"}, {}},
-      {"ParticleBurst", {"color", "raycastTarget", "count", "lifetime", "speedMin", "speedMax", "direction", "spread", "gravity", "startSize", "endSize", "spin", "colors", "sprite", "playOnEnable"}, {"Play"}},
+      {"HorizontalLayout",
+       {"padding", "childAlignment", "spacing", "childControlWidth", "childControlHeight", "reverseArrangement"},
+       {}},
+      {"GridLayout",
+       {"padding", "childAlignment", "cellSize", "spacing", "startCorner", "startAxis", "constraint",
+        "constraintCount"},
+       {}},
+      {"ParticleBurst",
+       {"color", "raycastTarget", "count", "lifetime", "speedMin", "speedMax", "direction", "spread", "gravity",
+        "startSize", "endSize", "spin", "colors", "sprite", "playOnEnable"},
+       {"Play"}},
       {"Camera", {"orthographicSize", "backgroundColor", "clearBackground"}, {}},
       {"SpriteRenderer", {"sortingOrder", "sprite", "color", "flipX", "flipY"}, {}},
       {"TextMesh", {"sortingOrder", "text", "font", "fontStyle", "fontSize", "color", "anchor", "lineSpacing"}, {}},
@@ -89,7 +102,12 @@ class UiFieldsTest : public testsupport::UiTest {
 
 TEST_F(UiFieldsTest, TemplatesSetFieldsByNameAndEnumsByName) {
   auto* image = testsupport::MakeRect("Panel", canvasObject, {})->AddComponent<engine::Image>();
-  EXPECT_TRUE(Read(*image, {{"sprite", "UI/panel"}, {"type", "Sliced"}, {"color", "#ff000080"}, {"border", {1, 2, 3, 4}}, {"raycastTarget", false}}).empty());
+  EXPECT_TRUE(Read(*image, {{"sprite", "UI/panel"},
+                            {"type", "Sliced"},
+                            {"color", "#ff000080"},
+                            {"border", {1, 2, 3, 4}},
+                            {"raycastTarget", false}})
+                  .empty());
   EXPECT_EQ(image->sprite, engine::Sprite::Load("UI/panel"));
   EXPECT_EQ(image->type, engine::ImageType::Sliced);
   EXPECT_EQ(engine::Color32::From(image->color), (engine::Color32{255, 0, 0, 128}));
@@ -97,17 +115,21 @@ TEST_F(UiFieldsTest, TemplatesSetFieldsByNameAndEnumsByName) {
   EXPECT_FALSE(image->raycastTarget);
 
   auto* text = testsupport::MakeRect("Label", canvasObject, {})->AddComponent<engine::Text>();
-  EXPECT_TRUE(Read(*text, {{"alignment", "MiddleCenter"}, {"fontStyle", "Bold"}, {"text", "ねこ"}, {"bestFit", true}}).empty());
+  EXPECT_TRUE(
+      Read(*text, {{"alignment", "MiddleCenter"}, {"fontStyle", "Bold"}, {"text", "ねこ"}, {"bestFit", true}}).empty());
   EXPECT_EQ(text->alignment, engine::TextAnchor::MiddleCenter);
   EXPECT_EQ(text->fontStyle, engine::FontStyle::Bold);
 
   auto* grid = testsupport::MakeRect("Grid", canvasObject, {})->AddComponent<engine::GridLayout>();
-  EXPECT_TRUE(Read(*grid, {{"constraint", "FixedColumnCount"}, {"startCorner", 3}, {"cellSize", {50, 60}}, {"padding", 5}}).empty());
+  EXPECT_TRUE(
+      Read(*grid, {{"constraint", "FixedColumnCount"}, {"startCorner", 3}, {"cellSize", {50, 60}}, {"padding", 5}})
+          .empty());
   EXPECT_EQ(grid->constraint, engine::GridConstraint::FixedColumnCount);
   EXPECT_EQ(grid->startCorner, engine::GridCorner::LowerRight);
   EXPECT_EQ(grid->padding, (engine::Edges{5, 5, 5, 5}));
 
-  EXPECT_EQ(Read(*grid, {{"startAxis", "Diagonal"}, {"constraint", 7}}), (std::vector<std::string>{"constraint", "startAxis"}))
+  EXPECT_EQ(Read(*grid, {{"startAxis", "Diagonal"}, {"constraint", 7}}),
+            (std::vector<std::string>{"constraint", "startAxis"}))
       << "an unknown name or number does not fit";
   EXPECT_EQ(grid->constraint, engine::GridConstraint::FixedColumnCount) << "a bad value leaves the field alone";
 }
@@ -117,7 +139,10 @@ TEST_F(UiFieldsTest, AButtonRunsItsActionsAndCopiesKeepThemInsideTheCopy) {
   auto* group = panel->AddComponent<engine::CanvasGroup>();
   panel->AddComponent<engine::Image>()->sprite = engine::Sprite::Load("UI/panel");
   auto* button = testsupport::MakeRect("Close", panel, {})->AddComponent<engine::Button>();
-  ASSERT_TRUE(Read(*button, {{"onClick", {{{"target", "Panel"}, {"component", "CanvasGroup"}, {"call", "SetAlpha"}, {"args", {0.25}}}}}}).empty());
+  ASSERT_TRUE(
+      Read(*button,
+           {{"onClick", {{{"target", "Panel"}, {"component", "CanvasGroup"}, {"call", "SetAlpha"}, {"args", {0.25}}}}}})
+          .empty());
   button->Click();
   EXPECT_FLOAT_EQ(group->alpha, 0.25f);
   button->interactable = false;

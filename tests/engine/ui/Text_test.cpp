@@ -1,6 +1,8 @@
 // Text layout (fonts per character, line breaking, alignment, best fit) and
 // the Text component's caching. Uses the interface fonts: the system stand-ins
 // unless the resource store has its own.
+#include "engine/ui/Text.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +11,6 @@
 #include "engine/resources/ResourceStore.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/GlyphAtlas.h"
-#include "engine/ui/Text.h"
 #include "engine/ui/TextLayout.h"
 #include "tests/TestSupport.h"
 #include "tests/engine/ui/UiTestSupport.h"
@@ -61,7 +62,8 @@ class TextLayoutTest : public ::testing::Test {
 TEST_F(TextLayoutTest, EachCharacterComesFromTheFirstFontThatHasIt) {
   EXPECT_TRUE(latin->HasGlyph(U'A'));
   EXPECT_FALSE(latin->HasGlyph(U'日')) << "the Latin font has no CJK: the extended font must supply it";
-  for (char32_t c : std::u32string(U"日本語ねこ猫汉字漢字")) EXPECT_TRUE(extended->HasGlyph(c)) << static_cast<unsigned>(c);
+  for (char32_t c : std::u32string(U"日本語ねこ猫汉字漢字"))
+    EXPECT_TRUE(extended->HasGlyph(c)) << static_cast<unsigned>(c);
 
   TextLayout l = TextLayout::Build("Hi 日本 and 中文!", Settings({0, 0, 2000, 200}));
   ASSERT_EQ(l.runs.size(), 5u);
@@ -206,7 +208,10 @@ TEST(Utf8Test, DecodingComposesAndReplacesMalformedBytes) {
   bool valid = true;
   EXPECT_EQ(engine::DecodeUtf8("e\xCC\x81t\xC3\xA9", &valid), std::u32string(U"\u00E9t\u00E9")) << "composed";
   EXPECT_TRUE(valid);
-  EXPECT_EQ(engine::DecodeUtf8("a\xFF" "b", &valid), std::u32string(U"a\uFFFDb"));
+  EXPECT_EQ(engine::DecodeUtf8("a\xFF"
+                               "b",
+                               &valid),
+            std::u32string(U"a\uFFFDb"));
   EXPECT_FALSE(valid);
   EXPECT_EQ(engine::DecodeUtf8("猫", &valid), std::u32string(U"猫"));
 }
@@ -232,8 +237,9 @@ TEST(InterfaceFontTest, TheResourceStoreFontsComeFirst) {
 class TextComponentTest : public testsupport::UiTest {};
 
 TEST_F(TextComponentTest, AnUnchangedTextIsNotLaidOutAgain) {
-  auto* text = testsupport::MakeRect("Label", canvasObject, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 200}})
-                   ->AddComponent<engine::Text>();
+  auto* text =
+      testsupport::MakeRect("Label", canvasObject, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 200}})
+          ->AddComponent<engine::Text>();
   text->text = "Hello 猫";
   engine::DrawList list;
   auto frame = [&] {
