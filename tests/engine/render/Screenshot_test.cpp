@@ -394,6 +394,33 @@ TEST_F(ScreenshotTest, TextsStayInsideTheirRectsInEveryScript) {
   EXPECT_EQ(inkOutside, 0);
 }
 
+TEST_F(ScreenshotTest, GlyphsAddedAfterTheFirstFrameShowUpToo) {
+  GameObject::Create("Camera")->AddComponent<engine::Camera>()->backgroundColor = Color::white();
+  GameObject* canvasObject = GameObject::CreateUI("Canvas");
+  canvasObject->AddComponent<engine::Canvas>();
+  auto* text = Rect("Words", canvasObject, {0, 0}, {1800, 400})->AddComponent<engine::Text>();
+  text->fontSize = 150;
+  text->color = Color::black();
+  auto ink = [&] {
+    engine.Step(1.0f / 60.0f);
+    renderer->DrawFrame(false);
+    Picture pic(renderer->ReadPixels());
+    int n = 0;
+    for (int y = 0; y < 360; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (pic.At(x, y).r < 128) ++n;
+    return n;
+  };
+  text->text = "ii";
+  int few = ink();
+  // New glyphs land on the atlas page the renderer has already made a
+  // texture of; it must take the new pixels.
+  text->text = "ii WMWMW";
+  int more = ink();
+  EXPECT_GT(few, 20);
+  EXPECT_GT(more, few * 4);
+}
+
 TEST_F(ScreenshotTest, ABurstShowsColouredParticlesWhenActivated) {
   GameObject* canvasObject = GameObject::CreateUI("Canvas");
   canvasObject->AddComponent<engine::Canvas>();
