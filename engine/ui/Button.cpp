@@ -1,0 +1,20 @@
+#include "engine/ui/Button.h"
+
+#include "engine/scene/TypeRegistry.h"
+
+namespace engine {
+
+void Button::OnPointerClick(PointerEvent& event) {
+  (void)event;
+  Click();
+}
+
+void Button::Click() {
+  if (interactable && isActiveAndEnabled()) onClick.Invoke();
+}
+
+LW_REGISTER_COMPONENT(Button) {
+  type.Field("onClick", &Button::onClick).Field("interactable", &Button::interactable).Action("Click", &Button::Click);
+}
+
+}  // namespace engine
