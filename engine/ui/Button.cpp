@@ -1,5 +1,7 @@
 #include "engine/ui/Button.h"
 
+#include "engine/ui/CanvasGroup.h"
+
 #include "engine/scene/TypeRegistry.h"
 
 namespace engine {
@@ -10,7 +12,7 @@ void Button::OnPointerClick(PointerEvent& event) {
 }
 
 void Button::Click() {
-  if (interactable && isActiveAndEnabled()) onClick.Invoke();
+  if (interactable && isActiveAndEnabled() && CanvasGroup::IsInteractable(gameObject())) onClick.Invoke();
 }
 
 LW_REGISTER_COMPONENT(Button) {

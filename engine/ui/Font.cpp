@@ -97,8 +97,8 @@ Font::~Font() {
 }
 
 const char* Font::InterfacePath(FontStyle style, bool extended) {
-  if (extended) return style == FontStyle::Bold ? "Fonts/Extended-Bold" : "Fonts/Extended-Regular";
-  return style == FontStyle::Bold ? "Fonts/Latin-Bold" : "Fonts/Latin-Regular";
+  if (extended) return style == FontStyle::Bold ? "Fonts/ExtendedBold" : "Fonts/ExtendedRegular";
+  return style == FontStyle::Bold ? "Fonts/LatinBold" : "Fonts/LatinRegular";
 }
 
 std::shared_ptr<Font> Font::Interface(FontStyle style, bool extended) {

@@ -7,7 +7,7 @@
 // The interface fonts are four: a Latin regular and bold, and an extended
 // regular and bold that cover Chinese and Japanese. They load from the
 // resource store as
-//   Fonts/Latin-Regular    Fonts/Latin-Bold    Fonts/Extended-Regular    Fonts/Extended-Bold
+//   Fonts/LatinRegular    Fonts/LatinBold    Fonts/ExtendedRegular    Fonts/ExtendedBold
 // (each .ttf, .otf or .ttc). Until the store has them, the system's Andika
 // and Noto Sans CJK fonts stand in (one message says so); with neither, texts
 // draw nothing and one warning names the missing font.
@@ -40,7 +40,7 @@ class Font final : public Asset {
   // One of the four interface fonts (see above); null when neither the store
   // nor the system has it.
   static std::shared_ptr<Font> Interface(FontStyle style, bool extended);
-  // The store path an interface font loads from ("Fonts/Latin-Regular").
+  // The store path an interface font loads from ("Fonts/LatinRegular").
   static const char* InterfacePath(FontStyle style, bool extended);
   // Forgets the interface fonts found so far (they are looked up again).
   static void ResetInterfaceFonts();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Camera.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectMask.h"
@@ -61,8 +62,8 @@ TEST_F(RaycastTest, TheSwitchesThatTakeATargetOutOfHitTesting) {
       {"disabled", [](Image& i) { i.SetEnabled(false); }},
       {"object inactive", [](Image& i) { i.gameObject()->SetActive(false); }},
       {"parent inactive", [](Image& i) { i.gameObject()->parent()->SetActive(false); }},
-      {"group not interactable",
-       [](Image& i) { i.gameObject()->parent()->AddComponent<engine::CanvasGroup>()->interactable = false; }},
+      {"parent group lets pointers through",
+       [](Image& i) { i.gameObject()->parent()->AddComponent<engine::CanvasGroup>()->blocksRaycasts = false; }},
       {"group lets pointers through",
        [](Image& i) { i.gameObject()->AddComponent<engine::CanvasGroup>()->blocksRaycasts = false; }},
   };
@@ -79,7 +80,7 @@ TEST_F(RaycastTest, TheSwitchesThatTakeATargetOutOfHitTesting) {
 
 TEST_F(RaycastTest, GroupsCountUpToOneThatIgnoresItsParents) {
   GameObject* outer = testsupport::MakeFill("Outer", canvasObject);
-  outer->AddComponent<engine::CanvasGroup>()->interactable = false;
+  outer->AddComponent<engine::CanvasGroup>()->blocksRaycasts = false;
   GameObject* inner = testsupport::MakeFill("Inner", outer);
   auto* fresh = inner->AddComponent<engine::CanvasGroup>();
   Image* image = MakeImage("Box", inner, Centred());
@@ -89,6 +90,23 @@ TEST_F(RaycastTest, GroupsCountUpToOneThatIgnoresItsParents) {
   EXPECT_TRUE(image->RaycastHit({1024, 576}));
   fresh->SetEnabled(false);
   EXPECT_FALSE(image->RaycastHit({1024, 576})) << "a disabled group neither blocks nor shields";
+}
+
+TEST_F(RaycastTest, AGroupThatIsNotInteractableStillCatchesPointersButSilencesButtons) {
+  GameObject* panel = testsupport::MakeFill("Panel", canvasObject);
+  auto* group = panel->AddComponent<engine::CanvasGroup>();
+  Image* image = MakeImage("Box", panel, Centred());
+  int clicks = 0;
+  auto* button = image->gameObject()->AddComponent<engine::Button>();
+  button->onClick.Add([&clicks] { ++clicks; });
+  Frame();
+  group->interactable = false;
+  EXPECT_TRUE(image->RaycastHit({1024, 576})) << "nothing behind the panel reacts";
+  button->Click();
+  EXPECT_EQ(clicks, 0);
+  group->interactable = true;
+  button->Click();
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(RaycastTest, AMaskClipsHitsOfEverythingBelowIt) {

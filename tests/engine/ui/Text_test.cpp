@@ -223,13 +223,13 @@ TEST(InterfaceFontTest, TheResourceStoreFontsComeFirst) {
   Font::ResetInterfaceFonts();
   auto standIn = Font::Interface(FontStyle::Bold, false);
   ASSERT_TRUE(standIn);
-  std::filesystem::copy_file(standIn->file(), store.path() / "Fonts" / "Latin-Bold.ttf");
+  std::filesystem::copy_file(standIn->file(), store.path() / "Fonts" / "LatinBold.ttf");
   engine::ResourceStore::SetRoot(store.path());
   auto stored = Font::Interface(FontStyle::Bold, false);
   ASSERT_TRUE(stored);
-  EXPECT_EQ(stored->path, "Fonts/Latin-Bold");
+  EXPECT_EQ(stored->path, "Fonts/LatinBold");
   EXPECT_NE(stored.get(), standIn.get());
-  EXPECT_STREQ(Font::InterfacePath(FontStyle::Regular, true), "Fonts/Extended-Regular");
+  EXPECT_STREQ(Font::InterfacePath(FontStyle::Regular, true), "Fonts/ExtendedRegular");
   engine::ResourceStore::SetRoot(savedRoot);
   Font::ResetInterfaceFonts();
 }
