@@ -72,7 +72,7 @@ TEST(Scenario, AScriptDrivesTheHeadlessGameAndDumpsTheScene) {
   EXPECT_NEAR(after["time"].get<double>(), 47 / 60.0, 1e-3);
   EXPECT_TRUE(after["input"]["touches"].empty());
   EXPECT_TRUE(after["services"].is_object());
-  EXPECT_NE(run.output.find("walk.script:10: no renderer"), std::string::npos) << run.output;
+  EXPECT_TRUE(std::filesystem::exists(out.path() / "shots" / "menu.png")) << "screenshots go under --screenshot-dir";
 }
 
 TEST(Scenario, AFailingLineEndsTheGameWithAnErrorNamingIt) {
