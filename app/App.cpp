@@ -23,6 +23,7 @@
 #include "engine/templates/SceneDump.h"
 #include "engine/templates/Template.h"
 #include "packs/CoreServicesDump.h"
+#include "ui/UIServicesDump.h"
 
 namespace app {
 
@@ -58,6 +59,7 @@ constexpr const char* kStartTemplate = "Scenes/Main";
 
 void StartScene(engine::Engine& engine) {
   engine::SceneDump::AddSection("core", CoreServicesDump);
+  engine::SceneDump::AddSection("ui", UIServicesDump);
   if (engine::ResourceStore::Exists(engine::AssetKind::Template, kStartTemplate)) {
     engine::RegisterTemplateScene(engine, kStartScene, kStartTemplate);
   } else {

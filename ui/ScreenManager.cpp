@@ -1,0 +1,212 @@
+#include "ui/ScreenManager.h"
+
+#include "core/ResourcesManager.h"
+#include "core/Settings.h"
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TypeRegistry.h"
+#include "engine/templates/Template.h"
+#include "ui/ScreenDimmer.h"
+#include "ui/UIBackground.h"
+#include "ui/UIPopup.h"
+#include "ui/UIScreen.h"
+
+#if __has_include("tween/ScreenMover.h")
+#include "tween/ScreenMover.h"
+#define LW_UI_HAS_MOVER 1
+#else
+#include "engine/math/Mathf.h"
+#include "engine/time/Time.h"
+#define LW_UI_HAS_MOVER 0
+#endif
+
+engine::Ref<ScreenManager> ScreenManager::instance;
+
+namespace {
+
+// Builds the template `name` of `folder` under `parent`; null (with a
+// warning from the template loader) when there is none.
+engine::GameObject* InstantiateFrom(AssetsPath folder, const std::string& name, engine::GameObject* parent) {
+  const auto path = ResourcesManager::FullPath(folder, name);
+  if (!path) return nullptr;
+  auto source = engine::Template::Load(*path);
+  if (!source) return nullptr;
+  return engine::Instantiate(*source, parent);
+}
+
+bool Live(const engine::Object* o) { return o && !o->IsDestroying(); }
+
+}  // namespace
+
+void ScreenManager::ResetStaticsForTests() { instance.Reset(); }
+
+engine::RectTransform* ScreenManager::rect() const { return rectTransform(); }
+
+void ScreenManager::Awake() { instance = this; }
+
+void ScreenManager::OnDestroy() {
+  if (instance == this) instance.Reset();
+}
+
+void ScreenManager::Start() {
+  // Screens and popups left in the scene make way for the starting screen.
+  for (UIScreenBase* left : engine::Engine::Current().FindObjectsOfType<UIScreenBase>())
+    engine::Destroy(left->gameObject());
+  CreateDimmer();
+  transitioning = false;
+  ChangeScreen(startingScreenName, 0);
+  if (Settings::learningLanguage() == "null") CreatePopup("LanguagePopup");
+}
+
+void ScreenManager::Update() {
+  if (transitioning || loadGamePopupExists()) return;
+  if (!engine::Input::GetKeyDown(engine::Key::Back)) return;
+  if (popupsCount > 0 && !popups.empty()) {
+    if (UIPopup* newest = popups.front().Get(); Live(newest)) newest->ExecuteBack();
+  } else if (UIScreen* screen = currentScreen.Get(); Live(screen)) {
+    screen->ExecuteBack();
+  }
+}
+
+void ScreenManager::CreateDimmer() {
+  engine::GameObject* object = InstantiateFrom(AssetsPath::Utils, "ScreenDimmer", gameObject());
+  if (!object) return;
+  object->name = "ScreenDimmer";
+  ScreenDimmer* found = object->GetComponent<ScreenDimmer>();
+  if (!found) {
+    engine::Log::Warning("ScreenManager: the template 'Utils/ScreenDimmer' has no ScreenDimmer");
+    engine::Destroy(object);
+    return;
+  }
+  dimmer = found;
+  SetParent(object->rectTransform(), rect());
+}
+
+void ScreenManager::SetParent(engine::RectTransform* rt, engine::RectTransform* par) {
+  if (!rt || !par) return;
+  rt->gameObject()->SetParent(par->gameObject());
+  rt->SetLocalScale({1, 1, 1});
+  rt->SetAnchorMin({0, 0});
+  rt->SetAnchorMax({1, 1});
+  rt->SetOffsetMin({0, 0});
+  rt->SetOffsetMax({0, 0});
+}
+
+void ScreenManager::ChangeScreen(const std::string& name, int direction) {
+  if (transitioning || popupsCount != 0) return;
+  BeginChange(name, direction);
+}
+
+void ScreenManager::ChangeScreenForced(const std::string& name, int direction) {
+  if (transitioning) return;
+  BeginChange(name, direction);
+}
+
+void ScreenManager::BeginChange(const std::string& name, int direction) {
+  transitioning = true;
+  StartRoutine(ChangeScreenProcess(name, direction));
+  if (UIBackground* background = UIBackground::instance.Get(); Live(background))
+    background->Move(static_cast<float>(direction), transitionTime, transitionCurve);
+}
+
+engine::Routine ScreenManager::ChangeScreenProcess(std::string nextScreen, int direction) {
+  engine::GameObject* object = InstantiateFrom(AssetsPath::Screens, nextScreen, gameObject());
+  if (!object) {
+    transitioning = false;
+    co_return;
+  }
+  object->name = nextScreen;
+  UIScreen* screen = object->GetComponent<UIScreen>();
+  if (!screen) {
+    engine::Log::Warning("ScreenManager: the screen template '" + nextScreen + "' has no UIScreen");
+    engine::Destroy(object);
+    transitioning = false;
+    co_return;
+  }
+  SetParent(object->rectTransform(), rect());
+  engine::Ref<UIScreen> old = currentScreen;
+  currentScreen = screen;
+  engine::Ref<UIScreen> next = screen;
+
+  if (Live(old.Get())) {
+    old->BeginExit();
+    if (direction == 0) {
+      old->EndExit();
+    } else {
+      const float width = rect()->rect().width;
+#if LW_UI_HAS_MOVER
+      engine::Ref<ScreenMover> mover = gameObject()->AddComponent<ScreenMover>();
+      mover->Init(screen->rect(), old->rect(), direction, width, transitionTime, transitionCurve);
+      while (mover && !mover->done) co_await engine::EndOfFrame{};
+      if (mover) engine::Destroy(mover.Get());
+#else
+      // Until the screen slide lands: the same slide, done here.
+      const engine::Vector2 nEnd = screen->rect()->anchoredPosition();
+      const engine::Vector2 nStart = nEnd + engine::Vector2{-width * static_cast<float>(direction), 0};
+      const engine::Vector2 oStart = old->rect()->anchoredPosition();
+      const engine::Vector2 oEnd = oStart + engine::Vector2{width * static_cast<float>(direction), 0};
+      const float startTime = engine::Time::time;
+      while (true) {
+        const float elapsed = engine::Time::time - startTime;
+        const bool finished = elapsed >= transitionTime;
+        const float f = finished ? 1.0f : engine::Mathf::Clamp01(transitionCurve.Evaluate(elapsed / transitionTime));
+        if (next) next->rect()->SetAnchoredPosition(nStart + (nEnd - nStart) * f);
+        if (old) old->rect()->SetAnchoredPosition(oStart + (oEnd - oStart) * f);
+        if (finished) break;
+        co_await engine::EndOfFrame{};
+      }
+#endif
+    }
+    if (Live(old.Get())) old->EndExit();
+  }
+  transitioning = false;
+  if (Live(next.Get())) next->onLoaded.Invoke();
+}
+
+UIPopup* ScreenManager::CreatePopup(const std::string& popupName) {
+  engine::GameObject* object = InstantiateFrom(AssetsPath::Popups, popupName, gameObject());
+  if (!object) return nullptr;
+  object->name = popupName;
+  UIPopup* popup = object->GetComponent<UIPopup>();
+  if (!popup || object->IsDestroying()) {
+    if (!popup) engine::Log::Warning("ScreenManager: the popup template '" + popupName + "' has no UIPopup");
+    engine::Destroy(object);
+    return nullptr;
+  }
+  SetParent(object->rectTransform(), rect());
+  object->transform()->SetLocalScale({0, 0, 1});
+  return popup;
+}
+
+void ScreenManager::LoadPopup(const std::string& popupName) { CreatePopup(popupName); }
+
+bool ScreenManager::loadGamePopupExists() const { return Live(loadGamePopup.Get()); }
+
+void ScreenManager::ShowLoadGamePopup() {
+  if (loadGamePopupExists()) return;
+  engine::GameObject* object = InstantiateFrom(AssetsPath::Popups, "LoadGamePopup", gameObject());
+  if (!object) return;
+  loadGamePopup = object;
+  SetParent(object->rectTransform(), rect());
+}
+
+LW_REGISTER_COMPONENT(ScreenManager) {
+  type.Field("startingScreenName", &ScreenManager::startingScreenName)
+      .Field("currentScreen", &ScreenManager::currentScreen)
+      .Field("selectedGameMode", &ScreenManager::selectedGameMode)
+      .Field("transitionTime", &ScreenManager::transitionTime)
+      .Field("transitionCurve", &ScreenManager::transitionCurve)
+      .Field("popupsCount", &ScreenManager::popupsCount)
+      .Field("popups", &ScreenManager::popups)
+      .Field("dimmer", &ScreenManager::dimmer)
+      .Field("transitioning", &ScreenManager::transitioning)
+      .Action("ChangeScreen", &ScreenManager::ChangeScreen)
+      .Action("ChangeScreenForced", &ScreenManager::ChangeScreenForced)
+      .Action("CreatePopup", &ScreenManager::CreatePopup)
+      .Action("LoadPopup", &ScreenManager::LoadPopup)
+      .Action("ShowLoadGamePopup", &ScreenManager::ShowLoadGamePopup)
+      .Action("CreateDimmer", &ScreenManager::CreateDimmer);
+}

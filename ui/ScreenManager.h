@@ -1,0 +1,83 @@
+#pragma once
+// ScreenManager: the whole interface, one full-size UI rectangle holding one
+// current screen, the dimmer and the open popups above it. Screens and popups
+// are templates loaded by name ("Screens/<name>", "Popups/<name>").
+//
+// What a caller may rely on:
+// - One screen change at a time: ChangeScreen is refused while a change is
+//   under way or a popup is open, ChangeScreenForced only while a change is
+//   under way. Direction 0 swaps in the same step; 1 and -1 slide both
+//   screens by one manager width (towards +x and -x) over transitionTime
+//   along transitionCurve, and move the background the same way. A name
+//   without a template, or a template without a UIScreen, opens nothing and
+//   leaves the current screen (with a warning).
+// - `popups` holds the open popups newest first; `popupsCount` is its size.
+// - The back key goes to the newest popup, else to the current screen; it
+//   does nothing during a change or while the load popup is up.
+// - Before its first frame the manager clears screens and popups left in
+//   the scene, creates the dimmer ("Utils/ScreenDimmer"), opens
+//   startingScreenName at once and, while no learning language has been
+//   chosen, the popup "LanguagePopup".
+
+#include <string>
+#include <vector>
+
+#include "engine/math/AnimationCurve.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Object.h"
+#include "engine/time/Routine.h"
+
+namespace engine {
+class RectTransform;
+}
+
+class UIScreen;
+class UIPopup;
+class ScreenDimmer;
+
+class ScreenManager : public engine::Component {
+ public:
+  std::string startingScreenName = "MainMenu";
+  static engine::Ref<ScreenManager> instance;
+  engine::Ref<UIScreen> currentScreen;
+  // 1 flashcards, 2 letter-match, 3 memory; 0 until one is chosen.
+  int selectedGameMode = 0;
+  float transitionTime = 1;
+  engine::AnimationCurve transitionCurve;
+  int popupsCount = 0;
+  std::vector<engine::Ref<UIPopup>> popups;  // newest first
+  engine::Ref<ScreenDimmer> dimmer;
+  // A screen change is under way; true until the manager has started.
+  bool transitioning = true;
+  // The load popup this manager showed, while it exists.
+  engine::Ref<engine::GameObject> loadGamePopup;
+
+  // The manager's own rectangle: screens, dimmer and popups fill it.
+  engine::RectTransform* rect() const;
+
+  void ChangeScreen(const std::string& name, int direction);
+  void ChangeScreenForced(const std::string& name, int direction);
+  // The popup component of the new popup, or null.
+  UIPopup* CreatePopup(const std::string& popupName);
+  void LoadPopup(const std::string& popupName);
+  // Shows "Popups/LoadGamePopup" as the last child, unless one exists.
+  void ShowLoadGamePopup();
+  bool loadGamePopupExists() const;
+  void CreateDimmer();
+  // Makes `rt` a child of `par` that fills it: scale 1, anchors (0,0)-(1,1),
+  // offsets 0; it becomes the last child.
+  static void SetParent(engine::RectTransform* rt, engine::RectTransform* par);
+
+  // No live manager.
+  static void ResetStaticsForTests();
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  engine::Routine ChangeScreenProcess(std::string nextScreen, int direction);
+  void BeginChange(const std::string& name, int direction);
+};

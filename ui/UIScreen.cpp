@@ -1,0 +1,52 @@
+#include "ui/UIScreen.h"
+
+#include <string>
+
+#include "engine/log/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/TypeRegistry.h"
+#include "ui/ScreenManager.h"
+
+#if __has_include("tween/ObjectPopper.h")
+#include "tween/ObjectPopper.h"
+#define LW_UI_HAS_POPPER 1
+#else
+#define LW_UI_HAS_POPPER 0
+#endif
+
+bool UIScreen::allowInput() const {
+  if (ScreenManager* manager = screenManager.Get(); manager && manager->popupsCount != 0) return false;
+  return allowInputFlag;
+}
+
+void UIScreen::MainMenuSelectMode(int mode) {
+  if (!allowInput()) return;
+  SetAllowInput(false);
+  ChangeGameMode(mode);
+  // A missing clip must not strand the child on the menu: the slide is
+  // scheduled whatever the sound does.
+  engine::Engine::Guard(this, "MainMenuSelectMode's sound",
+                        [&] { PlaySoundLocalized("gamemode" + std::to_string(mode)); });
+  Invoke("GoToPackMenu", 0.3f, [this] { GoToPackMenu(); });
+}
+
+void UIScreen::GoToPackMenu() { ChangeScreenLeft("PackMenu"); }
+
+void UIScreen::BeginExit() {
+#if LW_UI_HAS_POPPER
+  gameObject()->AddComponent<ObjectPopper>()->StartUIFadeAlpha(false, 0.2f, nullptr);
+#else
+  // Until the small animators land the screen leaves without its fade.
+  engine::Log::WarningOnce("UIScreen.BeginExit", "UIScreen.BeginExit: no fade animator in this build");
+#endif
+}
+
+void UIScreen::EndExit() { engine::Destroy(gameObject()); }
+
+LW_REGISTER_COMPONENT(UIScreen) {
+  type.Base("UIScreenBase")
+      .Action("MainMenuSelectMode", &UIScreen::MainMenuSelectMode)
+      .Action("GoToPackMenu", &UIScreen::GoToPackMenu)
+      .Action("BeginExit", &UIScreen::BeginExit)
+      .Action("EndExit", &UIScreen::EndExit);
+}
