@@ -5,15 +5,24 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
+#include "app/Script.h"
+#include "app/ScriptRunner.h"
 #include "app/StartScene.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/input/EventSystem.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
 #include "engine/resources/ResourceStore.h"
 #include "engine/scene/Engine.h"
 #include "engine/settings/SettingsStore.h"
+#include "engine/templates/SceneDump.h"
+#include "engine/templates/Template.h"
+#include "packs/CoreServicesDump.h"
 
 namespace app {
 
@@ -43,13 +52,73 @@ void SetUpServices(const AppOptions& o) {
   if (o.seed) engine::Random::InitState(static_cast<int>(*o.seed));
 }
 
+// The starting scene is built from this template.
+constexpr const char* kStartScene = "Main";
+constexpr const char* kStartTemplate = "Scenes/Main";
+
+void StartScene(engine::Engine& engine) {
+  engine::SceneDump::AddSection("core", CoreServicesDump);
+  if (engine::ResourceStore::Exists(engine::AssetKind::Template, kStartTemplate)) {
+    engine::RegisterTemplateScene(engine, kStartScene, kStartTemplate);
+  } else {
+    // Resources without a starting template (tests, an older store): the
+    // bare app root still starts every service.
+    engine::Log::Warning(std::string("No starting scene template '") + kStartTemplate +
+                         "' in the resources; starting with the bare app root");
+    engine.RegisterScene(kStartScene, [&engine] { BuildStartScene(engine); });
+  }
+  engine.LoadScene(kStartScene);
+}
+
 int RunHeadless(const AppOptions& o) {
+  std::optional<Script> script;
+  if (!o.script.empty()) {
+    std::string error;
+    script = Script::Load(o.script, error);
+    if (!script) {
+      engine::Log::Error("Script: " + error);
+      return 2;
+    }
+  }
+
   engine::Engine engine;
   engine::AudioDevice::OpenHeadless();
-  BuildStartScene(engine);
+  engine::EventSystem events(engine);
+  engine::Input::SetScreenSize(o.width, o.height);
+  // Headless frames are drawn only when a screenshot asks: the software
+  // rasteriser is slow and nobody looks in between.
+  auto renderer = engine::Renderer::CreateOffscreen(o.width, o.height);
+  if (renderer) {
+    renderer->Attach(engine);
+    renderer->drawEachFrame = false;
+  }
+  StartScene(engine);
   const float step = 1.0f / 60.0f;
+  engine.Step(step);  // the starting scene is built at the end of the first frame
+
+  RunnerOptions runner;
+  runner.step = step;
+  runner.outputDir = o.screenshotDir;
+  if (renderer)
+    runner.screenshot = [&renderer](const fs::path& file, std::string& error) {
+      if (renderer->SaveScreenshot(file)) return true;
+      error = "the renderer could not save " + file.string();
+      return false;
+    };
+
+  if (script) return ScriptRunner(engine, runner).Run(*script);
+
   int frames = o.frames >= 0 ? o.frames : 60;
-  for (int i = 0; i < frames && !engine::Platform::quitRequested(); ++i) engine.Step(step);
+  for (int i = 1; i < frames && !engine::Platform::quitRequested(); ++i) engine.Step(step);
+  if (!o.screenshot.empty()) {
+    std::string error;
+    if (!runner.screenshot) {
+      engine::Log::Warning("No renderer to take screenshots with; " + o.screenshot + " skipped");
+    } else if (!runner.screenshot(o.screenshot, error)) {
+      engine::Log::Error("Screenshot " + o.screenshot + " failed: " + error);
+      return 1;
+    }
+  }
   return 0;
 }
 
@@ -62,36 +131,38 @@ int RunWindowed(const AppOptions& o) {
     engine::Log::Error(std::string("Cannot open a window: ") + SDL_GetError());
     return 1;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  engine::Engine engine;
+  auto renderer = engine::Renderer::Create(window, {});
   if (!renderer) {
-    engine::Log::Error(std::string("Cannot create a renderer: ") + SDL_GetError());
     SDL_DestroyWindow(window);
     return 1;
   }
-
-  engine::Engine engine;
   engine::AudioDevice::OpenReal();
-  BuildStartScene(engine);
-  engine.AddPhaseHandler(engine::Phase::Render, [renderer] {
-    SDL_SetRenderDrawColor(renderer, 255, 236, 200, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderPresent(renderer);
-  });
+  engine::EventSystem events(engine);
+  int windowWidth = o.width, windowHeight = o.height;
+  SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+  engine::Input::SetScreenSize(windowWidth, windowHeight);
+  engine::Input::OpenSensors();
+  StartScene(engine);
+  renderer->Attach(engine);
 
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   Uint64 last = SDL_GetPerformanceCounter();
   bool running = true;
   while (running && !engine::Platform::quitRequested()) {
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    while (SDL_PollEvent(&event)) {
       if (event.type == SDL_QUIT) running = false;
+      renderer->HandleEvent(event);
+      engine::Input::Feed(event);
+    }
     Uint64 now = SDL_GetPerformanceCounter();
     float dt = static_cast<float>(static_cast<double>(now - last) / frequency);
     last = now;
     engine.Step(dt);
   }
-  SDL_DestroyRenderer(renderer);
+  engine::Input::CloseSensors();
+  renderer.reset();
   SDL_DestroyWindow(window);
   return 0;
 }
