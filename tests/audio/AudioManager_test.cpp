@@ -140,7 +140,7 @@ TEST_F(AudioManagerTest, TheFadeFollowsScaledTimeAndTheTransitionTime) {
     int framesToFull;  // frames of 1/64 s for track 0 to reach bgmVolume
   } cases[] = {{1, 1, 64}, {1, 0.25f, 16}, {0.5f, 1, 128}, {2, 1, 32}, {1, 0, 1}, {1, -3, 1}};
   for (const auto& c : cases) {
-    testsupport::ResetAudioStatics();
+    AudioManager::ResetStaticsForTests();
     SingleVovar::ResetStaticsForTests();
     if (root) engine::Destroy(root);
     Frames(1);
@@ -176,7 +176,7 @@ TEST_F(AudioManagerTest, ATrackNumberOutsideTheTracksFadesEverythingOutAndPauses
       EXPECT_EQ(Track(manager, i)->volume(), 0) << outside << " track " << i;
       EXPECT_TRUE(Track(manager, i)->isPaused()) << outside << " track " << i;
     }
-    testsupport::ResetAudioStatics();
+    AudioManager::ResetStaticsForTests();
     SingleVovar::ResetStaticsForTests();
     engine::Destroy(root);
     Frames(1);
@@ -249,7 +249,6 @@ TEST(AudioManagerLaunches, MuteIsKeptFromOneLaunchToTheNext) {
   resources.Put("Audio/music_menu.wav", testsupport::ConstantWav(4800));
   for (int launch = 1; launch <= 3; ++launch) {
     testsupport::CoreStatics core;
-    testsupport::AudioStatics audio;
     engine::SettingsStore::Open(data.path());
     engine::Engine engine;
     engine::AudioDevice::OpenHeadless();

@@ -25,17 +25,6 @@
 
 namespace testsupport {
 
-inline void ResetAudioStatics() { AudioManager::ResetStaticsForTests(); }
-
-// Resets the audio service's statics at construction and destruction.
-class AudioStatics {
- public:
-  AudioStatics() { ResetAudioStatics(); }
-  ~AudioStatics() { ResetAudioStatics(); }
-  AudioStatics(const AudioStatics&) = delete;
-  AudioStatics& operator=(const AudioStatics&) = delete;
-};
-
 // A mono WAV of `frames` frames at the mix rate, every sample `value`.
 inline std::string ConstantWav(int frames, int16_t value = 1000) {
   const auto bytes = MakeWav16(1, std::vector<int16_t>(static_cast<size_t>(frames), value));
@@ -100,8 +89,7 @@ class AudioServiceTest : public ::testing::Test {
     return std::find(AudioManager::sounds.begin(), AudioManager::sounds.end(), sound) != AudioManager::sounds.end();
   }
 
-  CoreStatics core;
-  AudioStatics audio;
+  CoreStatics core;  // the audio statics too
   ResourceRoot resources;
   engine::Engine engine;
   engine::GameObject* root = nullptr;
