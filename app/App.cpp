@@ -5,13 +5,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
+#include "app/Script.h"
+#include "app/ScriptRunner.h"
+#include "app/StartScene.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/input/EventSystem.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
 #include "engine/platform/Platform.h"
 #include "engine/resources/ResourceStore.h"
 #include "engine/scene/Engine.h"
 #include "engine/settings/SettingsStore.h"
+#include "engine/templates/Template.h"
 
 namespace app {
 
@@ -41,11 +49,63 @@ void SetUpServices(const AppOptions& o) {
   if (o.seed) engine::Random::InitState(static_cast<int>(*o.seed));
 }
 
+// The starting scene is built from this template.
+constexpr const char* kStartScene = "Main";
+constexpr const char* kStartTemplate = "Scenes/Main";
+
+void StartScene(engine::Engine& engine) {
+  if (engine::ResourceStore::Exists(engine::AssetKind::Template, kStartTemplate)) {
+    engine::RegisterTemplateScene(engine, kStartScene, kStartTemplate);
+  } else {
+    // Resources without a starting template (tests, an older store): the
+    // bare app root still starts every service.
+    engine::Log::Warning(std::string("No starting scene template '") + kStartTemplate +
+                         "' in the resources; starting with the bare app root");
+    engine.RegisterScene(kStartScene, [&engine] { BuildStartScene(engine); });
+  }
+  engine.LoadScene(kStartScene);
+}
+
 int RunHeadless(const AppOptions& o) {
+  std::optional<Script> script;
+  if (!o.script.empty()) {
+    std::string error;
+    script = Script::Load(o.script, error);
+    if (!script) {
+      engine::Log::Error("Script: " + error);
+      return 2;
+    }
+  }
+
   engine::Engine engine;
+  engine::AudioDevice::OpenHeadless();
+  engine::EventSystem events(engine);
+  engine::Input::SetScreenSize(o.width, o.height);
+  StartScene(engine);
   const float step = 1.0f / 60.0f;
+  engine.Step(step);  // the starting scene is built at the end of the first frame
+
+  RunnerOptions runner;
+  runner.step = step;
+  runner.outputDir = o.screenshotDir;
+  // The renderer plugs in here: it draws in the engine's Render phase and
+  // saves the last frame drawn as PNG. Until it does, screenshots are skipped
+  // with a warning.
+  runner.screenshot = nullptr;
+
+  if (script) return ScriptRunner(engine, runner).Run(*script);
+
   int frames = o.frames >= 0 ? o.frames : 60;
-  for (int i = 0; i < frames && !engine::Platform::quitRequested(); ++i) engine.Step(step);
+  for (int i = 1; i < frames && !engine::Platform::quitRequested(); ++i) engine.Step(step);
+  if (!o.screenshot.empty()) {
+    std::string error;
+    if (!runner.screenshot) {
+      engine::Log::Warning("No renderer to take screenshots with; " + o.screenshot + " skipped");
+    } else if (!runner.screenshot(o.screenshot, error)) {
+      engine::Log::Error("Screenshot " + o.screenshot + " failed: " + error);
+      return 1;
+    }
+  }
   return 0;
 }
 
@@ -67,6 +127,13 @@ int RunWindowed(const AppOptions& o) {
   }
 
   engine::Engine engine;
+  engine::AudioDevice::OpenReal();
+  engine::EventSystem events(engine);
+  int windowWidth = o.width, windowHeight = o.height;
+  SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+  engine::Input::SetScreenSize(windowWidth, windowHeight);
+  engine::Input::OpenSensors();
+  StartScene(engine);
   engine.AddPhaseHandler(engine::Phase::Render, [renderer] {
     SDL_SetRenderDrawColor(renderer, 255, 236, 200, 255);
     SDL_RenderClear(renderer);
@@ -78,13 +145,16 @@ int RunWindowed(const AppOptions& o) {
   bool running = true;
   while (running && !engine::Platform::quitRequested()) {
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    while (SDL_PollEvent(&event)) {
       if (event.type == SDL_QUIT) running = false;
+      engine::Input::Feed(event);
+    }
     Uint64 now = SDL_GetPerformanceCounter();
     float dt = static_cast<float>(static_cast<double>(now - last) / frequency);
     last = now;
     engine.Step(dt);
   }
+  engine::Input::CloseSensors();
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
   return 0;
@@ -104,6 +174,7 @@ int RunApp(const AppOptions& o) {
   }
   SetUpServices(o);
   int status = o.headless ? RunHeadless(o) : RunWindowed(o);
+  engine::AudioDevice::Close();
   SDL_Quit();
   return status;
 }

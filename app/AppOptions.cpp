@@ -8,7 +8,16 @@ const char* Usage() {
   return "usage: littlewords [--windowed|--fullscreen] [--size WxH] [--resources DIR] [--data-dir DIR]\n"
          "                   [--lang CODE] [--seed N]\n"
          "       littlewords --headless [--script FILE] [--frames N] [--screenshot FILE]\n"
-         "                   [--screenshot-dir DIR] [--sound-log FILE] [other options]\n";
+         "                   [--screenshot-dir DIR] [--sound-log FILE] [other options]\n"
+         "\n"
+         "  --headless           no window and no sound card, a fixed step of 1/60 s\n"
+         "  --script FILE        run the automation commands in FILE, then end\n"
+         "                       (wait, frames, tap, press, release, drag, key back,\n"
+         "                       screenshot, dump, quit)\n"
+         "  --screenshot-dir DIR where a script's screenshots and dumps go\n"
+         "  --frames N           without a script: run N frames (60), then end\n"
+         "  --screenshot FILE    without a script: save the last frame as PNG\n"
+         "  --sound-log FILE     write one line per sound started\n";
 }
 
 namespace {
@@ -27,7 +36,7 @@ std::optional<AppOptions> ParseCommandLine(const std::vector<std::string>& args,
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
+      if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].rfind("--", 0) == 0) {
         error = a + " needs a value";
         return false;
       }
@@ -86,6 +95,21 @@ std::optional<AppOptions> ParseCommandLine(const std::vector<std::string>& args,
       error = "unknown argument '" + a + "'";
       return std::nullopt;
     }
+  }
+  if (!o.headless) {
+    const char* headlessOnly = !o.script.empty()          ? "--script"
+                               : !o.screenshotDir.empty() ? "--screenshot-dir"
+                               : !o.screenshot.empty()    ? "--screenshot"
+                               : o.frames >= 0            ? "--frames"
+                                                          : nullptr;
+    if (headlessOnly && !o.help) {
+      error = std::string(headlessOnly) + " works only with --headless";
+      return std::nullopt;
+    }
+  }
+  if (!o.script.empty() && (o.frames >= 0 || !o.screenshot.empty())) {
+    error = "a --script runs its own frames and screenshots; leave out --frames and --screenshot";
+    return std::nullopt;
   }
   return o;
 }

@@ -22,7 +22,9 @@ class ScratchDir {
     std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "scratch";
     for (auto& c : name)
       if (c == '/') c = '_';
-    path_ = std::filesystem::temp_directory_path() / ("lw-test-" + name + "-" + std::to_string(::getpid()));
+    static int counter = 0;  // two scratch folders in one test stay apart
+    path_ = std::filesystem::temp_directory_path() /
+            ("lw-test-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }

@@ -44,7 +44,12 @@ void ActionList::Invoke() const {
       continue;
     }
     std::string what = "action " + e.call;
-    Engine::Guard(target, what.c_str(), [&] { action->call(*target, e.args); });
+    Engine::Guard(target, what.c_str(), [&] {
+      if (action->callEntry)
+        action->callEntry(*target, e);
+      else
+        action->call(*target, e.args);
+    });
   }
 }
 

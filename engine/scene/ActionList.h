@@ -23,6 +23,9 @@ struct ActionEntry {
   std::string component;           // type name of the target component
   std::string call;                // operation name
   nlohmann::json args = nlohmann::json::array();
+  // Object arguments of a typed call, by argument position (templates
+  // resolve the paths written in `args`); empty Refs elsewhere.
+  std::vector<Ref<Object>> objects;
 };
 
 class ActionList {

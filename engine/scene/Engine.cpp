@@ -91,9 +91,15 @@ bool Engine::Guard(const Object* where, const char* what, const std::function<vo
 
 std::string Engine::Describe(const Object* object) {
   if (!object) return "(no object)";
-  if (auto* go = dynamic_cast<const GameObject*>(object)) return "'" + go->Path() + "'";
-  if (auto* c = dynamic_cast<const Component*>(object))
-    return "'" + (c->gameObject() ? c->gameObject()->Path() : std::string("?")) + "' (" + c->TypeName() + ")";
+  std::string out = "'";
+  if (auto* go = dynamic_cast<const GameObject*>(object)) {
+    out.append(go->Path()).append("'");
+    return out;
+  }
+  if (auto* c = dynamic_cast<const Component*>(object)) {
+    out.append(c->gameObject() ? c->gameObject()->Path() : std::string("?")).append("' (").append(c->TypeName()).append(")");
+    return out;
+  }
   return "(object)";
 }
 

@@ -13,7 +13,11 @@ class GameObject;
 struct PointerEvent {
   int pointerId = -1;          // -1 the mouse, otherwise a finger id
   Vector2 position;            // canvas units, origin lower-left
-  Vector2 delta;               // movement since the last event of this pointer
+  // Movement in canvas units: during a press, since the last drag event (the
+  // first drag event carries everything since the press, so the deltas of a
+  // drag add up to its whole travel); for a hovering mouse, since its last move.
+  Vector2 delta;
+  Vector2 screenDelta;         // the same movement in window pixels
   Vector2 pressPosition;       // where the press began
   Vector2 screenPosition;      // window pixels, origin upper-left
   float pressTime = 0;         // unscaled time of the press

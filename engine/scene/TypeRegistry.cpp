@@ -1,6 +1,7 @@
 #include "engine/scene/TypeRegistry.h"
 
 #include "engine/log/Log.h"
+#include "engine/scene/GameObject.h"
 
 namespace engine {
 
@@ -67,22 +68,121 @@ nlohmann::json FieldCodec<AnimationCurve>::Write(const AnimationCurve& v, const 
   return out;
 }
 
+namespace {
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+// The component on `object` that offers operation `call` (first in order).
+Component* FindOfferingComponent(const GameObject& object, const std::string& call) {
+  for (auto& c : object.Components()) {
+    if (c->IsDestroying()) continue;
+    const ComponentType* type = TypeRegistry::Instance().FindFor(*c);
+    if (type && type->FindAction(call)) return c.get();
+  }
+  return nullptr;
+}
+}  // namespace
+
+// An entry names its target object ("target", a path; the owner itself by
+// default), optionally the component type on it ("component"; without one,
+// the first component offering the operation), the operation ("call") and
+// its arguments ("args", a list; a single value counts as a list of one).
+// Problems are reported and the entry is kept with what could be found, so
+// the dump shows it and invoking it warns instead of failing silently.
 bool FieldCodec<ActionList>::Read(const nlohmann::json& j, ActionList& v, const FieldContext& ctx) {
   if (!j.is_array()) return false;
+  auto report = [&ctx](const std::string& where, const std::string& message) {
+    if (ctx.report)
+      ctx.report(where, message);
+    else
+      Log::Warning("Action list " + where + ": " + message);
+  };
   ActionList out;
-  for (auto& e : j) {
-    if (!e.is_object() || !e.contains("call") || !e["call"].is_string()) return false;
-    std::string path = e.value("target", std::string("."));
-    std::string component = e.value("component", std::string());
+  for (size_t i = 0; i < j.size(); ++i) {
+    const nlohmann::json& e = j[i];
+    std::string at(1, '[');
+    at += std::to_string(i);
+    at += ']';
+    if (!e.is_object() || !e.contains("call") || !e["call"].is_string()) {
+      report(at, "an action needs \"call\": the name of an operation");
+      continue;
+    }
+    for (auto it = e.begin(); it != e.end(); ++it)
+      if (it.key() != "target" && it.key() != "component" && it.key() != "call" && it.key() != "args")
+        report(at + "." + it.key(), "unknown key (an action has target, component, call and args)");
+    const std::string call = e["call"].get<std::string>();
+    std::string path = ".";
+    if (e.contains("target")) {
+      if (e["target"].is_string())
+        path = e["target"].get<std::string>();
+      else
+        report(at + ".target", "the target must be an object path");
+    }
+    std::string component;
+    if (e.contains("component")) {
+      if (e["component"].is_string())
+        component = e["component"].get<std::string>();
+      else
+        report(at + ".component", "the component must be a type name");
+    }
     nlohmann::json args = e.contains("args") ? e["args"] : nlohmann::json::array();
     if (!args.is_array()) args = nlohmann::json::array({args});
-    Object* found = ctx.resolve ? ctx.resolve(path, component) : nullptr;
-    auto* target = dynamic_cast<Component*>(found);
-    if (!target) {
-      Log::Warning("Action '" + e["call"].get<std::string>() + "': no component '" + component + "' at '" + path + "'");
+
+    Component* target = nullptr;
+    auto* object = dynamic_cast<GameObject*>(ctx.resolve ? ctx.resolve(path, "") : nullptr);
+    if (!object) {
+      report(at + ".target", "no object at " + Quoted(path));
+    } else if (!component.empty()) {
+      if (!TypeRegistry::Instance().Find(component))
+        report(at + ".component", "no component type " + Quoted(component));
+      else if (!(target = dynamic_cast<Component*>(ctx.resolve(path, component))))
+        report(at + ".component", Quoted(path) + " has no " + component);
+    } else if (!(target = FindOfferingComponent(*object, call))) {
+      report(at + ".call", "no component on " + Quoted(path) + " offers " + Quoted(call));
     }
-    out.AddCall(target, e["call"].get<std::string>(), args, path);
-    out.Entries().back().component = component;
+
+    std::vector<Ref<Object>> objects;
+    if (target) {
+      const ComponentType* type = TypeRegistry::Instance().FindFor(*target);
+      const ActionInfo* action = type ? type->FindAction(call) : nullptr;
+      if (!action) {
+        report(at + ".call", target->TypeName() + " has no operation " + Quoted(call));
+      } else if (action->typed) {
+        if (args.size() != action->params.size()) {
+          std::string kinds;
+          for (auto& p : action->params) kinds += (kinds.empty() ? "" : ", ") + p.kind;
+          report(at + ".args", call + " wants " + std::to_string(action->params.size()) + " argument(s)" +
+                                   (kinds.empty() ? "" : " (" + kinds + ")") + ", got " + std::to_string(args.size()));
+        }
+        objects.resize(args.size());
+        for (size_t a = 0; a < args.size() && a < action->params.size(); ++a) {
+          const ActionParam& p = action->params[a];
+          const std::string argAt = at + ".args[" + std::to_string(a) + "]";
+          if (!p.isObject) {
+            if (p.accepts && !p.accepts(args[a])) report(argAt, call + " wants " + p.kind + ", got " + args[a].dump());
+            continue;
+          }
+          if (args[a].is_null()) continue;
+          std::string argPath, argComponent;
+          if (args[a].is_string()) {
+            argPath = args[a].get<std::string>();
+          } else if (args[a].is_object() && args[a].contains("path") && args[a]["path"].is_string()) {
+            argPath = args[a]["path"].get<std::string>();
+            if (args[a].contains("component") && args[a]["component"].is_string())
+              argComponent = args[a]["component"].get<std::string>();
+          } else {
+            report(argAt, call + " wants an object path, got " + args[a].dump());
+            continue;
+          }
+          Object* found = ctx.resolve ? ctx.resolve(argPath, argComponent) : nullptr;
+          if (!found)
+            report(argAt, "no " + (argComponent.empty() ? std::string("object") : argComponent) + " at " + Quoted(argPath));
+          objects[a] = Ref<Object>(found);
+        }
+      }
+    }
+    out.AddCall(target, call, args, path);
+    if (!component.empty()) out.Entries().back().component = component;
+    out.Entries().back().objects = std::move(objects);
   }
   v = std::move(out);
   return true;
@@ -103,8 +203,15 @@ nlohmann::json FieldCodec<ActionList>::Write(const ActionList& v, const FieldCon
 }
 
 void FieldCodec<ActionList>::Remap(ActionList& v, const RemapFn& remap) {
-  for (auto& e : v.Entries())
+  for (auto& e : v.Entries()) {
     if (e.target) e.target = Ref<Component>(dynamic_cast<Component*>(remap(e.target.Get())));
+    for (auto& o : e.objects)
+      if (o) o = Ref<Object>(remap(o.Get()));
+  }
+}
+
+void detail::RefuseActionCall(const std::string& action, const std::string& problem) {
+  Log::Error("Action '" + action + "' not called: " + problem);
 }
 
 // --- Registry --------------------------------------------------------------------------
@@ -136,6 +243,13 @@ std::vector<std::string> TypeRegistry::Names() const {
   std::vector<std::string> out;
   for (auto& [name, type] : byName) out.push_back(name);
   return out;
+}
+
+bool TypeRegistry::IsA(const Component& component, const std::string& typeName) const {
+  int depth = 0;
+  for (const ComponentType* t = FindFor(component); t && depth < 16; t = t->Base(), ++depth)
+    if (t->name == typeName) return true;
+  return false;
 }
 
 const ComponentType* ComponentType::Base() const {

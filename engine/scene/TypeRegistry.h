@@ -18,7 +18,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 #include <typeindex>
 #include <vector>
 
@@ -40,11 +42,16 @@ class GameObject;
 // What reading and writing fields needs from the outside: resolving a
 // reference written in a template, and naming an object for the dump.
 struct FieldContext {
-  // Finds the object or component at `path` (relative to the template
-  // root); with a type name, that component on the object.
+  // Finds the object or component at `path` (templates read it relative to
+  // the object that owns the field); with a type name, that component on
+  // the object.
   std::function<Object*(const std::string& path, const std::string& componentType)> resolve;
   // The path of an object or component (for writing references).
   std::function<std::string(const Object*)> pathOf;
+  // Problems found inside a value that was still read (an action entry whose
+  // target or operation is missing), with the place inside the value, e.g.
+  // "[1].args[0]". Unset, they go to the log as warnings.
+  std::function<void(const std::string& where, const std::string& message)> report;
 };
 
 using RemapFn = std::function<Object*(Object*)>;
@@ -178,18 +185,69 @@ void FieldCodec<std::vector<T>>::Remap(std::vector<T>& v, const RemapFn& remap) 
     for (auto& e : v) FieldCodec<T>::Remap(e, remap);
 }
 
+// What a field or argument of kind T looks like in a template, for messages.
+// A codec of another part of the engine may name its kind with a
+// `static constexpr const char* kKind`.
+template <class T, class = void>
+struct HasKindName : std::false_type {};
+template <class T>
+struct HasKindName<T, std::void_t<decltype(FieldCodec<T>::kKind)>> : std::true_type {};
+
+template <class T>
+struct IsRef : std::false_type {};
+template <class U>
+struct IsRef<Ref<U>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class U>
+struct IsVector<std::vector<U>> : std::true_type {};
+
+template <class T>
+std::string FieldKindName() {
+  if constexpr (HasKindName<T>::value) return FieldCodec<T>::kKind;
+  else if constexpr (std::is_same_v<T, bool>) return "true or false";
+  else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) return "a whole number";
+  else if constexpr (std::is_floating_point_v<T>) return "a number";
+  else if constexpr (std::is_same_v<T, std::string>) return "a string";
+  else if constexpr (std::is_same_v<T, Vector2>) return "[x, y]";
+  else if constexpr (std::is_same_v<T, Vector3>) return "[x, y] or [x, y, z]";
+  else if constexpr (std::is_same_v<T, Color>) return "[r, g, b], [r, g, b, a] or \"#rrggbb\"";
+  else if constexpr (std::is_same_v<T, Quaternion>) return "degrees about z, or [x, y, z] degrees";
+  else if constexpr (std::is_same_v<T, Rect>) return "[x, y, width, height]";
+  else if constexpr (std::is_same_v<T, AnimationCurve>) return "a list of keys [time, value, inTangent, outTangent]";
+  else if constexpr (std::is_same_v<T, ActionList>) return "a list of actions";
+  else if constexpr (IsRef<T>::value) return "an object path";
+  else if constexpr (IsVector<T>::value) return "a list of " + FieldKindName<typename T::value_type>();
+  else return "a value of its own kind";
+}
+
 // --- Type descriptions --------------------------------------------------------------
 struct FieldInfo {
   std::string name;
+  std::string kind;  // what the value looks like in a template (FieldKindName)
   bool isReference = false;
   std::function<bool(Component&, const nlohmann::json&, const FieldContext&)> read;
   std::function<nlohmann::json(const Component&, const FieldContext&)> write;
   std::function<void(Component&, const RemapFn&)> remap;  // references only
 };
 
+// A declared parameter of a typed action.
+struct ActionParam {
+  std::string kind;       // for messages (FieldKindName)
+  bool isObject = false;  // an object or component: a path in templates
+  // Non-object parameters: whether a JSON value converts.
+  std::function<bool(const nlohmann::json&)> accepts;
+};
+
 struct ActionInfo {
   std::string name;
   std::function<void(Component&, const nlohmann::json& args)> call;
+  // Actions registered from a member function declare their parameters;
+  // templates check the arguments against them and resolve object
+  // parameters, which reach the call through the entry (callEntry).
+  bool typed = false;
+  std::vector<ActionParam> params;
+  std::function<void(Component&, const ActionEntry&)> callEntry;
 };
 
 struct ComponentType {
@@ -215,11 +273,94 @@ class TypeRegistry {
   const ComponentType* Find(std::type_index type) const;
   const ComponentType* FindFor(const Component& component) const { return Find(std::type_index(typeid(component))); }
   std::vector<std::string> Names() const;
+  // True if `component`'s registered type, or one of its registered bases,
+  // is named `typeName`.
+  bool IsA(const Component& component, const std::string& typeName) const;
 
  private:
   std::map<std::string, std::unique_ptr<ComponentType>> byName;
   std::map<std::type_index, ComponentType*> byType;
 };
+
+namespace detail {
+// Logs why a typed action call was refused.
+void RefuseActionCall(const std::string& action, const std::string& problem);
+
+template <class P>
+struct IsObjectParam : std::false_type {};
+template <class U>
+struct IsObjectParam<U*> : std::is_base_of<Object, U> {};
+template <class U>
+struct IsObjectParam<Ref<U>> : std::true_type {};
+
+template <class P>
+ActionParam MakeActionParam() {
+  ActionParam p;
+  if constexpr (IsObjectParam<P>::value) {
+    p.kind = "an object path";
+    p.isObject = true;
+  } else if constexpr (std::is_same_v<P, nlohmann::json>) {
+    p.kind = "any value";
+    p.accepts = [](const nlohmann::json&) { return true; };
+  } else {
+    p.kind = FieldKindName<P>();
+    p.accepts = [](const nlohmann::json& j) {
+      P v{};
+      return FieldCodec<P>::Read(j, v, FieldContext{});
+    };
+  }
+  return p;
+}
+
+// `o` as a U; an object stands for its first component of kind U.
+template <class U>
+U* ObjectAs(Object* o);
+
+template <class P>
+bool ConvertArg(const nlohmann::json& args, size_t i, const std::vector<Ref<Object>>* objects, P& out,
+                const std::string& action) {
+  const nlohmann::json& j = args[i];
+  if constexpr (IsObjectParam<P>::value) {
+    if (j.is_null()) return true;  // an explicit null stays null
+    Object* o = objects && i < objects->size() ? (*objects)[i].Get() : nullptr;
+    if constexpr (IsRef<P>::value) {
+      using U = std::remove_reference_t<decltype(*out.Get())>;
+      U* typed = ObjectAs<U>(o);
+      out = P(typed);
+      if (typed) return true;
+    } else {
+      using U = std::remove_pointer_t<P>;
+      out = ObjectAs<U>(o);
+      if (out) return true;
+    }
+    RefuseActionCall(action, "argument " + std::to_string(i) + ": its object is missing or of another kind");
+    return false;
+  } else if constexpr (std::is_same_v<P, nlohmann::json>) {
+    out = j;
+    return true;
+  } else {
+    if (FieldCodec<P>::Read(j, out, FieldContext{})) return true;
+    RefuseActionCall(action, "argument " + std::to_string(i) + " wants " + FieldKindName<P>() + ", got " + j.dump());
+    return false;
+  }
+}
+
+template <class T, class... Args, class Fn, size_t... I>
+void CallTyped(T& target, const std::string& action, const Fn& fn, const nlohmann::json& args,
+               [[maybe_unused]] const std::vector<Ref<Object>>* objects, std::index_sequence<I...>) {
+  constexpr size_t count = sizeof...(Args);
+  if (!args.is_array() || args.size() != count) {
+    RefuseActionCall(action, "it wants " + std::to_string(count) + " argument(s), got " +
+                                 std::to_string(args.is_array() ? args.size() : 1));
+    return;
+  }
+  std::tuple<std::decay_t<Args>...> values{};
+  bool ok = true;
+  ((ok = ok && ConvertArg(args, I, objects, std::get<I>(values), action)), ...);
+  if (!ok) return;
+  fn(target, std::get<I>(values)...);
+}
+}  // namespace detail
 
 template <class T>
 class TypeBuilder {
@@ -230,6 +371,7 @@ class TypeBuilder {
   TypeBuilder& Field(const std::string& name, M T::*member) {
     FieldInfo f;
     f.name = name;
+    f.kind = FieldKindName<M>();
     f.read = [member](Component& c, const nlohmann::json& j, const FieldContext& ctx) {
       return FieldCodec<M>::Read(j, static_cast<T&>(c).*member, ctx);
     };
@@ -248,6 +390,7 @@ class TypeBuilder {
   TypeBuilder& Property(const std::string& name, std::function<V(const T&)> get, std::function<void(T&, const V&)> set) {
     FieldInfo f;
     f.name = name;
+    f.kind = FieldKindName<V>();
     f.read = [set](Component& c, const nlohmann::json& j, const FieldContext& ctx) {
       V v{};
       if (!FieldCodec<V>::Read(j, v, ctx)) return false;
@@ -259,12 +402,24 @@ class TypeBuilder {
     return *this;
   }
   TypeBuilder& Action(const std::string& name, std::function<void(T&, const nlohmann::json& args)> fn) {
-    type.actions.push_back({name, [fn](Component& c, const nlohmann::json& args) { fn(static_cast<T&>(c), args); }});
+    ActionInfo info;
+    info.name = name;
+    info.call = [fn](Component& c, const nlohmann::json& args) { fn(static_cast<T&>(c), args); };
+    type.actions.push_back(std::move(info));
     return *this;
   }
-  // An action without arguments calling a member function.
-  TypeBuilder& Action(const std::string& name, void (T::*fn)()) {
-    return Action(name, [fn](T& t, const nlohmann::json&) { (t.*fn)(); });
+  // A typed action calling a member function: its parameters (numbers,
+  // bools, strings, enums, vectors, colours, a raw nlohmann::json, and
+  // GameObject* / component pointers / Refs for objects) are converted from
+  // the entry's arguments. A call whose arguments do not fit is refused with
+  // an error naming the action; the result of the function is ignored.
+  template <class R, class... Args>
+  TypeBuilder& Action(const std::string& name, R (T::*fn)(Args...)) {
+    return Typed<Args...>(name, [fn](T& t, Args... args) { (t.*fn)(std::forward<Args>(args)...); });
+  }
+  template <class R, class... Args>
+  TypeBuilder& Action(const std::string& name, R (T::*fn)(Args...) const) {
+    return Typed<Args...>(name, [fn](T& t, Args... args) { (t.*fn)(std::forward<Args>(args)...); });
   }
   TypeBuilder& Base(const std::string& baseName) {
     type.baseName = baseName;
@@ -272,6 +427,21 @@ class TypeBuilder {
   }
 
  private:
+  template <class... Args, class Fn>
+  TypeBuilder& Typed(const std::string& name, Fn fn) {
+    ActionInfo info;
+    info.name = name;
+    info.typed = true;
+    (info.params.push_back(detail::MakeActionParam<std::decay_t<Args>>()), ...);
+    auto invoke = [fn, name](Component& c, const nlohmann::json& args, const std::vector<Ref<Object>>* objects) {
+      detail::CallTyped<T, Args...>(static_cast<T&>(c), name, fn, args, objects, std::index_sequence_for<Args...>{});
+    };
+    info.call = [invoke](Component& c, const nlohmann::json& args) { invoke(c, args, nullptr); };
+    info.callEntry = [invoke](Component& c, const ActionEntry& e) { invoke(c, e.args, &e.objects); };
+    type.actions.push_back(std::move(info));
+    return *this;
+  }
+
   ComponentType& type;
 };
 
@@ -304,6 +474,15 @@ TypeBuilder<T> RegisterComponent(const std::string& name) {
 #include "engine/scene/GameObject.h"
 
 namespace engine {
+template <class U>
+U* detail::ObjectAs(Object* o) {
+  if (auto* u = dynamic_cast<U*>(o)) return u;
+  if constexpr (std::is_base_of_v<Component, U> && !std::is_same_v<Component, U>) {
+    if (auto* go = dynamic_cast<GameObject*>(o)) return go->template GetComponent<U>();
+  }
+  return nullptr;
+}
+
 template <class U>
 bool FieldCodec<Ref<U>>::Read(const nlohmann::json& j, Ref<U>& v, const FieldContext& ctx) {
   if (j.is_null()) {

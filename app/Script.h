@@ -1,0 +1,59 @@
+#pragma once
+// An automation script: one command a line, read whole before anything runs
+// so that a mistake anywhere stops the run before it starts.
+//
+//   wait SECONDS                 let the game run (whole frames, rounded up)
+//   frames N                     run N frames
+//   tap PATH | tap X,Y           press and release (one frame each) at the
+//                                centre of the object at PATH, or at a canvas point
+//   press PATH | press X,Y       press and hold
+//   release                      let go where the press was
+//   drag FROM to TO SECONDS      press at FROM, move to TO over SECONDS, release
+//   key back                     the back key
+//   screenshot FILE              save what is on the screen as PNG
+//   dump FILE                    write the scene as JSON
+//   quit                         stop here
+//
+// PATH is a path of object names ("MainMenu/Buttons/Flashcards"), from a
+// scene root or, if no root starts it, ending any object's path; quote it
+// when a name has spaces ("Menu/Play Button"). X,Y are canvas units (2048
+// wide, y up). '#' starts a comment; blank lines are allowed.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/math/Vector.h"
+
+namespace app {
+
+struct ScriptTarget {
+  bool isPoint = false;
+  engine::Vector2 point;
+  std::string path;
+  std::string Describe() const;
+};
+
+struct ScriptCommand {
+  enum class Kind { Wait, Frames, Tap, Press, Release, Drag, KeyBack, Screenshot, Dump, Quit };
+  Kind kind = Kind::Wait;
+  int line = 0;
+  std::string text;  // the line as written, without its comment
+  float seconds = 0;
+  long long frames = 0;
+  ScriptTarget target, to;
+  std::string file;
+};
+
+struct Script {
+  std::string name;
+  std::vector<ScriptCommand> commands;
+
+  // Nothing on a mistake, with `error` naming the script, the line and what
+  // is wrong ("smoke.script:3: unknown command 'tapp'").
+  static std::optional<Script> Parse(const std::string& text, const std::string& name, std::string& error);
+  static std::optional<Script> Load(const std::filesystem::path& file, std::string& error);
+};
+
+}  // namespace app

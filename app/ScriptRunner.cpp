@@ -1,0 +1,185 @@
+#include "app/ScriptRunner.h"
+
+#include <cmath>
+#include <functional>
+
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/scene/Engine.h"
+#include "engine/templates/SceneDump.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kFinger = 0;  // the runner's one finger
+
+void Visit(engine::GameObject* o, const std::function<void(engine::GameObject*)>& fn) {
+  if (o->IsDestroying()) return;
+  fn(o);
+  for (auto& child : o->Children()) Visit(child.get(), fn);
+}
+
+// 'text', built by appending (g++ 12 warns wrongly about "'" + temporary).
+std::string Quote(const std::string& text) {
+  std::string out(1, '\'');
+  out += text;
+  out += '\'';
+  return out;
+}
+
+long long FramesFor(float seconds, float step) {
+  if (seconds <= 0 || step <= 0) return 0;
+  return static_cast<long long>(std::ceil(seconds / step - 1e-4));
+}
+
+}  // namespace
+
+engine::GameObject* ScriptRunner::FindObject(const std::string& path, std::string& error) const {
+  if (engine::GameObject* exact = engine.Find(path)) return exact;
+  std::vector<engine::GameObject*> active, inactive;
+  const std::string suffix = "/" + path;
+  for (auto& root : engine.Roots())
+    Visit(root.get(), [&](engine::GameObject* o) {
+      std::string p = o->Path();
+      if (p.size() > suffix.size() && p.compare(p.size() - suffix.size(), suffix.size(), suffix) == 0)
+        (o->activeInHierarchy() ? active : inactive).push_back(o);
+    });
+  if (!active.empty()) {
+    if (active.size() > 1)
+      engine::Log::Warning("Script path '" + path + "' matches " + std::to_string(active.size()) + " objects; using '" +
+                           active[0]->Path() + "'");
+    return active[0];
+  }
+  if (!inactive.empty()) return inactive[0];
+  error = "no object at '" + path + "'";
+  return nullptr;
+}
+
+std::optional<engine::Vector2> ScriptRunner::Locate(const ScriptTarget& target, std::string& error) const {
+  if (target.isPoint) return target.point;
+  engine::GameObject* o = FindObject(target.path, error);
+  if (!o) return std::nullopt;
+  if (!o->activeInHierarchy()) {
+    error = Quote(o->Path()) + " is not active";
+    return std::nullopt;
+  }
+  const engine::RectTransform* rt = o->rectTransform();
+  if (!rt) {
+    error = Quote(o->Path()) + " is not on the canvas (it has no rect); tap a point X,Y instead";
+    return std::nullopt;
+  }
+  engine::Vector3 c[4];
+  rt->GetWorldCorners(c);
+  return engine::Vector2{(c[0].x + c[1].x + c[2].x + c[3].x) / 4, (c[0].y + c[1].y + c[2].y + c[3].y) / 4};
+}
+
+bool ScriptRunner::Frames(long long count) {
+  for (long long i = 0; i < count; ++i) {
+    if (engine::Platform::quitRequested()) return false;
+    engine.Step(options.step);
+  }
+  return !engine::Platform::quitRequested();
+}
+
+std::filesystem::path ScriptRunner::Output(const std::string& file) const {
+  std::filesystem::path p(file);
+  if (p.is_absolute() || options.outputDir.empty()) return p;
+  return options.outputDir / p;
+}
+
+int ScriptRunner::Run(const Script& script) {
+  using Kind = ScriptCommand::Kind;
+  for (const ScriptCommand& c : script.commands) {
+    const std::string at = script.name + ":" + std::to_string(c.line) + ": ";
+    std::string error;
+    auto fail = [&](const std::string& what) {
+      engine::Log::Error("Script " + at + what + " (\"" + c.text + "\")");
+      return 1;
+    };
+    bool running = true;
+    switch (c.kind) {
+      case Kind::Wait:
+        running = Frames(FramesFor(c.seconds, options.step));
+        break;
+      case Kind::Frames:
+        running = Frames(c.frames);
+        break;
+      case Kind::Tap:
+      case Kind::Press: {
+        if (held) return fail("a press is still held; release it first");
+        auto p = Locate(c.target, error);
+        if (!p) return fail(error);
+        engine::Input::InjectTouchDown(kFinger, *p);
+        running = Frames(1);
+        if (c.kind == Kind::Tap) {
+          engine::Input::InjectTouchUp(kFinger, *p);
+          running = running && Frames(1);
+        } else {
+          held = p;
+        }
+        break;
+      }
+      case Kind::Release:
+        if (!held) return fail("nothing is pressed");
+        engine::Input::InjectTouchUp(kFinger, *held);
+        held.reset();
+        running = Frames(1);
+        break;
+      case Kind::Drag: {
+        if (held) return fail("a press is still held; release it first");
+        auto from = Locate(c.target, error);
+        if (!from) return fail(error);
+        auto to = Locate(c.to, error);
+        if (!to) return fail(error);
+        engine::Input::InjectTouchDown(kFinger, *from);
+        running = Frames(1);
+        long long steps = std::max<long long>(1, FramesFor(c.seconds, options.step));
+        for (long long i = 1; i <= steps && running; ++i) {
+          float t = static_cast<float>(i) / static_cast<float>(steps);
+          engine::Input::InjectTouchMove(kFinger, *from + (*to - *from) * t);
+          running = Frames(1);
+        }
+        engine::Input::InjectTouchUp(kFinger, *to);
+        running = running && Frames(1);
+        break;
+      }
+      case Kind::KeyBack:
+        engine::Input::InjectKey(engine::Key::Back, true);
+        running = Frames(1);
+        engine::Input::InjectKey(engine::Key::Back, false);
+        running = running && Frames(1);
+        break;
+      case Kind::Screenshot: {
+        std::filesystem::path file = Output(c.file);
+        if (!options.screenshot) {
+          engine::Log::Warning("Script " + at + "no renderer to take screenshots with; " + file.string() + " skipped");
+          break;
+        }
+        std::error_code ec;
+        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+        bool ok = false;
+        try {
+          ok = options.screenshot(file, error);
+        } catch (const std::exception& e) {
+          error = e.what();
+        }
+        if (!ok) return fail("screenshot " + file.string() + " failed: " + (error.empty() ? "no reason given" : error));
+        break;
+      }
+      case Kind::Dump:
+        if (!engine::SceneDump::WriteFile(engine, Output(c.file), error)) return fail(error);
+        break;
+      case Kind::Quit:
+        return 0;
+    }
+    if (!running) {
+      engine::Log::Message("Script " + at + "the game asked to quit; the script stops here");
+      return 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,56 @@
+#pragma once
+// Runs an automation script against the live engine on a fixed step. Pointer
+// commands go in as one finger through the same injection path tests use
+// (engine/input/Input.h); a tap is a press in one frame and a release in the
+// next. A command that cannot be carried out (a path that names no active
+// object on the canvas, a release without a press, a file that cannot be
+// written) logs the script's name, the line and what went wrong, and stops
+// the run.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/Script.h"
+
+namespace engine {
+class Engine;
+class GameObject;
+}  // namespace engine
+
+namespace app {
+
+struct RunnerOptions {
+  float step = 1.0f / 60.0f;
+  // Relative screenshot and dump files go here (empty: the working folder).
+  std::filesystem::path outputDir;
+  // Saves what is on the screen as PNG; false (with an error) when it cannot.
+  // Unset (no renderer), screenshot lines are skipped with a warning.
+  std::function<bool(const std::filesystem::path& file, std::string& error)> screenshot;
+};
+
+class ScriptRunner {
+ public:
+  ScriptRunner(engine::Engine& engine_, RunnerOptions options_) : engine(engine_), options(std::move(options_)) {}
+
+  // Runs the commands in order. 0 when every command ran (or the script or
+  // the game quit), 1 after a command failed.
+  int Run(const Script& script);
+
+  // The object a script path names: from a scene root, else the first active
+  // object whose path ends with it. Null with `error` when there is none.
+  engine::GameObject* FindObject(const std::string& path, std::string& error) const;
+  // Where a target is on the canvas.
+  std::optional<engine::Vector2> Locate(const ScriptTarget& target, std::string& error) const;
+
+ private:
+  bool Frames(long long count);  // false once the game asked to quit
+  std::filesystem::path Output(const std::string& file) const;
+
+  engine::Engine& engine;
+  RunnerOptions options;
+  std::optional<engine::Vector2> held;  // where the finger is down
+};
+
+}  // namespace app

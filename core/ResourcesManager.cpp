@@ -1,0 +1,168 @@
+#include "core/ResourcesManager.h"
+
+#include "core/LanguageManager.h"
+#include "engine/log/Log.h"
+#include "engine/settings/SettingsStore.h"
+
+engine::Event<> ResourcesManager::onLanguageUpdate;
+
+namespace {
+
+struct State {
+  int currentLanguage = 0;
+  std::string currentLanguageCode = "pt";
+  std::map<std::string, std::shared_ptr<engine::Asset>> loadedAssets;
+  ResourcesManager::AssetSource source;
+};
+
+State& S() {
+  static State state;
+  return state;
+}
+
+std::shared_ptr<engine::Asset> LoadFromStore(engine::AssetKind kind, const std::string& path) {
+  if (S().source) return S().source(kind, path);
+  return engine::ResourceStore::Load(kind, path);
+}
+
+std::optional<std::string_view> PatternOf(AssetsPath assetsPath) {
+  const auto index = static_cast<int>(assetsPath);
+  if (index < 0 || index >= static_cast<int>(ResourcesManager::paths.size())) return std::nullopt;
+  return ResourcesManager::paths[static_cast<std::size_t>(index)];
+}
+
+// "es:cat" → (index of "es", "cat"); anything else keeps its name and language.
+std::pair<int, std::string> ApplyLanguagePrefix(const std::string& name, int language) {
+  if (name.find(':') == std::string::npos) return {language, name};
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    const std::size_t colon = name.find(':', start);
+    const std::size_t end = colon == std::string::npos ? name.size() : colon;
+    if (end > start) pieces.push_back(name.substr(start, end - start));
+    if (colon == std::string::npos) break;
+    start = colon + 1;
+  }
+  if (pieces.size() == 2) {
+    const int prefixed = ResourcesManager::LanguageIndex(pieces[0]);
+    if (prefixed >= 0) return {prefixed, pieces[1]};
+  }
+  return {language, name};
+}
+
+}  // namespace
+
+int ResourcesManager::LanguageIndex(std::string_view code) {
+  for (std::size_t i = 0; i < availableLanguages.size(); ++i)
+    if (availableLanguages[i] == code) return static_cast<int>(i);
+  return -1;
+}
+
+int ResourcesManager::currentLanguage() { return S().currentLanguage; }
+
+const std::string& ResourcesManager::currentLanguageCode() { return S().currentLanguageCode; }
+
+void ResourcesManager::Init() {
+  LanguageManager::Init();
+  SetLanguage(GetStoredSystemLanguage());
+}
+
+std::string ResourcesManager::GetSystemLanguage() {
+  const engine::SystemLanguage system = engine::Platform::systemLanguage();
+  for (const auto& [language, code] : systemLanguages)
+    if (language == system) return std::string(code);
+  return "en";
+}
+
+std::string ResourcesManager::GetStoredSystemLanguage() { return GetSystemLanguage(); }
+
+void ResourcesManager::SetLanguage(const std::string& code) {
+  const int index = LanguageIndex(code);
+  if (index < 0) {
+    engine::Log::Warning("SetLanguage: \"" + code +
+                         "\" is not one of the ten language codes; the UI language stays \"" + S().currentLanguageCode +
+                         "\"");
+    return;
+  }
+  S().currentLanguage = index;
+  S().currentLanguageCode = code;
+  if (code != GetSystemLanguage())
+    engine::SettingsStore::SetString("sysLang", code);
+  else if (engine::SettingsStore::HasKey("sysLang"))
+    engine::SettingsStore::DeleteKey("sysLang");
+  onLanguageUpdate.Raise();
+}
+
+std::string ResourcesManager::GetPath(AssetsPath assetsPath, int language) {
+  const auto pattern = PatternOf(assetsPath);
+  if (!pattern) {
+    engine::Log::Error("ResourcesManager: no folder has the number " + std::to_string(static_cast<int>(assetsPath)));
+    return {};
+  }
+  if (language >= kLanguageCount) {
+    engine::Log::WarningOnce(
+        "resources-language-index:" + std::to_string(language),
+        "ResourcesManager: language index " + std::to_string(language) + " is past the table; the UI language is used");
+    language = -1;
+  }
+  if (language < 0) language = S().currentLanguage;
+  std::string path(*pattern);
+  const std::string_view redirect = languageAssetRedirect[static_cast<std::size_t>(language)];
+  static constexpr std::string_view kToken = "%lang%";
+  for (std::size_t at = path.find(kToken); at != std::string::npos; at = path.find(kToken, at + redirect.size()))
+    path.replace(at, kToken.size(), redirect);
+  return path;
+}
+
+std::optional<std::string> ResourcesManager::FullPath(AssetsPath assetsPath, const std::string& name,
+                                                      int customLanguage) {
+  if (!PatternOf(assetsPath)) return std::nullopt;
+  const auto [language, resolvedName] = ApplyLanguagePrefix(name, customLanguage);
+  return GetPath(assetsPath, language) + resolvedName;
+}
+
+std::shared_ptr<engine::Asset> ResourcesManager::Load(engine::AssetKind kind, AssetsPath assetsPath,
+                                                      const std::string& name, int customLanguage) {
+  const auto path = FullPath(assetsPath, name, customLanguage);
+  if (!path) {
+    engine::Log::Error("ResourcesManager: cannot load \"" + name + "\" from folder number " +
+                       std::to_string(static_cast<int>(assetsPath)) + ", which does not exist");
+    return nullptr;
+  }
+  auto& cache = S().loadedAssets;
+  auto it = cache.find(*path);
+  if (it == cache.end()) it = cache.emplace(*path, nullptr).first;
+  // An entry that holds nothing is a load that failed before: try again.
+  if (!it->second) it->second = LoadFromStore(kind, *path);
+  if (!it->second || it->second->kind != kind) return nullptr;
+  return it->second;
+}
+
+void ResourcesManager::Unload(const std::shared_ptr<engine::Asset>& asset) {
+  if (!asset) return;
+  auto& cache = S().loadedAssets;
+  for (auto it = cache.begin(); it != cache.end(); ++it)
+    if (it->second == asset) {
+      cache.erase(it);
+      break;
+    }
+  engine::ResourceStore::Release(asset);
+}
+
+void ResourcesManager::Clear() {
+  S().loadedAssets.clear();
+  engine::ResourceStore::ReleaseUnused();
+}
+
+void ResourcesManager::UnloadUnusedAssets() { engine::ResourceStore::ReleaseUnused(); }
+
+const std::map<std::string, std::shared_ptr<engine::Asset>>& ResourcesManager::loadedAssets() {
+  return S().loadedAssets;
+}
+
+void ResourcesManager::SetAssetSourceForTests(AssetSource source) { S().source = std::move(source); }
+
+void ResourcesManager::ResetStaticsForTests() {
+  S() = State{};
+  onLanguageUpdate.Clear();
+}

@@ -1,0 +1,42 @@
+#include "core/Settings.h"
+
+#include "core/ResourcesManager.h"
+#include "engine/log/Log.h"
+#include "engine/settings/SettingsStore.h"
+
+engine::Event<> Settings::onLearningLanguageUpdate;
+
+namespace {
+
+constexpr const char* kKey = "learningLang";
+constexpr const char* kNone = "null";
+
+std::string& LearningLanguage() {
+  static std::string code = kNone;
+  return code;
+}
+
+}  // namespace
+
+const std::string& Settings::learningLanguage() { return LearningLanguage(); }
+
+void Settings::Init() {
+  // A value stored as another kind than text reads as absent: the current
+  // value ("null" at the first start) is stored over it.
+  const std::string stored = engine::SettingsStore::GetString(kKey, LearningLanguage());
+  if (stored != kNone && !ResourcesManager::IsLanguageCode(stored))
+    engine::Log::Warning("Settings: the stored learning language \"" + stored +
+                         "\" is none of the ten language codes; it is kept as it is");
+  SetLearningLanguage(stored);
+}
+
+void Settings::SetLearningLanguage(const std::string& code) {
+  LearningLanguage() = code;
+  engine::SettingsStore::SetString(kKey, code);
+  onLearningLanguageUpdate.Raise();
+}
+
+void Settings::ResetStaticsForTests() {
+  LearningLanguage() = kNone;
+  onLearningLanguageUpdate.Clear();
+}

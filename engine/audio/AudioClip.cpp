@@ -1,0 +1,307 @@
+// Decoding clips and converting them to the mix rate.
+// [SECTION] conversion
+// [SECTION] Ogg Vorbis and WAV
+// [SECTION] the clip
+#include "engine/audio/AudioClip.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
+
+#include "engine/audio/AudioFormat.h"
+#include "engine/log/Log.h"
+
+namespace engine {
+
+namespace {
+
+// A clip longer than this is refused: music tracks are a few minutes, and the
+// whole clip is held in memory.
+constexpr int64_t kMaxSourceFrames = int64_t{10} * 60 * 192000;
+constexpr int kMaxMinutes = 10;
+
+// [SECTION] conversion --------------------------------------------------------------
+
+// floor(frames * 48000 / rate): what SDL's resampler gives, computed without
+// rounding trouble for long clips.
+int64_t ConvertedFrames(int64_t frames, int rate) { return frames * AudioFormat::kSampleRate / rate; }
+
+// Converts interleaved samples of any SDL format, channel count and rate to
+// 16-bit samples at the mix rate, mono kept mono and the rest folded to stereo.
+// SDL_AudioCVT converts a whole buffer at once and keeps every frame (unlike
+// SDL_AudioStream, which holds frames back).
+std::optional<std::vector<int16_t>> Convert(const void* data, int64_t bytes, SDL_AudioFormat format, int channels,
+                                            int rate, int& outChannels, std::string& reason) {
+  if (channels < 1 || channels > 8) {
+    reason = "it has " + std::to_string(channels) + " channels (1 to 8 are supported)";
+    return std::nullopt;
+  }
+  if (rate < 1000 || rate > 384000) {
+    reason = "its sample rate " + std::to_string(rate) + " Hz is not supported";
+    return std::nullopt;
+  }
+  const int frameBytes = SDL_AUDIO_BITSIZE(format) / 8 * channels;
+  const int64_t frames = frameBytes > 0 ? bytes / frameBytes : 0;
+  if (frames <= 0) {
+    reason = "it holds no samples";
+    return std::nullopt;
+  }
+  if (frames > kMaxSourceFrames || frames / rate > kMaxMinutes * 60) {
+    reason = "it is longer than " + std::to_string(kMaxMinutes) + " minutes";
+    return std::nullopt;
+  }
+  outChannels = channels == 1 ? 1 : 2;
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), rate, AUDIO_S16SYS, static_cast<Uint8>(outChannels),
+                        AudioFormat::kSampleRate) < 0) {
+    reason = std::string("its format cannot be converted (") + SDL_GetError() + ")";
+    return std::nullopt;
+  }
+  const int64_t wanted = ConvertedFrames(frames, rate);
+  const int64_t inBytes = frames * frameBytes;
+  if (inBytes * std::max(cvt.len_mult, 1) > INT_MAX) {
+    reason = "it is too long to convert";
+    return std::nullopt;
+  }
+  std::vector<Uint8> work(static_cast<size_t>(inBytes) * static_cast<size_t>(std::max(cvt.len_mult, 1)));
+  std::memcpy(work.data(), data, static_cast<size_t>(inBytes));
+  cvt.buf = work.data();
+  cvt.len = static_cast<int>(inBytes);
+  if (cvt.needed) {
+    if (SDL_ConvertAudio(&cvt) < 0) {
+      reason = std::string("conversion failed (") + SDL_GetError() + ")";
+      return std::nullopt;
+    }
+  } else {
+    cvt.len_cvt = cvt.len;
+  }
+  const int64_t got = cvt.len_cvt / (2 * outChannels);
+  std::vector<int16_t> out(static_cast<size_t>(wanted * outChannels), 0);
+  std::memcpy(out.data(), work.data(), static_cast<size_t>(std::min(got, wanted) * outChannels) * sizeof(int16_t));
+  return out;
+}
+
+}  // namespace
+
+// [SECTION] Ogg Vorbis and WAV ----------------------------------------------------------
+
+namespace {
+const char* VorbisErrorText(int error) {
+  switch (error) {
+    case VORBIS_need_more_data:
+    case VORBIS_unexpected_eof:
+      return "the file ends too soon";
+    case VORBIS_outofmem:
+      return "out of memory";
+    case VORBIS_feature_not_supported:
+      return "it uses a Vorbis feature the decoder lacks";
+    case VORBIS_too_many_channels:
+      return "too many channels";
+    case VORBIS_invalid_setup:
+    case VORBIS_invalid_stream:
+      return "its Vorbis headers are broken";
+    case VORBIS_ogg_skeleton_not_supported:
+      return "it carries an Ogg skeleton stream";
+    default:
+      return "its Ogg pages are broken";
+  }
+}
+}  // namespace
+
+struct AudioClipDecoding {
+  static std::shared_ptr<AudioClip> Any(const void* data, size_t size, const std::string& described);
+  static std::shared_ptr<AudioClip> File(const std::filesystem::path& file, const std::string& described);
+
+  static std::shared_ptr<AudioClip> Finish(std::optional<std::vector<int16_t>> pcm, int outChannels, int rate,
+                                           int channels) {
+    if (!pcm) return nullptr;
+    return AudioClip::FromConverted(std::move(*pcm), outChannels, rate, channels);
+  }
+
+  static std::shared_ptr<AudioClip> Vorbis(const unsigned char* data, size_t size, std::string& reason) {
+    if (size > INT_MAX) {
+      reason = "the file is too large";
+      return nullptr;
+    }
+    int error = 0;
+    stb_vorbis* v = stb_vorbis_open_memory(data, static_cast<int>(size), &error, nullptr);
+    if (!v) {
+      reason = std::string("damaged Ogg Vorbis data: ") + VorbisErrorText(error) + " (decoder error " +
+               std::to_string(error) + ")";
+      return nullptr;
+    }
+    const stb_vorbis_info info = stb_vorbis_get_info(v);
+    const int channels = info.channels;
+    const int rate = static_cast<int>(info.sample_rate);
+    if (channels < 1 || channels > 8 || rate < 1000) {
+      stb_vorbis_close(v);
+      reason =
+          "unsupported Ogg Vorbis stream (" + std::to_string(channels) + " channels, " + std::to_string(rate) + " Hz)";
+      return nullptr;
+    }
+    // The length comes from the granule position of the last page; a file
+    // without one was cut short (a partial download or copy).
+    const unsigned declared = stb_vorbis_stream_length_in_samples(v);
+    if (declared == 0) {
+      stb_vorbis_close(v);
+      reason = "the Ogg Vorbis stream is cut short (its last page is missing)";
+      return nullptr;
+    }
+    if (declared > kMaxSourceFrames || declared / static_cast<unsigned>(rate) > kMaxMinutes * 60) {
+      stb_vorbis_close(v);
+      reason = "it is longer than " + std::to_string(kMaxMinutes) + " minutes";
+      return nullptr;
+    }
+    std::vector<int16_t> decoded;
+    // The header's length is not trusted for memory: a Vorbis byte never
+    // holds more than a few dozen samples.
+    decoded.reserve(std::min(static_cast<size_t>(declared) * channels, size * 32));
+    std::vector<short> chunk(static_cast<size_t>(4096) * channels);
+    for (;;) {
+      int n = stb_vorbis_get_samples_short_interleaved(v, channels, chunk.data(), static_cast<int>(chunk.size()));
+      if (n <= 0) break;
+      decoded.insert(decoded.end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(n) * channels);
+      if (decoded.size() / channels > declared) break;  // more than the stream says it holds
+    }
+    stb_vorbis_close(v);
+    if (decoded.size() / channels > declared) decoded.resize(static_cast<size_t>(declared) * channels);
+    const int64_t frames = static_cast<int64_t>(decoded.size() / channels);
+    if (frames < static_cast<int64_t>(declared)) {
+      reason = "the Ogg Vorbis stream ends early (" + std::to_string(frames) + " of " + std::to_string(declared) +
+               " frames)";
+      return nullptr;
+    }
+    int outChannels = 1;
+    auto pcm = Convert(decoded.data(), static_cast<int64_t>(decoded.size() * sizeof(int16_t)), AUDIO_S16SYS, channels,
+                       rate, outChannels, reason);
+    return Finish(std::move(pcm), outChannels, rate, channels);
+  }
+
+  static std::shared_ptr<AudioClip> Wav(const void* data, size_t size, std::string& reason) {
+    if (size > INT_MAX) {
+      reason = "the file is too large";
+      return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    SDL_AudioSpec wavFormat;
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &wavFormat, &buffer, &length)) {
+      reason = std::string("damaged WAV data (") + SDL_GetError() + ")";
+      return nullptr;
+    }
+    int outChannels = 1;
+    auto pcm = Convert(buffer, length, wavFormat.format, wavFormat.channels, wavFormat.freq, outChannels, reason);
+    SDL_FreeWAV(buffer);
+    return Finish(std::move(pcm), outChannels, wavFormat.freq, wavFormat.channels);
+  }
+};
+
+// [SECTION] the clip ---------------------------------------------------------------------
+
+std::shared_ptr<AudioClip> AudioClip::FromConverted(std::vector<int16_t> pcm, int channels, int sourceRate,
+                                                    int sourceChannels) {
+  auto clip = std::make_shared<AudioClip>();
+  clip->frameCount = static_cast<int>(pcm.size() / channels);
+  clip->pcm = std::move(pcm);
+  clip->channelCount = channels;
+  clip->sourceRate = sourceRate;
+  clip->sourceChannelCount = sourceChannels;
+  clip->kind = AssetKind::AudioClip;
+  return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClipDecoding::Any(const void* data, size_t size, const std::string& described) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  std::string reason;
+  std::shared_ptr<AudioClip> clip;
+  if (size >= 4 && std::memcmp(bytes, "OggS", 4) == 0) {
+    clip = Vorbis(bytes, size, reason);
+  } else if (size >= 12 && (std::memcmp(bytes, "RIFF", 4) == 0 || std::memcmp(bytes, "RF64", 4) == 0) &&
+             std::memcmp(bytes + 8, "WAVE", 4) == 0) {
+    clip = Wav(bytes, size, reason);
+  } else {
+    reason = size == 0 ? "the file is empty" : "it is neither Ogg Vorbis nor WAV";
+  }
+  if (clip && clip->frameCount == 0) {
+    clip = nullptr;
+    reason = "it holds no samples";
+  }
+  if (!clip) Log::Error("Audio clip " + described + " cannot be played: " + reason);
+  return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Decode(const void* data, size_t size, const std::string& name) {
+  auto clip = AudioClipDecoding::Any(data, size, "'" + name + "'");
+  if (clip) clip->path = name;
+  return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClipDecoding::File(const std::filesystem::path& file, const std::string& described) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    Log::Error("Audio clip " + described + " cannot be read");
+    return nullptr;
+  }
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return Any(bytes.data(), bytes.size(), described);
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& file, const std::string& name) {
+  auto clip = AudioClipDecoding::File(file, "'" + name + "' (" + file.filename().string() + ")");
+  if (clip) clip->path = name;
+  return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Create(const std::string& name, const std::vector<float>& samples, int channels,
+                                             int frequency) {
+  std::string reason;
+  int outChannels = 1;
+  std::optional<std::vector<int16_t>> pcm;
+  if (channels < 1 || samples.size() % static_cast<size_t>(channels) != 0)
+    reason = "the sample count does not fit " + std::to_string(channels) + " channels";
+  else
+    pcm = Convert(samples.data(), static_cast<int64_t>(samples.size() * sizeof(float)), AUDIO_F32SYS, channels,
+                  frequency, outChannels, reason);
+  auto clip = AudioClipDecoding::Finish(std::move(pcm), outChannels, frequency, channels);
+  if (!clip || clip->frameCount == 0) {
+    Log::Error("Audio clip '" + name + "' cannot be made: " + (reason.empty() ? "it holds no samples" : reason));
+    return nullptr;
+  }
+  clip->path = name;
+  return clip;
+}
+
+void AudioClip::RegisterLoader() {
+  ResourceStore::SetLoader(AssetKind::AudioClip, [](const std::filesystem::path& file, const std::string& path) {
+    return std::static_pointer_cast<Asset>(LoadFile(file, path));
+  });
+}
+
+namespace {
+const bool loaderRegistered = [] {
+  AudioClip::RegisterLoader();
+  return true;
+}();
+}  // namespace
+
+std::string AudioClip::name() const {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int AudioClip::frequency() const { return AudioFormat::kSampleRate; }
+
+float AudioClip::length() const {
+  return static_cast<float>(static_cast<double>(frameCount) / AudioFormat::kSampleRate);
+}
+
+}  // namespace engine

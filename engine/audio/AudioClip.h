@@ -1,0 +1,79 @@
+#pragma once
+// AudioClip: a decoded sound held in memory, already converted to the mix
+// rate (AudioFormat::kSampleRate) as 16-bit samples. Mono clips stay mono (the
+// mixer sends them to both speakers); clips with more than two channels are
+// folded down to stereo.
+//
+// Clips come from the resource store (AssetKind::AudioClip: ".ogg" Ogg Vorbis
+// through stb_vorbis, ".wav" through SDL) or are made from samples in code.
+// The format is recognised by the file's content, not its extension. A file
+// that is not audio, is damaged or holds no samples gives no clip and one
+// error line naming it.
+//
+// Lengths are exact: a clip of N frames at rate R becomes floor(N * 48000 / R)
+// frames, so 44,100 frames at 44.1 kHz are exactly one second at 48 kHz.
+// A clip never changes after it is made; the mixer reads it from the audio
+// thread without locking.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/resources/ResourceStore.h"
+
+namespace engine {
+
+class AudioClip final : public Asset {
+ public:
+  static constexpr AssetKind kKind = AssetKind::AudioClip;
+
+  // Decodes an Ogg Vorbis or WAV file held in memory. `name` is used in the
+  // log line when the data is not audio.
+  [[nodiscard]] static std::shared_ptr<AudioClip> Decode(const void* data, size_t size, const std::string& name);
+  [[nodiscard]] static std::shared_ptr<AudioClip> LoadFile(const std::filesystem::path& file, const std::string& name);
+  // Makes a clip from interleaved samples in -1..1 at any rate (generated
+  // sounds, tests); they are converted like a decoded file.
+  [[nodiscard]] static std::shared_ptr<AudioClip> Create(const std::string& name, const std::vector<float>& samples,
+                                                         int channels, int frequency);
+
+  // Installs the resource store's loader for AssetKind::AudioClip. Done when
+  // the program starts; calling it again changes nothing.
+  static void RegisterLoader();
+
+  // The last part of the resource path ("Audio/fx_pop" gives "fx_pop").
+  std::string name() const;
+  // Channels of the stored samples: 1 or 2.
+  int channels() const { return channelCount; }
+  // Rate of the stored samples: always AudioFormat::kSampleRate.
+  int frequency() const;
+  // Length in frames (one sample per channel).
+  int samples() const { return frameCount; }
+  // Length in seconds: samples() / frequency().
+  float length() const;
+  // The file's own rate and channels, before conversion.
+  int sourceFrequency() const { return sourceRate; }
+  int sourceChannels() const { return sourceChannelCount; }
+
+  // Interleaved samples, samples() * channels() of them.
+  const int16_t* data() const { return pcm.data(); }
+
+  // Use the factories above; public for make_shared.
+  AudioClip() = default;
+
+ private:
+  static std::shared_ptr<AudioClip> FromConverted(std::vector<int16_t> pcm, int channels, int sourceRate,
+                                                  int sourceChannels);
+
+  std::vector<int16_t> pcm;
+  int channelCount = 1;
+  int frameCount = 0;
+  int sourceRate = 0;
+  int sourceChannelCount = 0;
+
+  friend struct AudioClipDecoding;
+};
+
+}  // namespace engine

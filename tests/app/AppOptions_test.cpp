@@ -1,0 +1,92 @@
+// The command line: what each form sets, and what each mistake says.
+#include "app/AppOptions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string> Split(const std::string& line) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < line.size()) {
+    size_t space = line.find(' ', start);
+    if (space == std::string::npos) space = line.size();
+    if (space > start) out.push_back(line.substr(start, space - start));
+    start = space + 1;
+  }
+  return out;
+}
+
+TEST(AppOptions, GoodCommandLines) {
+  struct Case {
+    const char* line;
+    std::function<void(const app::AppOptions&)> check;
+  };
+  const Case cases[] = {
+      {"",
+       [](const app::AppOptions& o) {
+         EXPECT_FALSE(o.headless);
+         EXPECT_EQ(o.width, 1280);
+         EXPECT_EQ(o.height, 720);
+         EXPECT_EQ(o.frames, -1);
+       }},
+      {"--headless --script smoke.script --screenshot-dir out --sound-log sounds.txt",
+       [](const app::AppOptions& o) {
+         EXPECT_TRUE(o.headless);
+         EXPECT_EQ(o.script, "smoke.script");
+         EXPECT_EQ(o.screenshotDir, "out");
+         EXPECT_EQ(o.soundLog, "sounds.txt");
+       }},
+      {"--headless --frames 5 --screenshot shot.png --size 1024x768",
+       [](const app::AppOptions& o) {
+         EXPECT_EQ(o.frames, 5);
+         EXPECT_EQ(o.screenshot, "shot.png");
+         EXPECT_EQ(o.width, 1024);
+         EXPECT_EQ(o.height, 768);
+       }},
+      {"--fullscreen --lang de --seed 42 --resources res --data-dir data",
+       [](const app::AppOptions& o) {
+         EXPECT_TRUE(o.fullscreen);
+         EXPECT_EQ(o.lang, "de");
+         ASSERT_TRUE(o.seed);
+         EXPECT_EQ(*o.seed, 42u);
+         EXPECT_EQ(o.resourcesDir, "res");
+         EXPECT_EQ(o.dataDir, "data");
+       }},
+      {"--fullscreen --windowed", [](const app::AppOptions& o) { EXPECT_FALSE(o.fullscreen); }},
+      {"--help", [](const app::AppOptions& o) { EXPECT_TRUE(o.help); }},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto o = app::ParseCommandLine(Split(c.line), error);
+    ASSERT_TRUE(o) << c.line << ": " << error;
+    c.check(*o);
+  }
+}
+
+TEST(AppOptions, MistakesNameTheArgument) {
+  struct Case {
+    const char* line;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"--bogus", "unknown argument '--bogus'"},
+      {"--headless --script", "--script needs a value"},
+      {"--headless --script --frames 3", "--script needs a value"},
+      {"--size 100", "--size wants WIDTHxHEIGHT"},
+      {"--size 10x10", "--size wants WIDTHxHEIGHT"},
+      {"--seed -1", "--seed wants a whole number"},
+      {"--headless --frames many", "--frames wants a whole number"},
+      {"--script smoke.script", "--script works only with --headless"},
+      {"--frames 3", "--frames works only with --headless"},
+      {"--screenshot-dir out", "--screenshot-dir works only with --headless"},
+      {"--headless --script s --frames 3", "leave out --frames and --screenshot"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(app::ParseCommandLine(Split(c.line), error)) << c.line;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.line << " said: " << error;
+  }
+}
+
+}  // namespace

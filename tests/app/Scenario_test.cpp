@@ -1,0 +1,95 @@
+// The built game, run headless with a script, seen from outside: its exit
+// status, its log and the scene dumps it writes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "TestSupport.h"
+
+namespace {
+
+struct GameRun {
+  int status = -1;
+  std::string output;
+};
+
+std::string Quoted(const std::filesystem::path& p) {
+  std::string out(1, '\'');
+  out += p.string();
+  out += '\'';
+  return out;
+}
+
+GameRun Game(const std::string& script, const std::filesystem::path& out) {
+  std::string command = Quoted(LW_GAME_BINARY) + " --headless --resources " +
+                        Quoted(testsupport::Fixture("app/resources")) + " --data-dir " + Quoted(out / "data") +
+                        " --script " + Quoted(testsupport::Fixture("app/" + script)) + " --screenshot-dir " +
+                        Quoted(out) + " 2>&1";
+  GameRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+  int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+nlohmann::json ReadJson(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  return nlohmann::json::parse(in);
+}
+
+const nlohmann::json* ObjectAt(const nlohmann::json& dump, const std::string& path) {
+  for (auto& o : dump["objects"])
+    if (o["path"] == path) return &o;
+  return nullptr;
+}
+
+TEST(Scenario, AScriptDrivesTheHeadlessGameAndDumpsTheScene) {
+  testsupport::ScratchDir out;
+  GameRun run = Game("walk.script", out.path());
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  nlohmann::json held = ReadJson(out.path() / "held.json");
+  const nlohmann::json* play = ObjectAt(held, "Canvas/Menu/Play");
+  ASSERT_TRUE(play) << held.dump(1);
+  EXPECT_EQ((*play)["rect"], nlohmann::json::parse("[474, 576, 300, 200]"))
+      << "laid out from the template's anchors on the 2048 x 1152 canvas";
+  EXPECT_EQ(held["frame"], 1 + 2 + 1) << "the first frame builds the scene; then frames 2 and the press";
+  ASSERT_EQ(held["input"]["touches"].size(), 1u);
+  EXPECT_EQ(held["input"]["touches"][0]["position"], nlohmann::json::parse("[624, 676]")) << "the centre of Play";
+  EXPECT_EQ(held["scene"], "Main");
+  ASSERT_TRUE(ObjectAt(held, "Canvas/Menu/Hidden"));
+  EXPECT_EQ((*ObjectAt(held, "Canvas/Menu/Hidden"))["activeSelf"], false);
+
+  nlohmann::json after = ReadJson(out.path() / "after.json");
+  EXPECT_EQ(after["frame"], 4 + 1 + 30 + 2 + (1 + 6 + 1) + 2) << "quit ends the script: frames 1000 never runs";
+  EXPECT_NEAR(after["time"].get<double>(), 47 / 60.0, 1e-3);
+  EXPECT_TRUE(after["input"]["touches"].empty());
+  EXPECT_TRUE(after["services"].is_object());
+  EXPECT_NE(run.output.find("walk.script:10: no renderer"), std::string::npos) << run.output;
+}
+
+TEST(Scenario, AFailingLineEndsTheGameWithAnErrorNamingIt) {
+  testsupport::ScratchDir out;
+  GameRun run = Game("broken-line.script", out.path());
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("broken-line.script:3: 'Canvas/Menu/Hidden' is not active"), std::string::npos)
+      << run.output;
+  EXPECT_FALSE(std::filesystem::exists(out.path() / "never.json"));
+}
+
+TEST(Scenario, AScriptWithAMistakeDoesNotStart) {
+  testsupport::ScratchDir out;
+  GameRun run = Game("broken-syntax.script", out.path());
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_NE(run.output.find("broken-syntax.script:3: unknown command 'wiat'"), std::string::npos) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(out.path() / "early.json")) << "nothing ran";
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// The automation runner against a live engine: where its finger lands, what
+// a drag and the back key do, and how a failing line stops the run.
+#include "app/ScriptRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "TestSupport.h"
+#include "engine/input/EventSystem.h"
+#include "engine/input/Input.h"
+#include "engine/input/PointerTestSupport.h"
+#include "engine/log/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/time/Time.h"
+
+namespace {
+
+using engine::GameObject;
+using testsupport::Box;
+using testsupport::HitRect;
+using testsupport::Journal;
+using testsupport::PointerLog;
+
+class BackWatcher : public engine::Component {
+ public:
+  int backs = 0;
+  bool quitOnBack = false;
+
+ protected:
+  void Update() override {
+    if (engine::Input::GetKeyDown(engine::Key::Back)) {
+      ++backs;
+      if (quitOnBack) engine::Platform::Quit();
+    }
+  }
+};
+
+struct Stage {
+  Journal journal;
+  engine::Engine engine;
+  engine::EventSystem events{engine};
+  GameObject* canvas = testsupport::CanvasRoot();
+  GameObject* menu = Box("Menu", canvas, 0, 0, 2048, 1152);
+  GameObject* play = Box("Play Button", menu, 900, 500, 200, 100);
+  GameObject* slot = Box("Slot", menu, 1500, 100, 200, 200);
+  PointerLog* playLog;
+  PointerLog* slotLog;
+  BackWatcher* watcher;
+  Stage() {
+    play->AddComponent<HitRect>();
+    playLog = play->AddComponent<PointerLog>(&journal, "play");
+    slot->AddComponent<HitRect>();
+    slotLog = slot->AddComponent<PointerLog>(&journal, "slot");
+    watcher = canvas->AddComponent<BackWatcher>();
+    engine::Platform::ResetQuitForTests();
+  }
+  ~Stage() { engine::Platform::ResetQuitForTests(); }
+  int Run(const std::string& text, app::RunnerOptions options = {}) {
+    std::string error;
+    auto script = app::Script::Parse(text, "test.script", error);
+    EXPECT_TRUE(script) << error;
+    if (!script) return -1;
+    return app::ScriptRunner(engine, std::move(options)).Run(*script);
+  }
+};
+
+TEST(ScriptRunner, TapLandsOnTheCentreOfTheNamedObject) {
+  Stage s;
+  EXPECT_EQ(s.Run("tap \"Menu/Play Button\"\n"), 0);
+  EXPECT_EQ(s.journal.Joined(), "play.Enter play.Down play.Up play.Click play.Exit");
+  EXPECT_NEAR(s.playLog->events[1].position.x, 1000, 0.05);
+  EXPECT_NEAR(s.playLog->events[1].position.y, 550, 0.05);
+  s.journal.Clear();
+  EXPECT_EQ(s.Run("tap \"Play Button\"\ntap 1550,150\n"), 0) << "a path may leave out the roots above it";
+  EXPECT_EQ(s.journal.Joined(),
+            "play.Enter play.Down play.Up play.Click play.Exit slot.Enter slot.Down slot.Up slot.Click slot.Exit");
+}
+
+TEST(ScriptRunner, PressHoldsUntilReleaseAndDragMovesOverItsTime) {
+  Stage s;
+  std::string error;
+  app::ScriptRunner runner(s.engine, {});
+  EXPECT_EQ(runner.Run(*app::Script::Parse("press Slot\nframes 3\n", "a.script", error)), 0);
+  EXPECT_EQ(s.journal.Joined(), "slot.Enter slot.Down");
+  ASSERT_EQ(engine::Input::touchCount(), 1);
+  EXPECT_EQ(runner.Run(*app::Script::Parse("release\n", "b.script", error)), 0);
+  EXPECT_EQ(s.journal.Joined(), "slot.Enter slot.Down slot.Up slot.Click slot.Exit");
+
+  s.journal.Clear();
+  const long long before = engine::Time::frameCount;
+  EXPECT_EQ(s.Run("drag Slot to 1000,550 0.1\n"), 0);
+  EXPECT_EQ(engine::Time::frameCount - before, 1 + 6 + 1) << "press, six frames of movement, release";
+  int drags = 0;
+  float travel = 0;
+  for (size_t i = 0; i < s.slotLog->events.size(); ++i)
+    if (s.slotLog->kinds[i] == "Drag") {
+      ++drags;
+      travel += s.slotLog->events[i].delta.x;
+    }
+  EXPECT_EQ(drags, 6);
+  EXPECT_NEAR(travel, 1000 - 1600, 0.1);
+  EXPECT_NE(s.journal.Joined().find("slot.EndDrag"), std::string::npos);
+  EXPECT_NE(s.journal.Joined().find("play.Enter"), std::string::npos) << "it ends over the play button";
+}
+
+TEST(ScriptRunner, KeyBackIsSeenByTheGameAndWaitRunsWholeFrames) {
+  Stage s;
+  const long long before = engine::Time::frameCount;
+  EXPECT_EQ(s.Run("key back\nwait 0.25\nframes 2\nwait 0\n"), 0);
+  EXPECT_EQ(s.watcher->backs, 1);
+  EXPECT_EQ(engine::Time::frameCount - before, 2 + 15 + 2);
+}
+
+TEST(ScriptRunner, AFailingLineStopsTheRunAndNamesTheLine) {
+  struct Case {
+    const char* script;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"frames 1\ntap Menu/Nothing\nframes 100\n", "test.script:2: no object at 'Menu/Nothing' (\"tap Menu/Nothing\")"},
+      {"release\n", "test.script:1: nothing is pressed"},
+      {"press Slot\ntap Slot\n", "test.script:2: a press is still held"},
+      {"\n\ndrag Slot to Hidden 1\n", "test.script:3: 'Canvas/Menu/Hidden' is not active"},
+      {"tap Loose\n", "test.script:1: 'Loose' is not on the canvas"},
+  };
+  for (const Case& c : cases) {
+    Stage s;
+    Box("Hidden", s.menu, 0, 0, 10, 10)->SetActive(false);
+    GameObject::Create("Loose");
+    engine::LogCapture log;
+    const long long before = engine::Time::frameCount;
+    EXPECT_EQ(s.Run(c.script), 1) << c.script;
+    EXPECT_TRUE(log.Contains(c.error, engine::LogLevel::Error))
+        << c.script << (log.Entries().empty() ? "" : " said: " + log.Entries().back().text);
+    EXPECT_LT(engine::Time::frameCount - before, 10) << "nothing after the failing line runs";
+  }
+}
+
+TEST(ScriptRunner, ScreenshotsAndDumpsGoToTheOutputFolder) {
+  Stage s;
+  testsupport::ScratchDir dir;
+  std::vector<std::filesystem::path> shots;
+  app::RunnerOptions options;
+  options.outputDir = dir.path();
+  options.screenshot = [&](const std::filesystem::path& file, std::string&) {
+    shots.push_back(file);
+    return true;
+  };
+  EXPECT_EQ(s.Run("screenshot a/menu.png\ndump scene.json\n", options), 0);
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0], dir.path() / "a/menu.png");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "a")) << "the folder is made for the renderer";
+  std::ifstream in(dir.path() / "scene.json");
+  nlohmann::json dump = nlohmann::json::parse(in);
+  EXPECT_EQ(dump["objects"][2]["path"], "Canvas/Menu/Play Button");
+
+  options.screenshot = [](const std::filesystem::path&, std::string& error) {
+    error = "the renderer is asleep";
+    return false;
+  };
+  engine::LogCapture log;
+  EXPECT_EQ(s.Run("frames 1\nscreenshot b.png\n", options), 1);
+  EXPECT_TRUE(log.Contains("test.script:2: screenshot", engine::LogLevel::Error));
+  EXPECT_TRUE(log.Contains("the renderer is asleep", engine::LogLevel::Error));
+
+  log.Clear();
+  EXPECT_EQ(s.Run("screenshot c.png\nframes 1\n"), 0) << "without a renderer, screenshots are skipped";
+  EXPECT_TRUE(log.Contains("no renderer", engine::LogLevel::Warning));
+}
+
+TEST(ScriptRunner, TheGameQuittingEndsTheScriptCleanly) {
+  Stage s;
+  s.watcher->quitOnBack = true;
+  const long long before = engine::Time::frameCount;
+  EXPECT_EQ(s.Run("key back\nframes 500\nrelease\n"), 0);
+  EXPECT_LT(engine::Time::frameCount - before, 5);
+}
+
+}  // namespace

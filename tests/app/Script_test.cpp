@@ -1,0 +1,91 @@
+// Reading automation scripts: every command's form, and each mistake named
+// with its line before anything runs.
+#include "app/Script.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = app::ScriptCommand::Kind;
+
+TEST(Script, EveryCommandReads) {
+  const char* text =
+      "# a smoke test\n"
+      "\n"
+      "wait 0.5\n"
+      "frames 3   # a comment after a command\n"
+      "tap MainMenu/Buttons/Flashcards\n"
+      "tap 1024,576.5\n"
+      "press \"Menu/Play Button\"\n"
+      "release\n"
+      "drag Pins/A to 100,-20 0.25\n"
+      "key back\n"
+      "screenshot shots/menu.png\n"
+      "dump scene.json\n"
+      "quit\n";
+  std::string error;
+  auto script = app::Script::Parse(text, "smoke.script", error);
+  ASSERT_TRUE(script) << error;
+  const auto& c = script->commands;
+  ASSERT_EQ(c.size(), 11u);
+  EXPECT_EQ(c[0].kind, Kind::Wait);
+  EXPECT_EQ(c[0].seconds, 0.5f);
+  EXPECT_EQ(c[0].line, 3);
+  EXPECT_EQ(c[1].frames, 3);
+  EXPECT_EQ(c[1].text, "frames 3");
+  EXPECT_EQ(c[2].kind, Kind::Tap);
+  EXPECT_EQ(c[2].target.path, "MainMenu/Buttons/Flashcards");
+  EXPECT_TRUE(c[3].target.isPoint);
+  EXPECT_EQ(c[3].target.point.y, 576.5f);
+  EXPECT_EQ(c[4].kind, Kind::Press);
+  EXPECT_EQ(c[4].target.path, "Menu/Play Button");
+  EXPECT_EQ(c[5].kind, Kind::Release);
+  EXPECT_EQ(c[6].kind, Kind::Drag);
+  EXPECT_EQ(c[6].target.path, "Pins/A");
+  EXPECT_TRUE(c[6].to.isPoint);
+  EXPECT_EQ(c[6].to.point.y, -20);
+  EXPECT_EQ(c[6].seconds, 0.25f);
+  EXPECT_EQ(c[7].kind, Kind::KeyBack);
+  EXPECT_EQ(c[8].file, "shots/menu.png");
+  EXPECT_EQ(c[9].kind, Kind::Dump);
+  EXPECT_EQ(c[10].kind, Kind::Quit);
+  EXPECT_EQ(c[10].line, 13);
+}
+
+TEST(Script, MistakesNameTheLine) {
+  struct Case {
+    const char* line;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"tapp Menu", "unknown command 'tapp'"},
+      {"wait", "wait takes one number of seconds"},
+      {"wait soon", "wait wants seconds from 0 up, not 'soon'"},
+      {"wait -1", "wait wants seconds from 0 up"},
+      {"frames 2.5", "frames wants a whole number"},
+      {"frames 1 2", "frames takes one whole number"},
+      {"tap", "tap takes one target"},
+      {"tap Menu Play", "tap takes one target"},
+      {"press \"Menu/Play", "a quote is not closed"},
+      {"release now", "release takes nothing"},
+      {"drag A B 1", "drag takes FROM to TO SECONDS"},
+      {"drag A to B", "drag takes FROM to TO SECONDS"},
+      {"drag A to B fast", "drag wants seconds from 0 up"},
+      {"key home", "key takes 'back'"},
+      {"screenshot", "screenshot takes one file name"},
+      {"dump a b", "dump takes one file name"},
+      {"quit now", "quit takes nothing"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    std::string text = std::string("frames 1\n# fine so far\n") + c.line + "\nframes 1\n";
+    EXPECT_FALSE(app::Script::Parse(text, "qa.script", error)) << c.line;
+    EXPECT_EQ(error.rfind("qa.script:3: ", 0), 0u) << c.line << " said: " << error;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.line << " said: " << error;
+  }
+  std::string error;
+  EXPECT_FALSE(app::Script::Load("no/such/file.script", error));
+  EXPECT_NE(error.find("cannot read the script"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#include "packs/CoreServicesDump.h"
+
+#include <gtest/gtest.h>
+
+#include "core/CoreTestSupport.h"
+#include "engine/scene/Engine.h"
+
+namespace {
+
+TEST(CoreServicesDump, ShowsTheLanguagesTheCatalogueAndTheCache) {
+  testsupport::CoreStatics statics;
+  testsupport::ResourceRoot root;
+  testsupport::UseFixtureContent(root);
+  engine::Platform::SetSystemLanguageOverride(engine::SystemLanguage::Spanish);
+  engine::Engine engine;
+
+  const auto before = CoreServicesDump();
+  EXPECT_EQ(before["uiLanguage"], "pt");
+  EXPECT_EQ(before["hasInit"], false);
+  EXPECT_EQ(before["packIds"], nlohmann::json::array());
+
+  auto* app = engine::GameObject::Create("AppRoot");
+  app->AddComponent<ThemePackController>();
+  app->AddComponent<SingleVovar>();
+  (void)ResourcesManager::Load<engine::TextAsset>(AssetsPath::Screens, "MainMenu");
+  Settings::SetLearningLanguage("it");
+
+  const auto dump = CoreServicesDump();
+  EXPECT_EQ(dump["uiLanguage"], "es");
+  EXPECT_EQ(dump["uiLanguageIndex"], 2);
+  EXPECT_EQ(dump["learningLanguage"], "it");
+  EXPECT_EQ(dump["dictionaryReady"], true);
+  EXPECT_EQ(dump["packIds"], nlohmann::json::array({"animals", "food", "special-summer"}));
+  EXPECT_EQ(dump["hasInit"], true);
+  EXPECT_EQ(dump["hasSpecial"], true);
+  EXPECT_EQ(dump["cachePaths"], nlohmann::json::array({"Screens/MainMenu"}));
+  EXPECT_EQ(dump["cacheMisses"], nlohmann::json::array({"Screens/MainMenu"}));
+}
+
+}  // namespace
