@@ -16,10 +16,13 @@
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
 #include "engine/resources/ResourceStore.h"
 #include "engine/scene/Engine.h"
 #include "engine/settings/SettingsStore.h"
+#include "engine/templates/SceneDump.h"
 #include "engine/templates/Template.h"
+#include "packs/CoreServicesDump.h"
 
 namespace app {
 
@@ -54,6 +57,7 @@ constexpr const char* kStartScene = "Main";
 constexpr const char* kStartTemplate = "Scenes/Main";
 
 void StartScene(engine::Engine& engine) {
+  engine::SceneDump::AddSection("core", CoreServicesDump);
   if (engine::ResourceStore::Exists(engine::AssetKind::Template, kStartTemplate)) {
     engine::RegisterTemplateScene(engine, kStartScene, kStartTemplate);
   } else {
@@ -81,6 +85,13 @@ int RunHeadless(const AppOptions& o) {
   engine::AudioDevice::OpenHeadless();
   engine::EventSystem events(engine);
   engine::Input::SetScreenSize(o.width, o.height);
+  // Headless frames are drawn only when a screenshot asks: the software
+  // rasteriser is slow and nobody looks in between.
+  auto renderer = engine::Renderer::CreateOffscreen(o.width, o.height);
+  if (renderer) {
+    renderer->Attach(engine);
+    renderer->drawEachFrame = false;
+  }
   StartScene(engine);
   const float step = 1.0f / 60.0f;
   engine.Step(step);  // the starting scene is built at the end of the first frame
@@ -88,10 +99,12 @@ int RunHeadless(const AppOptions& o) {
   RunnerOptions runner;
   runner.step = step;
   runner.outputDir = o.screenshotDir;
-  // The renderer plugs in here: it draws in the engine's Render phase and
-  // saves the last frame drawn as PNG. Until it does, screenshots are skipped
-  // with a warning.
-  runner.screenshot = nullptr;
+  if (renderer)
+    runner.screenshot = [&renderer](const fs::path& file, std::string& error) {
+      if (renderer->SaveScreenshot(file)) return true;
+      error = "the renderer could not save " + file.string();
+      return false;
+    };
 
   if (script) return ScriptRunner(engine, runner).Run(*script);
 
@@ -118,15 +131,12 @@ int RunWindowed(const AppOptions& o) {
     engine::Log::Error(std::string("Cannot open a window: ") + SDL_GetError());
     return 1;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  engine::Engine engine;
+  auto renderer = engine::Renderer::Create(window, {});
   if (!renderer) {
-    engine::Log::Error(std::string("Cannot create a renderer: ") + SDL_GetError());
     SDL_DestroyWindow(window);
     return 1;
   }
-
-  engine::Engine engine;
   engine::AudioDevice::OpenReal();
   engine::EventSystem events(engine);
   int windowWidth = o.width, windowHeight = o.height;
@@ -134,11 +144,7 @@ int RunWindowed(const AppOptions& o) {
   engine::Input::SetScreenSize(windowWidth, windowHeight);
   engine::Input::OpenSensors();
   StartScene(engine);
-  engine.AddPhaseHandler(engine::Phase::Render, [renderer] {
-    SDL_SetRenderDrawColor(renderer, 255, 236, 200, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderPresent(renderer);
-  });
+  renderer->Attach(engine);
 
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   Uint64 last = SDL_GetPerformanceCounter();
@@ -147,6 +153,7 @@ int RunWindowed(const AppOptions& o) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       if (event.type == SDL_QUIT) running = false;
+      renderer->HandleEvent(event);
       engine::Input::Feed(event);
     }
     Uint64 now = SDL_GetPerformanceCounter();
@@ -155,7 +162,7 @@ int RunWindowed(const AppOptions& o) {
     engine.Step(dt);
   }
   engine::Input::CloseSensors();
-  SDL_DestroyRenderer(renderer);
+  renderer.reset();
   SDL_DestroyWindow(window);
   return 0;
 }

@@ -24,12 +24,13 @@ std::map<AssetKind, ResourceStore::Loader>& Loaders() {
 
 const std::vector<const char*>& Extensions(AssetKind kind) {
   static const std::vector<const char*> text{".xml", ".txt", ".json"}, sprite{".png"}, clip{".ogg", ".wav"},
-      templ{".json"};
+      templ{".json"}, font{".ttf", ".otf", ".ttc"};
   switch (kind) {
     case AssetKind::Text: return text;
     case AssetKind::Sprite: return sprite;
     case AssetKind::AudioClip: return clip;
     case AssetKind::Template: return templ;
+    case AssetKind::Font: return font;
   }
   return text;
 }
@@ -72,6 +73,7 @@ const char* AssetKindName(AssetKind kind) {
     case AssetKind::Sprite: return "sprite";
     case AssetKind::AudioClip: return "audio clip";
     case AssetKind::Template: return "template";
+    case AssetKind::Font: return "font";
   }
   return "?";
 }

@@ -3,14 +3,15 @@
 // kind. A path names a resource without its extension ("ThemePacks/packs");
 // the kind decides which extensions are tried, in order:
 //   Text: .xml .txt .json     Sprite: .png     AudioClip: .ogg .wav
-//   Template: .json
+//   Template: .json           Font: .ttf .otf .ttc
 // Loaded assets are shared: loading the same resource again returns the
 // same asset until it is released. The store never opens anything outside its
 // root: a path with "..", an absolute path or one that leads out through a
 // symbolic link is refused with one warning naming it.
 //
 // Text assets load here; other kinds load through a loader that the part of
-// the engine that owns the kind registers (sprites: rendering, clips: audio).
+// the engine that owns the kind registers (sprites: rendering, fonts: the UI
+// text, clips: audio).
 
 #include <filesystem>
 #include <functional>
@@ -23,7 +24,7 @@
 
 namespace engine {
 
-enum class AssetKind { Text, Sprite, AudioClip, Template };
+enum class AssetKind { Text, Sprite, AudioClip, Template, Font };
 
 const char* AssetKindName(AssetKind kind);
 

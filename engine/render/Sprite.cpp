@@ -1,0 +1,165 @@
+#include "engine/render/Sprite.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "engine/log/Log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Fully transparent pixels take the average colour of their visible
+// neighbours, so filtering at a picture's edge does not pull in black.
+void BleedEdges(SDL_Surface* s) {
+  if (!s || s->w <= 0 || s->h <= 0) return;
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  const int w = s->w, h = s->h, pitch = s->pitch;
+  auto* px = static_cast<Uint8*>(s->pixels);
+  std::vector<Uint8> src(px, px + static_cast<size_t>(pitch) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      Uint8* p = px + y * pitch + x * 4;
+      if (p[3] != 0) continue;
+      int r = 0, g = 0, b = 0, n = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          int nx = x + dx, ny = y + dy;
+          if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+          const Uint8* q = src.data() + ny * pitch + nx * 4;
+          if (q[3] == 0) continue;
+          r += q[0];
+          g += q[1];
+          b += q[2];
+          ++n;
+        }
+      if (n > 0) {
+        p[0] = static_cast<Uint8>(r / n);
+        p[1] = static_cast<Uint8>(g / n);
+        p[2] = static_cast<Uint8>(b / n);
+      }
+    }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+}
+
+// Reads `<name>.sprite.json` beside the picture, if there is one inside the
+// store's root.
+void ReadSettings(Sprite& sprite, const fs::path& file, const std::string& path) {
+  fs::path settings = file;
+  settings.replace_extension(".sprite.json");
+  std::error_code ec;
+  if (!fs::is_regular_file(settings, ec)) return;
+  fs::path real = fs::canonical(settings, ec);
+  if (ec) return;
+  if (!ResourceStore::Root().empty()) {
+    auto rel = real.lexically_relative(ResourceStore::Root());
+    if (rel.empty() || *rel.begin() == "..") {
+      Log::Warning("Sprite '" + path + "': its settings file leads outside the resource folder; ignored");
+      return;
+    }
+  }
+  std::ifstream in(real, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    Log::Warning("Sprite '" + path + "': " + settings.filename().string() + " is not a JSON object; ignored");
+    return;
+  }
+  FieldContext none;
+  if (j.contains("border") && !FieldCodec<Edges>::Read(j["border"], sprite.border, none))
+    Log::Warning("Sprite '" + path + "': border must be [left, right, top, bottom]");
+  if (j.contains("pivot") && !FieldCodec<Vector2>::Read(j["pivot"], sprite.pivot, none))
+    Log::Warning("Sprite '" + path + "': pivot must be [x, y]");
+  if (j.contains("pixelsPerUnit")) {
+    if (j["pixelsPerUnit"].is_number() && j["pixelsPerUnit"].get<float>() > 0)
+      sprite.pixelsPerUnit = j["pixelsPerUnit"].get<float>();
+    else
+      Log::Warning("Sprite '" + path + "': pixelsPerUnit must be a positive number");
+  }
+}
+
+std::shared_ptr<Asset> LoadSprite(const fs::path& file, const std::string& path) {
+  SDL_Surface* surface = IMG_Load(file.string().c_str());
+  if (!surface) {
+    Log::Warning("Sprite '" + path + "' cannot be decoded: " + IMG_GetError());
+    return nullptr;
+  }
+  auto sprite = Sprite::FromSurface(surface, path);
+  if (!sprite) {
+    Log::Warning("Sprite '" + path + "' cannot be converted to RGBA: " + SDL_GetError());
+    return nullptr;
+  }
+  ReadSettings(*sprite, file, path);
+  return sprite;
+}
+
+const bool loaderRegistered = [] {
+  Sprite::RegisterLoader();
+  return true;
+}();
+
+}  // namespace
+
+void Sprite::RegisterLoader() { ResourceStore::SetLoader(AssetKind::Sprite, LoadSprite); }
+
+std::shared_ptr<Sprite> Sprite::Load(const std::string& path) { return ResourceStore::Load<Sprite>(path); }
+
+std::shared_ptr<Sprite> Sprite::FromSurface(SDL_Surface* surface, const std::string& name) {
+  if (!surface) return nullptr;
+  auto sprite = std::make_shared<Sprite>();
+  sprite->SetSurface(surface);
+  if (!sprite->surface()) return nullptr;
+  BleedEdges(sprite->surface());
+  sprite->path = name;
+  sprite->kind = AssetKind::Sprite;
+  return sprite;
+}
+
+std::shared_ptr<Sprite> Sprite::Solid(int w, int h, Color32 colour, const std::string& name) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return nullptr;
+  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, colour.r, colour.g, colour.b, colour.a));
+  return FromSurface(s, name);
+}
+
+std::shared_ptr<Sprite> Sprite::Missing(const std::string& path) {
+  auto sprite = std::make_shared<Sprite>();
+  sprite->isMissing = true;
+  sprite->path = path;
+  sprite->kind = AssetKind::Sprite;
+  return sprite;
+}
+
+bool FieldCodec<std::shared_ptr<Sprite>>::Read(const nlohmann::json& j, std::shared_ptr<Sprite>& v,
+                                               const FieldContext&) {
+  if (j.is_null()) {
+    v = nullptr;
+    return true;
+  }
+  if (!j.is_string()) return false;
+  std::string path = j.get<std::string>();
+  if (path.empty()) {
+    v = nullptr;
+    return true;
+  }
+  v = Sprite::Load(path);
+  if (!v) {
+    Log::WarningOnce("sprite-missing:" + path, "Sprite '" + path + "' is not in the resource store; it draws nothing");
+    v = Sprite::Missing(path);
+  }
+  return true;
+}
+
+nlohmann::json FieldCodec<std::shared_ptr<Sprite>>::Write(const std::shared_ptr<Sprite>& v, const FieldContext&) {
+  if (!v) return nullptr;
+  return v->path;
+}
+
+}  // namespace engine

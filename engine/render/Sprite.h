@@ -1,0 +1,63 @@
+#pragma once
+// Sprite: a picture from the resource store ("Sprite" kind, PNG), decoded at
+// load into an RGBA surface; renderers make textures from it when drawing.
+//
+// A sprite's size in canvas units is its size in pixels. Optional settings
+// come from a file beside the picture, `<name>.sprite.json`:
+//   { "border": [left, right, top, bottom],   9-slice border in pixels
+//     "pivot": [x, y],                        0..1, for world-space drawing
+//     "pixelsPerUnit": 1 }                    pixels per world unit
+//
+// A template naming a sprite the store lacks gets a "missing" sprite: it
+// draws nothing, and one warning names the path.
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/math/Color.h"
+#include "engine/math/Vector.h"
+#include "engine/render/Edges.h"
+#include "engine/render/TextureSource.h"
+#include "engine/resources/ResourceStore.h"
+#include "engine/scene/TypeRegistry.h"
+
+struct SDL_Surface;
+
+namespace engine {
+
+class Sprite final : public Asset, public TextureSource {
+ public:
+  static constexpr AssetKind kKind = AssetKind::Sprite;
+
+  // Makes the store decode sprites (done once at start-up; safe to repeat).
+  static void RegisterLoader();
+  // A sprite from the store, or null (missing or undecodable, with a log line).
+  [[nodiscard]] static std::shared_ptr<Sprite> Load(const std::string& path);
+  // A sprite made in code from a surface (taken over).
+  static std::shared_ptr<Sprite> FromSurface(SDL_Surface* surface, const std::string& name = {});
+  // A plain w x h picture of one colour (tests, placeholders).
+  static std::shared_ptr<Sprite> Solid(int w, int h, Color32 colour, const std::string& name = {});
+  // The stand-in for a sprite that could not be loaded: draws nothing.
+  static std::shared_ptr<Sprite> Missing(const std::string& path);
+
+  bool missing() const { return isMissing; }
+  // Size in pixels.
+  Vector2 size() const { return {static_cast<float>(width()), static_cast<float>(height())}; }
+
+  Edges border;                // 9-slice border, pixels
+  Vector2 pivot{0.5f, 0.5f};   // world-space drawing
+  float pixelsPerUnit = 1.0f;  // world-space drawing
+
+ private:
+  bool isMissing = false;
+};
+
+// A sprite field is written as its resource path ("ThemePacks/animals/1").
+template <>
+struct FieldCodec<std::shared_ptr<Sprite>> {
+  static bool Read(const nlohmann::json& j, std::shared_ptr<Sprite>& v, const FieldContext&);
+  static nlohmann::json Write(const std::shared_ptr<Sprite>& v, const FieldContext&);
+};
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#pragma once
+// TextureSource: pixels that a renderer can draw from (a sprite's picture, a
+// page of the glyph atlas). It keeps its picture as an RGBA surface, so
+// everything but the final rasterisation works without a renderer; each
+// renderer makes its own texture from it on first use and makes it again
+// when `version` changes. A renderer frees its texture once the source is gone.
+
+#include <cstdint>
+#include <memory>
+
+struct SDL_Surface;
+
+namespace engine {
+
+class TextureSource {
+ public:
+  TextureSource();
+  virtual ~TextureSource();
+  TextureSource(const TextureSource&) = delete;
+  TextureSource& operator=(const TextureSource&) = delete;
+
+  // RGBA32 pixels (byte order R, G, B, A), or null for an empty source.
+  SDL_Surface* surface() const { return pixels; }
+  int width() const;
+  int height() const;
+
+  // A process-wide unique id, never reused.
+  std::uint64_t id() const { return sourceId; }
+  // Raised whenever the pixels change.
+  std::uint32_t version() const { return pixelVersion; }
+  void MarkChanged() { ++pixelVersion; }
+  // Expires when the source is destroyed.
+  std::weak_ptr<void> LifeToken() const { return life; }
+
+ protected:
+  // Takes ownership of `surface`, converting it to RGBA32 if needed.
+  void SetSurface(SDL_Surface* surface);
+
+ private:
+  SDL_Surface* pixels = nullptr;
+  std::uint64_t sourceId;
+  std::uint32_t pixelVersion = 1;
+  std::shared_ptr<char> life;
+};
+
+}  // namespace engine

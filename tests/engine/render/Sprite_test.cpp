@@ -1,0 +1,92 @@
+// Sprites from the resource store: decoding, their settings file, refusals,
+// and the template field that names them.
+#include "engine/render/Sprite.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/log/Log.h"
+#include "engine/resources/ResourceStore.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+using engine::ResourceStore;
+using engine::Sprite;
+
+class SpriteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedRoot = ResourceStore::Root();
+    ResourceStore::SetRoot(testsupport::Fixture("render"));
+    engine::Log::ResetOnce();
+  }
+  void TearDown() override { ResourceStore::SetRoot(savedRoot); }
+  static engine::Color32 Pixel(const Sprite& s, int x, int y) {
+    const auto* p = static_cast<const uint8_t*>(s.surface()->pixels) + y * s.surface()->pitch + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+  }
+  std::filesystem::path savedRoot;
+};
+
+TEST_F(SpriteTest, APngDecodesToRgbaPixelsTheRightWayUp) {
+  auto sprite = Sprite::Load("quadrants");
+  ASSERT_TRUE(sprite);
+  EXPECT_EQ(sprite->size(), (engine::Vector2{8, 8}));
+  EXPECT_EQ(Pixel(*sprite, 0, 0), (engine::Color32{255, 0, 0, 255})) << "upper-left red";
+  EXPECT_EQ(Pixel(*sprite, 7, 0), (engine::Color32{0, 255, 0, 255})) << "upper-right green";
+  EXPECT_EQ(Pixel(*sprite, 0, 7), (engine::Color32{0, 0, 255, 255})) << "lower-left blue";
+  EXPECT_EQ(sprite->path, "quadrants");
+  EXPECT_EQ(Sprite::Load("quadrants"), sprite) << "shared while loaded";
+  EXPECT_TRUE(sprite->border.IsZero());
+}
+
+TEST_F(SpriteTest, ASettingsFileBesideThePictureGivesItsBorder) {
+  auto panel = Sprite::Load("UI/panel");
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->border, (engine::Edges{8, 8, 8, 8}));
+  EXPECT_EQ(panel->pixelsPerUnit, 1);
+}
+
+TEST_F(SpriteTest, ClearPixelsTakeTheColourOfTheirVisibleNeighbours) {
+  auto dot = Sprite::Load("dot");
+  ASSERT_TRUE(dot);
+  engine::Color32 corner = Pixel(*dot, 0, 0), rim = Pixel(*dot, 1, 4);
+  EXPECT_EQ(corner.a, 0);
+  EXPECT_EQ(rim.a, 0);
+  EXPECT_EQ(rim.r, 255) << "a clear pixel beside the white disc turns white, so filtering leaves no dark fringe";
+}
+
+TEST_F(SpriteTest, UndecodableAndRefusedPicturesLoadNothingAndSaySo) {
+  engine::LogCapture log;
+  EXPECT_FALSE(Sprite::Load("broken"));
+  EXPECT_TRUE(log.Contains("broken", engine::LogLevel::Warning));
+  EXPECT_FALSE(Sprite::Load("../render/quadrants"));
+  EXPECT_TRUE(log.Contains("refused", engine::LogLevel::Warning));
+  EXPECT_FALSE(Sprite::Load("nowhere"));
+}
+
+TEST_F(SpriteTest, TheFieldCodecNamesSpritesByPath) {
+  engine::FieldContext none;
+  std::shared_ptr<Sprite> field;
+  using Codec = engine::FieldCodec<std::shared_ptr<Sprite>>;
+  ASSERT_TRUE(Codec::Read("UI/panel", field, none));
+  EXPECT_EQ(field, Sprite::Load("UI/panel"));
+  EXPECT_EQ(Codec::Write(field, none), "UI/panel");
+  ASSERT_TRUE(Codec::Read(nullptr, field, none));
+  EXPECT_FALSE(field);
+  EXPECT_TRUE(Codec::Write(field, none).is_null());
+  EXPECT_FALSE(Codec::Read(12, field, none)) << "a number is no sprite";
+}
+
+TEST(SpriteMadeInCodeTest, ASolidSpriteHasItsColourEverywhere) {
+  auto s = Sprite::Solid(3, 2, {10, 20, 30, 255}, "solid");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->width(), 3);
+  const auto* p = static_cast<const uint8_t*>(s->surface()->pixels) + s->surface()->pitch + 8;
+  EXPECT_EQ(p[0], 10);
+  EXPECT_EQ(p[2], 30);
+  EXPECT_TRUE(Sprite::Missing("x")->missing());
+}
+
+}  // namespace
