@@ -13,6 +13,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Text.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -51,8 +52,18 @@ const char* KindName(NTPropType type) {
 }
 
 // The UI text whose colour uiTextColor animates.
-bool ReadTextColor(const GameObject&, Color&) { return false; }
-bool WriteTextColor(GameObject&, const Color&) { return false; }
+bool ReadTextColor(const GameObject& target, Color& out) {
+  const auto* text = target.GetComponent<engine::Text>();
+  if (!text) return false;
+  out = text->color;
+  return true;
+}
+bool WriteTextColor(GameObject& target, const Color& c) {
+  auto* text = target.GetComponent<engine::Text>();
+  if (!text) return false;
+  text->color = c;
+  return true;
+}
 
 template <class T>
 bool Both(const NTPropValue& a, const NTPropValue& b, const T*& pa, const T*& pb) {

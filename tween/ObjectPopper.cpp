@@ -9,16 +9,13 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/time/Time.h"
+#include "engine/ui/CanvasGroup.h"
 #include "tween/DovurIvere.h"
 
 using engine::Vector2;
 using engine::Vector3;
 
 namespace {
-// The group-alpha component that a fade drives.
-engine::Component* FindGroupAlpha(const engine::GameObject&) { return nullptr; }
-void SetGroupAlpha(engine::Component&, float) {}
-
 float Eased01(float f) { return engine::Mathf::Clamp01(DovurIvere::ExpoEaseOut(f)); }
 }  // namespace
 
@@ -65,7 +62,7 @@ void ObjectPopper::StartMove(Vector2 startPos, Vector2 endPos, Delegates::Simple
 }
 
 void ObjectPopper::StartUIFadeAlpha(bool turnVisible, float durationTime, Delegates::Simple onEndAction) {
-  engine::Component* group = FindGroupAlpha(*gameObject());
+  auto* group = GetComponent<engine::CanvasGroup>();
   if (!group) {
     engine::Log::Warning("Need Canvas Group Component to fade. (" + gameObject()->Path() + ")");
     return;
@@ -138,7 +135,7 @@ void ObjectPopper::LateUpdate() {
 
   if (_playFadeAlpha) {
     perc = Fraction(_FadeDuration);
-    if (engine::Component* group = _GroupToFade.Get()) SetGroupAlpha(*group, _EndAlpha == 1.0f ? perc : 1.0f - perc);
+    if (engine::CanvasGroup* group = _GroupToFade.Get()) group->alpha = _EndAlpha == 1.0f ? perc : 1.0f - perc;
     if (_AnimationTime > _FadeDuration) {
       _AnimationTime = _FadeDuration;
       _playFadeAlpha = false;

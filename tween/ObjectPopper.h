@@ -23,6 +23,7 @@
 #include "tween/Delegates.h"
 
 namespace engine {
+class CanvasGroup;
 class RectTransform;
 }
 
@@ -49,7 +50,7 @@ class ObjectPopper : public engine::Component {
   bool _playFadeAlpha = false;
   bool _playTurn = false;
   bool _playShake = false;
-  engine::Ref<engine::Component> _GroupToFade;
+  engine::Ref<engine::CanvasGroup> _GroupToFade;
   engine::RectTransform* rect = nullptr;  // the object's own, taken at creation (none on a non-UI object)
   int _turnDirection = 1;
   Delegates::Simple callbackEnd;

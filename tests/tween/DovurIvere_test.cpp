@@ -1,6 +1,7 @@
 // The tween engine on a fixed step: builder, start, delay, cycles, loops,
 // phases, callbacks and failures. Steps are binary fractions of a second so
 // the clock adds up exactly.
+#include <algorithm>
 #include <any>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Text.h"
 #include "tween/DovurIvere.h"
 #include "tween/DovurIvereInstance.h"
 #include "tween/DovurIvereParams.h"
@@ -208,6 +210,30 @@ TEST(DovurIvere, BackOvershootsPositionsButNotRotations) {
   EXPECT_NEAR(turner->transform()->eulerAngles().z, 90, 1e-3);
   EXPECT_NEAR(spinner->transform()->eulerAngles().z, 60, 1e-3);
   EXPECT_EQ(TweenCount(), 0);
+}
+
+TEST(DovurIvere, TextColourFollowsTheCurveButStopsAtItsEnd) {
+  Engine engine;
+  auto* label = GameObject::CreateUI("label");
+  auto* text = label->AddComponent<engine::Text>();
+  text->color = {0, 0, 0, 1};
+  DovurIvere::Create(label, 2.0f,
+                     DovurIvereParams::New().Ease(E::BackEaseOut).Property(NTPropType::uiTextColor, engine::Color{1, 0.5f, 0, 0}));
+  engine.Step(0.25f);
+  engine.Step(0.25f);  // a quarter of the way: BackEaseOut(0.25) = 0.8174
+  EXPECT_NEAR(text->color.r, 0.8174f, 1e-3);
+  EXPECT_NEAR(text->color.g, 0.4087f, 1e-3);
+  EXPECT_NEAR(text->color.a, 1 - 0.8174f, 1e-3);
+  engine.Step(0.25f);
+  engine.Step(0.25f);  // halfway: BackEaseOut(0.5) = 1.0877, which a position would follow
+  EXPECT_EQ(text->color, (engine::Color{1, 0.5f, 0, 0})) << "the colour stops at its end";
+  float reddest = 0;
+  for (int i = 0; i < 4; ++i) {
+    engine.Step(0.25f);
+    reddest = std::max(reddest, text->color.r);
+  }
+  EXPECT_EQ(reddest, 1.0f);
+  EXPECT_EQ(text->color, (engine::Color{1, 0.5f, 0, 0}));
 }
 
 TEST(DovurIvere, ATargetDestroyedMidwayEndsTheTweenWithoutCallbacks) {

@@ -9,6 +9,7 @@
 #include "engine/scene/ActionList.h"
 #include "engine/scene/Engine.h"
 #include "engine/time/Time.h"
+#include "engine/ui/CanvasGroup.h"
 #include "tween/ObjectPopper.h"
 
 using engine::Engine;
@@ -130,6 +131,31 @@ TEST(ObjectPopper, ShakeStaysWithinItsRadiusAndComesBackToRest) {
   for (int i = 0; i < 5; ++i) engine.Step(0.01f);
   EXPECT_EQ(card->transform()->localPosition(), (Vector3{10, 20, 0}));
   EXPECT_EQ(card->GetComponent<ObjectPopper>(), nullptr);
+}
+
+TEST(ObjectPopper, FadeOutSetsTheGroupAlphaFromTheClock) {
+  int ended = 0;
+  Engine engine;
+  auto* screen = GameObject::CreateUI("screen");
+  auto* group = screen->AddComponent<engine::CanvasGroup>();
+  group->alpha = 0.3f;  // whatever it was: a fade out runs from 1 to 0
+  auto* popper = screen->AddComponent<ObjectPopper>();
+  popper->StartUIFadeAlpha(false, 0.2f, [&] { ++ended; });
+  engine.Step(0.05f);
+  EXPECT_NEAR(group->alpha, 0.75f, 1e-5);
+  engine.Step(0.05f);
+  EXPECT_NEAR(group->alpha, 0.5f, 1e-5);
+  for (int i = 0; i < 3; ++i) engine.Step(0.05f);
+  EXPECT_EQ(ended, 1);
+  EXPECT_NEAR(group->alpha, 0.0f, 0.26f) << "the last step lands just past the end";
+  EXPECT_LT(group->alpha, 0.0f) << "its fraction was just past 1";
+  EXPECT_EQ(screen->GetComponent<ObjectPopper>(), nullptr);
+
+  auto* shown = GameObject::CreateUI("shown");
+  auto* showGroup = shown->AddComponent<engine::CanvasGroup>();
+  shown->AddComponent<ObjectPopper>()->StartUIFadeAlpha(true, 0.2f);
+  engine.Step(0.05f);
+  EXPECT_NEAR(showGroup->alpha, 0.25f, 1e-5);
 }
 
 TEST(ObjectPopper, FadeWithoutAGroupAlphaLogsAndStaysIdle) {
