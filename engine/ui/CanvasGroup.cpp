@@ -18,7 +18,7 @@ float CanvasGroup::AlphaAt(const GameObject* object) {
 bool CanvasGroup::AllowsPointer(const GameObject* object) {
   for (const GameObject* o = object; o; o = o->parent())
     if (auto* g = o->GetComponent<CanvasGroup>(); g && g->enabled()) {
-      if (!g->blocksRaycasts) return false;
+      if (!g->interactable || !g->blocksRaycasts) return false;
       if (g->ignoreParentGroups) break;
     }
   return true;

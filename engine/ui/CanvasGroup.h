@@ -1,12 +1,11 @@
 #pragma once
 // CanvasGroup: fades and switches off a whole UI subtree. Its alpha
 // multiplies the alpha of every graphic below it (groups nest by
-// multiplying). A group that does not block raycasts makes the graphics
-// below it take no pointer (pointers pass through to whatever lies
-// underneath). A group that is not interactable still catches pointers, so
-// nothing behind a faded-out panel reacts, but its buttons do not respond.
-// A group with ignoreParentGroups starts afresh: the groups above it count
-// for nothing.
+// multiplying). A group that is not interactable, or does not block
+// raycasts, makes the graphics below it take no pointer (pointers pass
+// through to whatever lies underneath), and its buttons do not respond to
+// clicks sent by code either. A group with ignoreParentGroups starts afresh:
+// the groups above it count for nothing.
 
 #include "engine/scene/Component.h"
 
@@ -23,7 +22,8 @@ class CanvasGroup : public Component {
 
   // The product of the enabled groups' alphas from `object` up.
   static float AlphaAt(const GameObject* object);
-  // False when an enabled group from `object` up does not block raycasts.
+  // False when an enabled group from `object` up is not interactable or
+  // does not block raycasts.
   static bool AllowsPointer(const GameObject* object);
   // False when an enabled group from `object` up is not interactable.
   static bool IsInteractable(const GameObject* object);

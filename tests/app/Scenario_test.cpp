@@ -23,11 +23,11 @@ std::string Quoted(const std::filesystem::path& p) {
   return out;
 }
 
-GameRun Game(const std::string& script, const std::filesystem::path& out) {
-  std::string command = Quoted(LW_GAME_BINARY) + " --headless --resources " +
-                        Quoted(testsupport::Fixture("app/resources")) + " --data-dir " + Quoted(out / "data") +
-                        " --script " + Quoted(testsupport::Fixture("app/" + script)) + " --screenshot-dir " +
-                        Quoted(out) + " 2>&1";
+GameRun Game(const std::string& script, const std::filesystem::path& out,
+             const std::filesystem::path& resources = testsupport::Fixture("app/resources")) {
+  std::string command = Quoted(LW_GAME_BINARY) + " --headless --resources " + Quoted(resources) + " --data-dir " +
+                        Quoted(out / "data") + " --script " + Quoted(testsupport::Fixture(script)) +
+                        " --screenshot-dir " + Quoted(out) + " 2>&1";
   GameRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -52,7 +52,7 @@ const nlohmann::json* ObjectAt(const nlohmann::json& dump, const std::string& pa
 
 TEST(Scenario, AScriptDrivesTheHeadlessGameAndDumpsTheScene) {
   testsupport::ScratchDir out;
-  GameRun run = Game("walk.script", out.path());
+  GameRun run = Game("app/walk.script", out.path());
   ASSERT_EQ(run.status, 0) << run.output;
 
   nlohmann::json held = ReadJson(out.path() / "held.json");
@@ -72,12 +72,12 @@ TEST(Scenario, AScriptDrivesTheHeadlessGameAndDumpsTheScene) {
   EXPECT_NEAR(after["time"].get<double>(), 47 / 60.0, 1e-3);
   EXPECT_TRUE(after["input"]["touches"].empty());
   EXPECT_TRUE(after["services"].is_object());
-  EXPECT_NE(run.output.find("walk.script:10: no renderer"), std::string::npos) << run.output;
+  EXPECT_TRUE(std::filesystem::exists(out.path() / "shots" / "menu.png")) << "screenshots go under --screenshot-dir";
 }
 
 TEST(Scenario, AFailingLineEndsTheGameWithAnErrorNamingIt) {
   testsupport::ScratchDir out;
-  GameRun run = Game("broken-line.script", out.path());
+  GameRun run = Game("app/broken-line.script", out.path());
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("broken-line.script:3: 'Canvas/Menu/Hidden' is not active"), std::string::npos)
       << run.output;
@@ -86,10 +86,22 @@ TEST(Scenario, AFailingLineEndsTheGameWithAnErrorNamingIt) {
 
 TEST(Scenario, AScriptWithAMistakeDoesNotStart) {
   testsupport::ScratchDir out;
-  GameRun run = Game("broken-syntax.script", out.path());
+  GameRun run = Game("app/broken-syntax.script", out.path());
   EXPECT_EQ(run.status, 2) << run.output;
   EXPECT_NE(run.output.find("broken-syntax.script:3: unknown command 'wiat'"), std::string::npos) << run.output;
   EXPECT_FALSE(std::filesystem::exists(out.path() / "early.json")) << "nothing ran";
+}
+
+// The smoke script on the real packaged resources: the game starts, draws and
+// describes itself.
+TEST(Scenario, TheSmokeScriptRunsOnThePackagedResources) {
+  testsupport::ScratchDir out;
+  GameRun run = Game("smoke.script", out.path(), LW_RESOURCES_DIR);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_GT(std::filesystem::file_size(out.path() / "smoke.png"), 1000u);
+  nlohmann::json dump = ReadJson(out.path() / "smoke.json");
+  EXPECT_GE(dump["services"]["core"]["packIds"].size(), 10u);
+  EXPECT_EQ(dump["services"]["core"]["hasInit"], true);
 }
 
 }  // namespace
