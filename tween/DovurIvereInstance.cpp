@@ -27,13 +27,20 @@ namespace {
 
 const char* PropertyName(NTPropType type) {
   switch (type) {
-    case NTPropType::transformPosition: return "transformPosition";
-    case NTPropType::transformRotation: return "transformRotation";
-    case NTPropType::transformLocalScale: return "transformLocalScale";
-    case NTPropType::uiTextColor: return "uiTextColor";
-    case NTPropType::transformEulerAngles: return "transformEulerAngles";
-    case NTPropType::rectAnchoredPosition: return "rectAnchoredPosition";
-    case NTPropType::transformLocalPosition: return "transformLocalPosition";
+    case NTPropType::transformPosition:
+      return "transformPosition";
+    case NTPropType::transformRotation:
+      return "transformRotation";
+    case NTPropType::transformLocalScale:
+      return "transformLocalScale";
+    case NTPropType::uiTextColor:
+      return "uiTextColor";
+    case NTPropType::transformEulerAngles:
+      return "transformEulerAngles";
+    case NTPropType::rectAnchoredPosition:
+      return "rectAnchoredPosition";
+    case NTPropType::transformLocalPosition:
+      return "transformLocalPosition";
   }
   return "an unknown property";
 }
@@ -43,10 +50,14 @@ const char* KindName(NTPropType type) {
     case NTPropType::transformPosition:
     case NTPropType::transformLocalScale:
     case NTPropType::transformEulerAngles:
-    case NTPropType::transformLocalPosition: return "Vector3";
-    case NTPropType::transformRotation: return "Quaternion";
-    case NTPropType::uiTextColor: return "Color";
-    case NTPropType::rectAnchoredPosition: return "Vector2";
+    case NTPropType::transformLocalPosition:
+      return "Vector3";
+    case NTPropType::transformRotation:
+      return "Quaternion";
+    case NTPropType::uiTextColor:
+      return "Color";
+    case NTPropType::rectAnchoredPosition:
+      return "Vector2";
   }
   return "nothing";
 }
@@ -90,19 +101,24 @@ NTPropValue DovurIvereInstance::GetValue(NTPropType pType) const {
   if (!target) return {};
   engine::Transform* t = target->transform();
   switch (pType) {
-    case NTPropType::transformPosition: return t->position();
-    case NTPropType::transformRotation: return t->rotation();
-    case NTPropType::transformLocalScale: return t->localScale();
+    case NTPropType::transformPosition:
+      return t->position();
+    case NTPropType::transformRotation:
+      return t->rotation();
+    case NTPropType::transformLocalScale:
+      return t->localScale();
     case NTPropType::uiTextColor: {
       Color c;
       if (!ReadTextColor(*target, c)) return {};
       return c;
     }
-    case NTPropType::transformEulerAngles: return t->eulerAngles();
+    case NTPropType::transformEulerAngles:
+      return t->eulerAngles();
     case NTPropType::rectAnchoredPosition:
       if (auto* r = target->rectTransform()) return r->anchoredPosition();
       return {};
-    case NTPropType::transformLocalPosition: return t->localPosition();
+    case NTPropType::transformLocalPosition:
+      return t->localPosition();
   }
   return {};
 }
@@ -123,9 +139,12 @@ bool DovurIvereInstance::SetValue(int index, float mult) {
       if (!Both(a, b, pa, pb)) return false;
       const Vector3 v = Vector3::LerpUnclamped(*pa, *pb, mult);
       const NTPropType p = _parameters.property[index];
-      if (p == NTPropType::transformPosition) t->SetPosition(v);
-      else if (p == NTPropType::transformLocalScale) t->SetLocalScale(v);
-      else t->SetLocalPosition(v);
+      if (p == NTPropType::transformPosition)
+        t->SetPosition(v);
+      else if (p == NTPropType::transformLocalScale)
+        t->SetLocalScale(v);
+      else
+        t->SetLocalPosition(v);
       return true;
     }
     case NTPropType::rectAnchoredPosition: {
@@ -165,10 +184,18 @@ bool DovurIvereInstance::Setup(GameObject* targetObject, float duration, const D
 
   useUpdate = useLateUpdate = useFixedUpdate = useTimescaleInd = false;
   switch (_parameters.updateMode) {
-    case DovurIvere::UpdateType::LateUpdate: useLateUpdate = true; break;
-    case DovurIvere::UpdateType::FixedUpdate: useFixedUpdate = true; break;
-    case DovurIvere::UpdateType::TimeScaleIndependentUpdate: useTimescaleInd = true; break;
-    default: useUpdate = true; break;
+    case DovurIvere::UpdateType::LateUpdate:
+      useLateUpdate = true;
+      break;
+    case DovurIvere::UpdateType::FixedUpdate:
+      useFixedUpdate = true;
+      break;
+    case DovurIvere::UpdateType::TimeScaleIndependentUpdate:
+      useTimescaleInd = true;
+      break;
+    default:
+      useUpdate = true;
+      break;
   }
 
   const float now = TimeNow();
@@ -186,7 +213,7 @@ bool DovurIvereInstance::Setup(GameObject* targetObject, float duration, const D
   for (NTPropType p : _parameters.property) {
     NTPropValue v = GetValue(p);
     if (std::holds_alternative<std::monostate>(v)) {
-      const char* lacking = p == NTPropType::uiTextColor          ? ": the target has no UI text"
+      const char* lacking = p == NTPropType::uiTextColor            ? ": the target has no UI text"
                             : p == NTPropType::rectAnchoredPosition ? ": the target has no UI rectangle"
                                                                     : "";
       engine::Log::Error(where + " cannot read the start value of " + PropertyName(p) + " (" +

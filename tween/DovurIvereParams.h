@@ -29,8 +29,8 @@ class DovurIvereParams {
   struct StoredParams {
     float delay = 0;  // seconds between creation and the first cycle
     DovurIvere::EaseType easeType = DovurIvere::EaseType::Linear;
-    std::string id;   // name of the tween's object
-    int loops = 0;    // cycles after the first; 2147483647 repeats without end
+    std::string id;  // name of the tween's object
+    int loops = 0;   // cycles after the first; 2147483647 repeats without end
     DovurIvere::LoopType loopType = DovurIvere::LoopType::Restart;
     // Entry i of each ...PParam list is the data of entry i of the matching
     // ...P list.

@@ -210,23 +210,25 @@ LW_REGISTER_COMPONENT(ObjectPopper) {
       .Field("_GroupToFade", &ObjectPopper::_GroupToFade)
       .Field("_turnDirection", &ObjectPopper::_turnDirection)
       // Arguments as in code, without the end action (a template has none).
-      .Action("StartPop", [](ObjectPopper& p, const nlohmann::json& a) {
-        p.StartPop(a.at(0).get<bool>(), a.at(1).get<float>(), a.at(2).get<float>());
-      })
-      .Action("StartStrech", [](ObjectPopper& p, const nlohmann::json& a) {
-        p.StartStrech(Vec3Arg(a.at(0)), Vec3Arg(a.at(1)), nullptr, a.at(2).get<float>());
-      })
-      .Action("StartMove", [](ObjectPopper& p, const nlohmann::json& a) {
-        p.StartMove(Vec2Arg(a.at(0)), Vec2Arg(a.at(1)), nullptr, a.at(2).get<float>());
-      })
-      .Action("StartUIFadeAlpha", [](ObjectPopper& p, const nlohmann::json& a) {
-        p.StartUIFadeAlpha(a.at(0).get<bool>(), a.at(1).get<float>());
-      })
-      .Action("StartTurning", [](ObjectPopper& p, const nlohmann::json& a) {
-        p.StartTurning(a.at(0).get<int>(), a.at(1).get<float>());
-      })
-      .Action("StartShake", [](ObjectPopper& p, const nlohmann::json& a) {
-        p.StartShake(a.at(0).get<float>(), a.at(1).get<float>());
-      })
+      .Action("StartPop",
+              [](ObjectPopper& p, const nlohmann::json& a) {
+                p.StartPop(a.at(0).get<bool>(), a.at(1).get<float>(), a.at(2).get<float>());
+              })
+      .Action("StartStrech",
+              [](ObjectPopper& p, const nlohmann::json& a) {
+                p.StartStrech(Vec3Arg(a.at(0)), Vec3Arg(a.at(1)), nullptr, a.at(2).get<float>());
+              })
+      .Action("StartMove",
+              [](ObjectPopper& p, const nlohmann::json& a) {
+                p.StartMove(Vec2Arg(a.at(0)), Vec2Arg(a.at(1)), nullptr, a.at(2).get<float>());
+              })
+      .Action("StartUIFadeAlpha",
+              [](ObjectPopper& p, const nlohmann::json& a) {
+                p.StartUIFadeAlpha(a.at(0).get<bool>(), a.at(1).get<float>());
+              })
+      .Action("StartTurning", [](ObjectPopper& p,
+                                 const nlohmann::json& a) { p.StartTurning(a.at(0).get<int>(), a.at(1).get<float>()); })
+      .Action("StartShake", [](ObjectPopper& p,
+                               const nlohmann::json& a) { p.StartShake(a.at(0).get<float>(), a.at(1).get<float>()); })
       .Action("OnEnd", &ObjectPopper::OnEnd);
 }

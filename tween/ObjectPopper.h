@@ -25,7 +25,7 @@
 namespace engine {
 class CanvasGroup;
 class RectTransform;
-}
+}  // namespace engine
 
 class ObjectPopper : public engine::Component {
  public:
@@ -37,8 +37,8 @@ class ObjectPopper : public engine::Component {
   float _AnimationTime = 0;  // the shared clock
   float perc = 0;            // the last fraction computed
   float _ShakeIntensity = 0;
-  float _EndAlpha = 0;       // 1 fading in, 0 fading out
-  float _ScaleFactor = 0;    // full size of a pop
+  float _EndAlpha = 0;     // 1 fading in, 0 fading out
+  float _ScaleFactor = 0;  // full size of a pop
   engine::Vector3 _startSize;
   engine::Vector3 _endSize;
   engine::Vector3 _startPos;  // start of a move; resting place of a shake

@@ -25,8 +25,8 @@ class ScreenMover : public engine::Component {
   engine::Ref<engine::GameObject> nScr;
   engine::Ref<engine::GameObject> oScr;
   engine::Vector2 nStartPoint, nEndPoint, oStartPoint, oEndPoint;  // anchored positions
-  float time = 0;          // seconds of the slide
-  float startingTime = 0;  // game clock at the start
+  float time = 0;                                                  // seconds of the slide
+  float startingTime = 0;                                          // game clock at the start
   engine::AnimationCurve curve;
   bool done = false;
 

@@ -23,5 +23,7 @@ void TimedEvent::Update() {
 }
 
 LW_REGISTER_COMPONENT(TimedEvent) {
-  type.Field("action", &TimedEvent::action).Field("time", &TimedEvent::time).Field("currentTime", &TimedEvent::currentTime);
+  type.Field("action", &TimedEvent::action)
+      .Field("time", &TimedEvent::time)
+      .Field("currentTime", &TimedEvent::currentTime);
 }

@@ -1,20 +1,21 @@
 // The tween engine on a fixed step: builder, start, delay, cycles, loops,
 // phases, callbacks and failures. Steps are binary fractions of a second so
 // the clock adds up exactly.
+#include "tween/DovurIvere.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <any>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "engine/log/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Text.h"
-#include "tween/DovurIvere.h"
 #include "tween/DovurIvereInstance.h"
 #include "tween/DovurIvereParams.h"
 
@@ -78,11 +79,13 @@ TEST(DovurIvere, StartCallbacksRunInsideCreateEvenWithADelay) {
   auto params = Counted(c);
   params.Delay(0.4f)
       .OnStart([&] { seen.push_back("plain"); })
-      .OnStart([&](const std::any& data) {
-        auto parms = std::any_cast<std::vector<std::any>>(data);
-        seen.push_back("data " + std::to_string(std::any_cast<int>(parms.at(0))) + " " +
-                       std::any_cast<std::string>(parms.at(1)));
-      }, {std::any(5), std::any(std::string("five"))})
+      .OnStart(
+          [&](const std::any& data) {
+            auto parms = std::any_cast<std::vector<std::any>>(data);
+            seen.push_back("data " + std::to_string(std::any_cast<int>(parms.at(0))) + " " +
+                           std::any_cast<std::string>(parms.at(1)));
+          },
+          {std::any(5), std::any(std::string("five"))})
       .Property(NTPropType::transformLocalPosition, Vector3{8, 0, 0});
   DovurIvere::Create(target, 0.5f, params);
   EXPECT_EQ(c.start, 1);
@@ -145,10 +148,9 @@ TEST(DovurIvere, YoyoGoesThereBackAndThereAndEndsOnTheEndValues) {
   Counts c;
   Engine engine;
   auto* target = GameObject::Create("target");
-  DovurIvere::Create(target, 0.5f,
-                     Counted(c)
-                         .Loops(2, DovurIvere::LoopType::Yoyo)
-                         .Property(NTPropType::transformLocalPosition, Vector3{8, 0, 0}));
+  DovurIvere::Create(
+      target, 0.5f,
+      Counted(c).Loops(2, DovurIvere::LoopType::Yoyo).Property(NTPropType::transformLocalPosition, Vector3{8, 0, 0}));
   std::vector<float> xs;
   for (int i = 0; i < 13; ++i) {
     engine.Step(0.125f);
@@ -165,7 +167,8 @@ TEST(DovurIvere, ALateStepCapsTheFractionAndCyclesCatchUpOnePerStep) {
   Engine engine;
   engine::Time::maximumDeltaTime = 10;  // let one frame be long
   auto* target = GameObject::Create("target");
-  DovurIvere::Create(target, 0.125f, Counted(c).Loops(-1).Property(NTPropType::transformLocalPosition, Vector3{8, 0, 0}));
+  DovurIvere::Create(target, 0.125f,
+                     Counted(c).Loops(-1).Property(NTPropType::transformLocalPosition, Vector3{8, 0, 0}));
   engine.Step(0.0625f);  // delay seen
   engine.Step(0.0625f);  // 0.125: first cycle ends
   ASSERT_EQ(c.endCycle, 1);
@@ -188,10 +191,12 @@ TEST(DovurIvere, BackOvershootsPositionsButNotRotations) {
   auto* mover = GameObject::Create("mover");
   auto* turner = GameObject::Create("turner");
   auto* spinner = GameObject::Create("spinner");
-  DovurIvere::Create(mover, 1.0f,
-                     DovurIvereParams::New().Ease(E::BackEaseOut).Property(NTPropType::transformPosition, Vector3{10, 0, 0}));
-  DovurIvere::Create(turner, 1.0f,
-                     DovurIvereParams::New().Ease(E::BackEaseOut).Property(NTPropType::transformEulerAngles, Vector3{0, 0, 90}));
+  DovurIvere::Create(
+      mover, 1.0f,
+      DovurIvereParams::New().Ease(E::BackEaseOut).Property(NTPropType::transformPosition, Vector3{10, 0, 0}));
+  DovurIvere::Create(
+      turner, 1.0f,
+      DovurIvereParams::New().Ease(E::BackEaseOut).Property(NTPropType::transformEulerAngles, Vector3{0, 0, 90}));
   DovurIvere::Create(spinner, 1.0f,
                      DovurIvereParams::New()
                          .Ease(E::BackEaseOut)
@@ -217,8 +222,9 @@ TEST(DovurIvere, TextColourFollowsTheCurveButStopsAtItsEnd) {
   auto* label = GameObject::CreateUI("label");
   auto* text = label->AddComponent<engine::Text>();
   text->color = {0, 0, 0, 1};
-  DovurIvere::Create(label, 2.0f,
-                     DovurIvereParams::New().Ease(E::BackEaseOut).Property(NTPropType::uiTextColor, engine::Color{1, 0.5f, 0, 0}));
+  DovurIvere::Create(
+      label, 2.0f,
+      DovurIvereParams::New().Ease(E::BackEaseOut).Property(NTPropType::uiTextColor, engine::Color{1, 0.5f, 0, 0}));
   engine.Step(0.25f);
   engine.Step(0.25f);  // a quarter of the way: BackEaseOut(0.25) = 0.8174
   EXPECT_NEAR(text->color.r, 0.8174f, 1e-3);
@@ -313,7 +319,8 @@ TEST(DovurIvere, PhasesAndClocks) {
                      DovurIvereParams::New()
                          .UpdateMode(DovurIvere::UpdateType::TimeScaleIndependentUpdate)
                          .Property(NTPropType::transformLocalPosition, Vector3{8, 0, 0}));
-  DovurIvere::Create(byGame, 0.5f, DovurIvereParams::New().Property(NTPropType::transformLocalPosition, Vector3{8, 0, 0}));
+  DovurIvere::Create(byGame, 0.5f,
+                     DovurIvereParams::New().Property(NTPropType::transformLocalPosition, Vector3{8, 0, 0}));
   DovurIvere::Create(late, 0.5f,
                      DovurIvereParams::New()
                          .UpdateMode(DovurIvere::UpdateType::LateUpdate)
@@ -401,10 +408,9 @@ TEST(DovurIvere, AnchoredPositionOfAUIElement) {
   Engine engine;
   auto* holder = GameObject::CreateUI("holder");
   holder->rectTransform()->SetAnchoredPosition({100, 40});
-  DovurIvere::Create(holder, 0.5f,
-                     DovurIvereParams::New()
-                         .Property(NTPropType::rectAnchoredPosition, Vector2{-300, 0})
-                         .Ease(E::ExpoEaseOut));
+  DovurIvere::Create(
+      holder, 0.5f,
+      DovurIvereParams::New().Property(NTPropType::rectAnchoredPosition, Vector2{-300, 0}).Ease(E::ExpoEaseOut));
   engine.Step(0.125f);
   engine.Step(0.125f);
   const Vector2 quarter = holder->rectTransform()->anchoredPosition();
@@ -435,12 +441,14 @@ TEST(DovurIvere, ANewContainerAfterTheOldOneWentWithItsScene) {
   auto* target = GameObject::Create("target");
   target->dontDestroyOnLoad = true;
   engine.RegisterScene("next", [] {});
-  DovurIvere::Create(target, 10.0f, DovurIvereParams::New().Property(NTPropType::transformLocalPosition, Vector3{8, 0, 0}));
+  DovurIvere::Create(target, 10.0f,
+                     DovurIvereParams::New().Property(NTPropType::transformLocalPosition, Vector3{8, 0, 0}));
   ASSERT_TRUE(DovurIvere::container);
   engine.LoadScene("next");
   engine.Step(0.125f);
   EXPECT_FALSE(DovurIvere::container) << "the container and its tweens ended with the scene";
-  DovurIvere::Create(target, 10.0f, DovurIvereParams::New().Property(NTPropType::transformLocalPosition, Vector3{8, 0, 0}));
+  DovurIvere::Create(target, 10.0f,
+                     DovurIvereParams::New().Property(NTPropType::transformLocalPosition, Vector3{8, 0, 0}));
   ASSERT_TRUE(DovurIvere::container);
   EXPECT_EQ(TweenCount(), 1);
 }
@@ -448,8 +456,9 @@ TEST(DovurIvere, ANewContainerAfterTheOldOneWentWithItsScene) {
 TEST(DovurIvere, TheRunningTweenShowsInTheRegistry) {
   Engine engine;
   auto* target = GameObject::Create("target");
-  DovurIvere::Create(target, 2.0f,
-                     DovurIvereParams::New().Id(3).Delay(0.5f).Property(NTPropType::transformLocalScale, Vector3{2, 2, 2}));
+  DovurIvere::Create(
+      target, 2.0f,
+      DovurIvereParams::New().Id(3).Delay(0.5f).Property(NTPropType::transformLocalScale, Vector3{2, 2, 2}));
   DovurIvereInstance* tween = OnlyTween();
   ASSERT_NE(tween, nullptr);
   const engine::ComponentType* type = engine::TypeRegistry::Instance().FindFor(*tween);

@@ -1,8 +1,10 @@
 // The one-use popper on a fixed step: pop in and out, stretch, move, turn,
 // shake, the shared end action, and a fade that cannot run.
-#include <algorithm>
+#include "tween/ObjectPopper.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
@@ -10,7 +12,6 @@
 #include "engine/scene/Engine.h"
 #include "engine/time/Time.h"
 #include "engine/ui/CanvasGroup.h"
-#include "tween/ObjectPopper.h"
 
 using engine::Engine;
 using engine::GameObject;

@@ -1,15 +1,14 @@
 // The animation test scene run by the real game, headless: the badge pops in
 // on its timed event, the sprung card is dragged away by the script and comes
 // back to its place, and the screenshots are written.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <string>
-
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "TestSupport.h"
 
@@ -18,11 +17,10 @@ namespace {
 std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
 int RunGame(const std::filesystem::path& out, std::string& output) {
-  const std::string command = Quoted(LW_GAME_BINARY) + " --headless --resources " +
-                              Quoted(testsupport::Fixture("animation/resources")) + " --data-dir " +
-                              Quoted(out / "data") + " --script " +
-                              Quoted(testsupport::Fixture("animation/spring.script")) + " --screenshot-dir " +
-                              Quoted(out) + " 2>&1";
+  const std::string command =
+      Quoted(LW_GAME_BINARY) + " --headless --resources " + Quoted(testsupport::Fixture("animation/resources")) +
+      " --data-dir " + Quoted(out / "data") + " --script " + Quoted(testsupport::Fixture("animation/spring.script")) +
+      " --screenshot-dir " + Quoted(out) + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return -1;
   char buffer[4096];

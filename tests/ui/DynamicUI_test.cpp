@@ -2,13 +2,13 @@
 // scale, dragging, shaking, and taps through the real event system.
 #include "ui/DynamicUI.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
@@ -130,12 +130,12 @@ struct SpringCase {
 
 TEST(DynamicUI, TheSpringPullsBackAtItsRate) {
   const SpringCase cases[] = {
-      {2, 100, kFrame, 40},       // 2 x 0.02 x 100 x 15 = 60
-      {2, 100, 1.0f / 30, 40},    // a longer frame pulls no further
-      {1, 100, kFrame, 70},       // 30
-      {2, 300, kFrame, 210},      // the pull reaches at most 150 x 0.6 = 90
-      {0.5f, 10, kFrame, 8.5f},   // 1.5
-      {5, 100, kFrame, 0},        // a pull past the anchor stops on it
+      {2, 100, kFrame, 40},         // 2 x 0.02 x 100 x 15 = 60
+      {2, 100, 1.0f / 30, 40},      // a longer frame pulls no further
+      {1, 100, kFrame, 70},         // 30
+      {2, 300, kFrame, 210},        // the pull reaches at most 150 x 0.6 = 90
+      {0.5f, 10, kFrame, 8.5f},     // 1.5
+      {5, 100, kFrame, 0},          // a pull past the anchor stops on it
       {2, 0.005f, kFrame, 0.005f},  // within 0.01 it rests
   };
   for (const SpringCase& c : cases) {

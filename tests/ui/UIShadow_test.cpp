@@ -2,10 +2,10 @@
 // and how it rides on an image's mesh rebuilds.
 #include "ui/UIShadow.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/render/Mesh.h"
 #include "engine/scene/Engine.h"
