@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/MuteCheckToggle.h"
 #include "core/SingleVovar.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioClipCodec.h"
@@ -172,6 +173,7 @@ void AudioManager::setMute() {
     mute = !mute;
     engine::SettingsStore::SetInt(kMuteKey, mute ? 1 : 0);
   }
+  if (MuteCheckToggle* toggle = MuteCheckToggle::instance.Get()) toggle->SetMuteFeedback();
 }
 
 engine::AudioSource* AudioManager::AddTrack(std::shared_ptr<engine::AudioClip> clip) {
@@ -237,6 +239,7 @@ void AudioManager::ResetStaticsForTests() {
   sounds.clear();
   instance.Reset();
   instanceObject.Reset();
+  MuteCheckToggle::instance.Reset();
   Sound::ResetStaticsForTests();
 }
 

@@ -91,7 +91,7 @@ class AudioManager : public engine::Component {
   // Selects the track that should be heard; ignored without a live service.
   static void ChangeBGM(int index);
   // Toggles the music mute, stores it under "mutePP" and updates the mute
-  // switch.
+  // switch (MuteCheckToggle::instance).
   void setMute();
 
   // Adds a music track for `clip`: a child "Music<n>" of this object with a

@@ -73,7 +73,7 @@ class AudioServiceTest : public ::testing::Test {
                           float transitionTime = 1) {
     for (size_t i = 0; i < trackClips.size(); ++i)
       if (!engine::ResourceStore::Exists(engine::AssetKind::AudioClip, trackClips[i]))
-        PutClip(trackClips[i], 48000 * 4, static_cast<int16_t>(2000 * (i + 1)));
+        PutClip(trackClips[i], 48000, static_cast<int16_t>(2000 * (i + 1)));
     root = BuildAppRoot(engine, trackClips, transitionTime);
     return root->GetComponent<AudioManager>();
   }
