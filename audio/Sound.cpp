@@ -42,7 +42,8 @@ bool Sound::playing() const {
 
 void Sound::PlayOrPause(bool play, bool pauseOthers) {
   if (pauseOthers) {
-    if (play) {
+    // A sound that has ended holds nothing: it would never let go again.
+    if (play && source) {
       // Pausing changes no registry entry, so the walk is safe.
       for (const auto& other : AudioManager::sounds) {
         if (!other || other.get() == this || !other->playing()) continue;
@@ -53,7 +54,7 @@ void Sound::PlayOrPause(bool play, bool pauseOthers) {
         other->source->Pause();
         other->interrupted = true;
       }
-    } else {
+    } else if (!play) {
       ResumeInterrupted();
     }
   }

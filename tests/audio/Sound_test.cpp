@@ -254,6 +254,15 @@ TEST_F(InterruptTest, AnInterruptingSoundStartedFromTheEndCallbackHoldsThemAgain
   EXPECT_TRUE(a->playing());
 }
 
+TEST_F(InterruptTest, AnInterruptingSoundThatHasEndedHoldsNothingWhenStartedAgain) {
+  Frames(2);
+  ASSERT_TRUE(praise->hasEnded());
+  praise->SetPlaying(true);
+  EXPECT_FALSE(a->interrupted);
+  EXPECT_TRUE(a->playing());
+  EXPECT_TRUE(praise->interruptedSounds.empty());
+}
+
 // --- Ending ---------------------------------------------------------------------------------
 
 TEST_F(SoundTest, FinishingTwiceHandsBackNothingASecondTime) {
