@@ -13,7 +13,13 @@
 
 namespace {
 
-std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+// Built by appending: g++ 12 warns falsely (-Wrestrict) about "'" + text.
+std::string Quoted(const std::filesystem::path& p) {
+  std::string out(1, '\'');
+  out += p.string();
+  out += '\'';
+  return out;
+}
 
 // Runs the game; returns its output, or fails the test.
 std::string RunGame(const std::string& arguments) {
