@@ -10,6 +10,8 @@
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/StartScene.h"
+#include "audio/AudioServicesDump.h"
+#include "audio/SoundLog.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
@@ -51,6 +53,7 @@ void SetUpServices(const AppOptions& o) {
   engine::Platform::SetEnvironmentLocales(locales);
   if (!o.lang.empty()) engine::Platform::SetSystemLanguageOverride(engine::Platform::LanguageFromLocale(o.lang));
   if (o.seed) engine::Random::InitState(static_cast<int>(*o.seed));
+  if (!o.soundLog.empty()) SoundLog::Open(o.soundLog);
 }
 
 // The starting scene is built from this template.
@@ -59,6 +62,7 @@ constexpr const char* kStartTemplate = "Scenes/Main";
 
 void StartScene(engine::Engine& engine) {
   engine::SceneDump::AddSection("core", CoreServicesDump);
+  engine::SceneDump::AddSection("audio", AudioServicesDump);
   engine::SceneDump::AddSection("ui", UIServicesDump);
   if (engine::ResourceStore::Exists(engine::AssetKind::Template, kStartTemplate)) {
     engine::RegisterTemplateScene(engine, kStartScene, kStartTemplate);
@@ -183,6 +187,7 @@ int RunApp(const AppOptions& o) {
   }
   SetUpServices(o);
   int status = o.headless ? RunHeadless(o) : RunWindowed(o);
+  SoundLog::Close();
   engine::AudioDevice::Close();
   SDL_Quit();
   return status;

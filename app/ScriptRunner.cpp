@@ -1,5 +1,7 @@
 #include "app/ScriptRunner.h"
 
+#include "engine/ui/Canvas.h"
+
 #include <cmath>
 #include <functional>
 
@@ -70,6 +72,9 @@ std::optional<engine::Vector2> ScriptRunner::Locate(const ScriptTarget& target, 
     error = Quote(o->Path()) + " is not on the canvas (it has no rect); tap a point X,Y instead";
     return std::nullopt;
   }
+  // Under a canvas, its own rect in canvas units; a bare rect tree (test
+  // scenes) lives in canvas units already.
+  if (auto r = engine::Canvas::CanvasRectOf(o)) return r->center();
   engine::Vector3 c[4];
   rt->GetWorldCorners(c);
   return engine::Vector2{(c[0].x + c[1].x + c[2].x + c[3].x) / 4, (c[0].y + c[1].y + c[2].y + c[3].y) / 4};

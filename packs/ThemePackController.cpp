@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "audio/AudioManager.h"
 #include "core/ResourcesManager.h"
 #include "core/Serialization.h"
 #include "core/SingleVovar.h"
@@ -82,7 +83,7 @@ ThemePackController* ThemePackController::MakeController() {
 }
 
 void ThemePackController::Init() {
-  // (The audio service asks for music track 0 here once it lands.)
+  AudioManager::ChangeBGM(0);
   hasSpecial = false;
   ThemePackController* controller = LiveInstance();
   if (!controller) controller = MakeController();

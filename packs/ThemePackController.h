@@ -40,10 +40,10 @@ class ThemePackController : public engine::Component {
   ThemePackController(const ThemePackController& other);
   ~ThemePackController() override;
 
-  // Builds the catalogue of the live controller from the packs file, then
-  // announces readiness. With no live controller one is made on the app
-  // root's object (or an object of its own kept across scene loads), with a
-  // warning. The app root's last start-up step.
+  // Asks for music track 0, builds the catalogue of the live controller from
+  // the packs file, then announces readiness. With no live controller one is
+  // made on the app root's object (or an object of its own kept across scene
+  // loads), with a warning. The app root's last start-up step.
   static void Init();
 
   // The first pack with that id, or nothing. Valid until Init runs again.

@@ -1,6 +1,8 @@
 // The scene as JSON.
 #include "engine/templates/SceneDump.h"
 
+#include "engine/ui/Canvas.h"
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -89,7 +91,9 @@ json SceneDump::DescribeObject(const GameObject& o) {
   out["rotation"] = Vec(t->eulerAngles());
   out["scale"] = Vec(t->lossyScale());
   if (const RectTransform* rt = o.rectTransform()) {
+    // Canvas units under a canvas; a bare rect tree is taken as canvas units.
     Rect r = rt->WorldRect();
+    if (auto canvasRect = Canvas::CanvasRectOf(&o)) r = *canvasRect;
     out["rect"] = {r.x, r.y, r.width, r.height};
     float s = CanvasSpace::Scale(Input::screenWidth());
     out["screenRect"] = {r.x * s, static_cast<float>(Input::screenHeight()) - (r.y + r.height) * s, r.width * s,

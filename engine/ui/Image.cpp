@@ -109,7 +109,7 @@ nlohmann::json FieldCodec<ImageType>::Write(const ImageType& v, const FieldConte
 LW_REGISTER_COMPONENT(Image) {
   type.Base("Graphic")
       .Field("sprite", &Image::sprite)
-      .Field("type", &Image::type)
+      .Field("imageType", &Image::type)  // "type" names the component in templates
       .Field("preserveAspect", &Image::preserveAspect)
       .Field("fillCenter", &Image::fillCenter)
       .Field("border", &Image::border)

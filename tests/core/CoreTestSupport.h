@@ -1,8 +1,9 @@
 #pragma once
-// One place that puts every static of the core services and the theme pack
-// catalogue back to its starting value, with the engine stores they use, so
-// no test sees what another left behind. Use CoreStatics as the first member
-// of a fixture (or the first local of a test), before the engine.
+// One place that puts every static of the core services, the audio service
+// and the theme pack catalogue back to its starting value, with the engine
+// stores they use, so no test sees what another left behind. Use CoreStatics
+// as the first member of a fixture (or the first local of a test), before
+// the engine.
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "audio/AudioManager.h"
 #include "core/LanguageManager.h"
 #include "core/ResourcesManager.h"
 #include "core/Settings.h"
@@ -28,6 +30,7 @@ inline void ResetCoreStatics() {
   Settings::ResetStaticsForTests();
   SingleVovar::ResetStaticsForTests();
   ThemePackController::ResetStaticsForTests();
+  AudioManager::ResetStaticsForTests();
   engine::SettingsStore::CloseForTests();
   engine::ResourceStore::ReleaseAll();
   engine::Platform::ClearSystemLanguageOverride();

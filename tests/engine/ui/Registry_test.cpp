@@ -33,7 +33,7 @@ TEST(UiRegistryTest, EveryComponentIsRegisteredWithItsFields) {
     std::vector<std::string> actions;
   } cases[] = {
       {"Image",
-       {"color", "raycastTarget", "sprite", "type", "preserveAspect", "fillCenter", "border"},
+       {"color", "raycastTarget", "sprite", "imageType", "preserveAspect", "fillCenter", "border"},
        {"SetNativeSize"}},
       {"Text",
        {"color", "raycastTarget", "text", "font", "fontStyle", "fontSize", "alignment", "wrap", "lineSpacing",
@@ -103,7 +103,7 @@ class UiFieldsTest : public testsupport::UiTest {
 TEST_F(UiFieldsTest, TemplatesSetFieldsByNameAndEnumsByName) {
   auto* image = testsupport::MakeRect("Panel", canvasObject, {})->AddComponent<engine::Image>();
   EXPECT_TRUE(Read(*image, {{"sprite", "UI/panel"},
-                            {"type", "Sliced"},
+                            {"imageType", "Sliced"},
                             {"color", "#ff000080"},
                             {"border", {1, 2, 3, 4}},
                             {"raycastTarget", false}})
