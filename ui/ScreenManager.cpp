@@ -14,14 +14,7 @@
 #include "ui/UIPopup.h"
 #include "ui/UIScreen.h"
 
-#if __has_include("tween/ScreenMover.h")
 #include "tween/ScreenMover.h"
-#define LW_UI_HAS_MOVER 1
-#else
-#include "engine/math/Mathf.h"
-#include "engine/time/Time.h"
-#define LW_UI_HAS_MOVER 0
-#endif
 
 engine::Ref<ScreenManager> ScreenManager::instance;
 
@@ -137,28 +130,10 @@ engine::Routine ScreenManager::ChangeScreenProcess(std::string nextScreen, int d
       old->EndExit();
     } else {
       const float width = rect()->rect().width;
-#if LW_UI_HAS_MOVER
       engine::Ref<ScreenMover> mover = gameObject()->AddComponent<ScreenMover>();
       mover->Init(screen->rect(), old->rect(), direction, width, transitionTime, transitionCurve);
       while (mover && !mover->done) co_await engine::EndOfFrame{};
       if (mover) engine::Destroy(mover.Get());
-#else
-      // Until the screen slide lands: the same slide, done here.
-      const engine::Vector2 nEnd = screen->rect()->anchoredPosition();
-      const engine::Vector2 nStart = nEnd + engine::Vector2{-width * static_cast<float>(direction), 0};
-      const engine::Vector2 oStart = old->rect()->anchoredPosition();
-      const engine::Vector2 oEnd = oStart + engine::Vector2{width * static_cast<float>(direction), 0};
-      const float startTime = engine::Time::time;
-      while (true) {
-        const float elapsed = engine::Time::time - startTime;
-        const bool finished = elapsed >= transitionTime;
-        const float f = finished ? 1.0f : engine::Mathf::Clamp01(transitionCurve.Evaluate(elapsed / transitionTime));
-        if (next) next->rect()->SetAnchoredPosition(nStart + (nEnd - nStart) * f);
-        if (old) old->rect()->SetAnchoredPosition(oStart + (oEnd - oStart) * f);
-        if (finished) break;
-        co_await engine::EndOfFrame{};
-      }
-#endif
     }
     if (Live(old.Get())) old->EndExit();
   }

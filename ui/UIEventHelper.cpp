@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/AudioManager.h"
 #include "core/Settings.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
@@ -11,12 +12,6 @@
 #include "ui/StableHash.h"
 #include "ui/UIBackground.h"
 
-#if __has_include("audio/AudioManager.h")
-#include "audio/AudioManager.h"
-#define LW_UI_HAS_AUDIO 1
-#else
-#define LW_UI_HAS_AUDIO 0
-#endif
 
 std::vector<engine::Ref<UIEventHelper>> UIEventHelper::_instance;
 
@@ -105,13 +100,7 @@ void UIEventHelper::PlaySoundPackLearning(const std::string& name) {
 
 void UIEventHelper::PlaySound(const std::string& name, const std::string& language, AssetsPath path) {
   const SoundRequest request = ParseSoundName(name);
-#if LW_UI_HAS_AUDIO
   AudioManager::NewSound(request.soundName, path, true, language, request.loop, request.interrupts, request.unique);
-#else
-  (void)language;
-  (void)path;
-  engine::Log::Warning("PlaySound '" + request.soundName + "': the audio service is not part of this build");
-#endif
 }
 
 // --- Scenes, screens and popups -----------------------------------------------------------
@@ -149,11 +138,7 @@ void UIEventHelper::ChangeLearningLanguage(const std::string& languageName) {
 }
 
 void UIEventHelper::ChangeBGM(int track) {
-#if LW_UI_HAS_AUDIO
   AudioManager::ChangeBGM(track);
-#else
-  engine::Log::Warning("ChangeBGM(" + std::to_string(track) + "): the audio service is not part of this build");
-#endif
 }
 
 void UIEventHelper::ChangeGameMode(int mode) {

@@ -7,12 +7,7 @@
 #include "engine/scene/TypeRegistry.h"
 #include "ui/ScreenManager.h"
 
-#if __has_include("tween/ObjectPopper.h")
 #include "tween/ObjectPopper.h"
-#define LW_UI_HAS_POPPER 1
-#else
-#define LW_UI_HAS_POPPER 0
-#endif
 
 bool UIScreen::allowInput() const {
   if (ScreenManager* manager = screenManager.Get(); manager && manager->popupsCount != 0) return false;
@@ -33,12 +28,7 @@ void UIScreen::MainMenuSelectMode(int mode) {
 void UIScreen::GoToPackMenu() { ChangeScreenLeft("PackMenu"); }
 
 void UIScreen::BeginExit() {
-#if LW_UI_HAS_POPPER
   gameObject()->AddComponent<ObjectPopper>()->StartUIFadeAlpha(false, 0.2f, nullptr);
-#else
-  // Until the small animators land the screen leaves without its fade.
-  engine::Log::WarningOnce("UIScreen.BeginExit", "UIScreen.BeginExit: no fade animator in this build");
-#endif
 }
 
 void UIScreen::EndExit() { engine::Destroy(gameObject()); }

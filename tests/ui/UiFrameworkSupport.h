@@ -38,13 +38,19 @@ inline void ResetUiStatics() {
   engine::Platform::ResetQuitForTests();
 }
 
-// Resets at construction and destruction; makes tests/fixtures/ui the store.
+// Resets at construction and destruction; the store is a folder of the
+// test's own holding the templates of tests/fixtures/ui and the fixture
+// dictionary and packs file (tests add clips to it).
 class UiStatics {
  public:
-  UiStatics() : previousRoot(engine::ResourceStore::Root()) {
+  UiStatics() {
     ResetCoreStatics();
     ResetUiStatics();
-    engine::ResourceStore::SetRoot(Fixture("ui"));
+    const std::filesystem::path from = Fixture("ui");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(from))
+      if (entry.is_regular_file())
+        resources.Put(std::filesystem::relative(entry.path(), from).generic_string(), ReadFile(entry.path()));
+    UseFixtureContent(resources);
     engine::Random::InitState(7);
     savedW = engine::Screen::width();
     savedH = engine::Screen::height();
@@ -53,14 +59,14 @@ class UiStatics {
   ~UiStatics() {
     ResetUiStatics();
     ResetCoreStatics();
-    engine::ResourceStore::SetRoot(previousRoot);
     engine::Screen::SetSize(savedW, savedH);
   }
   UiStatics(const UiStatics&) = delete;
   UiStatics& operator=(const UiStatics&) = delete;
 
+  ResourceRoot resources;
+
  private:
-  std::filesystem::path previousRoot;
   int savedW = 0, savedH = 0;
 };
 
