@@ -15,7 +15,69 @@ namespace engine {
 
 namespace {
 constexpr int kSweepInterval = 120;  // frames between freeing textures of gone sources
+
+SDL_Vertex Between(const SDL_Vertex& a, const SDL_Vertex& b, float t) {
+  auto mix = [t](float x, float y) { return x + (y - x) * t; };
+  auto mix8 = [t](Uint8 x, Uint8 y) { return static_cast<Uint8>(static_cast<float>(x) + (static_cast<float>(y) - static_cast<float>(x)) * t + 0.5f); };
+  SDL_Vertex v;
+  v.position = {mix(a.position.x, b.position.x), mix(a.position.y, b.position.y)};
+  v.tex_coord = {mix(a.tex_coord.x, b.tex_coord.x), mix(a.tex_coord.y, b.tex_coord.y)};
+  v.color = {mix8(a.color.r, b.color.r), mix8(a.color.g, b.color.g), mix8(a.color.b, b.color.b), mix8(a.color.a, b.color.a)};
+  return v;
 }
+
+// Keeps the part of a polygon on one side of an axis-aligned line.
+int ClipPolygon(const SDL_Vertex* in, int n, SDL_Vertex* out, bool vertical, float limit, bool keepBelow) {
+  int m = 0;
+  for (int i = 0; i < n; ++i) {
+    const SDL_Vertex& a = in[i];
+    const SDL_Vertex& b = in[(i + 1) % n];
+    const float va = vertical ? a.position.y : a.position.x;
+    const float vb = vertical ? b.position.y : b.position.x;
+    const bool aIn = keepBelow ? va <= limit : va >= limit;
+    const bool bIn = keepBelow ? vb <= limit : vb >= limit;
+    if (aIn) out[m++] = a;
+    if (aIn != bIn) out[m++] = Between(a, b, (limit - va) / (vb - va));
+  }
+  return m;
+}
+
+// SDL 2.26's software rasteriser reads outside the texture (and crashes) for
+// a rotated textured triangle that reaches past opposite edges of the
+// output. Textured triangles that leave the output are cut to it first;
+// the picture is the same.
+// The cut lies this many pixels outside the output, so that no edge of the
+// pieces runs along the output's border.
+constexpr float kCutMargin = 2;
+
+bool Outside(const SDL_Vertex* v, int count, float w, float h) {
+  for (int i = 0; i < count; ++i)
+    if (v[i].position.x < -kCutMargin || v[i].position.y < -kCutMargin || v[i].position.x > w + kCutMargin ||
+        v[i].position.y > h + kCutMargin)
+      return true;
+  return false;
+}
+
+void ClipTriangles(const SDL_Vertex* v, int count, float w, float h, std::vector<SDL_Vertex>& out) {
+  out.clear();
+  for (int t = 0; t + 2 < count; t += 3) {
+    if (!Outside(v + t, 3, w, h)) {
+      out.insert(out.end(), v + t, v + t + 3);
+      continue;
+    }
+    SDL_Vertex a[8], b[8];
+    int n = ClipPolygon(v + t, 3, b, false, -kCutMargin, false);
+    n = ClipPolygon(b, n, a, false, w + kCutMargin, true);
+    n = ClipPolygon(a, n, b, true, -kCutMargin, false);
+    n = ClipPolygon(b, n, a, true, h + kCutMargin, true);
+    for (int i = 1; i + 1 < n; ++i) {
+      out.push_back(a[0]);
+      out.push_back(a[i]);
+      out.push_back(a[i + 1]);
+    }
+  }
+}
+}  // namespace
 
 std::unique_ptr<Renderer> Renderer::Create(SDL_Window* window, const RendererOptions& options) {
   if (!window) {
@@ -184,7 +246,15 @@ void Renderer::Rasterise(const Color& background) {
     }
     SDL_Texture* texture = c.texture ? TextureFor(c.texture) : nullptr;
     if (c.texture && !texture) continue;
-    SDL_RenderGeometry(renderer, texture, vertices.data() + c.firstVertex, c.vertexCount, nullptr, 0);
+    const SDL_Vertex* first = vertices.data() + c.firstVertex;
+    const float w = static_cast<float>(outputWidth), h = static_cast<float>(outputHeight);
+    if (texture && Outside(first, c.vertexCount, w, h)) {
+      ClipTriangles(first, c.vertexCount, w, h, clipped);
+      if (!clipped.empty())
+        SDL_RenderGeometry(renderer, texture, clipped.data(), static_cast<int>(clipped.size()), nullptr, 0);
+    } else {
+      SDL_RenderGeometry(renderer, texture, first, c.vertexCount, nullptr, 0);
+    }
     ++drawCalls;
   }
   if (clipOn) SDL_RenderSetClipRect(renderer, nullptr);
