@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/log/Log.h"
@@ -16,66 +18,52 @@ namespace engine {
 namespace {
 constexpr int kSweepInterval = 120;  // frames between freeing textures of gone sources
 
-SDL_Vertex Between(const SDL_Vertex& a, const SDL_Vertex& b, float t) {
-  auto mix = [t](float x, float y) { return x + (y - x) * t; };
-  auto mix8 = [t](Uint8 x, Uint8 y) { return static_cast<Uint8>(static_cast<float>(x) + (static_cast<float>(y) - static_cast<float>(x)) * t + 0.5f); };
+// SDL 2.26's software rasteriser works out texture positions in 32 bits:
+// a textured triangle whose area (in pixels) times its texture's size goes
+// past about 2.7e8 overflows, and it reads outside the texture (wrong
+// pixels, or a crash). Such triangles are cut into four by their edges'
+// midpoints, as often as needed, the same number of times for every
+// triangle of a command so that shared edges stay shared (no cracks).
+constexpr double kTriangleBudget = 1e8;
+
+SDL_Vertex Midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
+  auto half8 = [](Uint8 x, Uint8 y) { return static_cast<Uint8>((x + y + 1) / 2); };
   SDL_Vertex v;
-  v.position = {mix(a.position.x, b.position.x), mix(a.position.y, b.position.y)};
-  v.tex_coord = {mix(a.tex_coord.x, b.tex_coord.x), mix(a.tex_coord.y, b.tex_coord.y)};
-  v.color = {mix8(a.color.r, b.color.r), mix8(a.color.g, b.color.g), mix8(a.color.b, b.color.b), mix8(a.color.a, b.color.a)};
+  v.position = {(a.position.x + b.position.x) * 0.5f, (a.position.y + b.position.y) * 0.5f};
+  v.tex_coord = {(a.tex_coord.x + b.tex_coord.x) * 0.5f, (a.tex_coord.y + b.tex_coord.y) * 0.5f};
+  v.color = {half8(a.color.r, b.color.r), half8(a.color.g, b.color.g), half8(a.color.b, b.color.b),
+             half8(a.color.a, b.color.a)};
   return v;
 }
 
-// Keeps the part of a polygon on one side of an axis-aligned line.
-int ClipPolygon(const SDL_Vertex* in, int n, SDL_Vertex* out, bool vertical, float limit, bool keepBelow) {
-  int m = 0;
-  for (int i = 0; i < n; ++i) {
-    const SDL_Vertex& a = in[i];
-    const SDL_Vertex& b = in[(i + 1) % n];
-    const float va = vertical ? a.position.y : a.position.x;
-    const float vb = vertical ? b.position.y : b.position.x;
-    const bool aIn = keepBelow ? va <= limit : va >= limit;
-    const bool bIn = keepBelow ? vb <= limit : vb >= limit;
-    if (aIn) out[m++] = a;
-    if (aIn != bIn) out[m++] = Between(a, b, (limit - va) / (vb - va));
-  }
-  return m;
-}
-
-// SDL 2.26's software rasteriser reads outside the texture (and crashes) for
-// a rotated textured triangle that reaches past opposite edges of the
-// output. Textured triangles that leave the output are cut to it first;
-// the picture is the same.
-// The cut lies this many pixels outside the output, so that no edge of the
-// pieces runs along the output's border.
-constexpr float kCutMargin = 2;
-
-bool Outside(const SDL_Vertex* v, int count, float w, float h) {
-  for (int i = 0; i < count; ++i)
-    if (v[i].position.x < -kCutMargin || v[i].position.y < -kCutMargin || v[i].position.x > w + kCutMargin ||
-        v[i].position.y > h + kCutMargin)
-      return true;
-  return false;
-}
-
-void ClipTriangles(const SDL_Vertex* v, int count, float w, float h, std::vector<SDL_Vertex>& out) {
-  out.clear();
+// How many times the triangles of a command must be quartered.
+int SplitsNeeded(const SDL_Vertex* v, int count, int textureSize) {
+  double worst = 0;
   for (int t = 0; t + 2 < count; t += 3) {
-    if (!Outside(v + t, 3, w, h)) {
-      out.insert(out.end(), v + t, v + t + 3);
-      continue;
-    }
-    SDL_Vertex a[8], b[8];
-    int n = ClipPolygon(v + t, 3, b, false, -kCutMargin, false);
-    n = ClipPolygon(b, n, a, false, w + kCutMargin, true);
-    n = ClipPolygon(a, n, b, true, -kCutMargin, false);
-    n = ClipPolygon(b, n, a, true, h + kCutMargin, true);
-    for (int i = 1; i + 1 < n; ++i) {
-      out.push_back(a[0]);
-      out.push_back(a[i]);
-      out.push_back(a[i + 1]);
-    }
+    const SDL_FPoint a = v[t].position, b = v[t + 1].position, c = v[t + 2].position;
+    const double area = std::abs(static_cast<double>(b.x - a.x) * (c.y - a.y) - static_cast<double>(c.x - a.x) * (b.y - a.y)) / 2;
+    worst = std::max(worst, area * textureSize);
   }
+  int splits = 0;
+  while (worst > kTriangleBudget && splits < 8) {
+    worst /= 4;
+    ++splits;
+  }
+  return splits;
+}
+
+void Split(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int splits, std::vector<SDL_Vertex>& out) {
+  if (splits == 0) {
+    out.push_back(a);
+    out.push_back(b);
+    out.push_back(c);
+    return;
+  }
+  const SDL_Vertex ab = Midpoint(a, b), bc = Midpoint(b, c), ca = Midpoint(c, a);
+  Split(a, ab, ca, splits - 1, out);
+  Split(ab, b, bc, splits - 1, out);
+  Split(ca, bc, c, splits - 1, out);
+  Split(ab, bc, ca, splits - 1, out);
 }
 }  // namespace
 
@@ -247,11 +235,13 @@ void Renderer::Rasterise(const Color& background) {
     SDL_Texture* texture = c.texture ? TextureFor(c.texture) : nullptr;
     if (c.texture && !texture) continue;
     const SDL_Vertex* first = vertices.data() + c.firstVertex;
-    const float w = static_cast<float>(outputWidth), h = static_cast<float>(outputHeight);
-    if (texture && Outside(first, c.vertexCount, w, h)) {
-      ClipTriangles(first, c.vertexCount, w, h, clipped);
-      if (!clipped.empty())
-        SDL_RenderGeometry(renderer, texture, clipped.data(), static_cast<int>(clipped.size()), nullptr, 0);
+    const SDL_Surface* surface = texture ? c.texture->surface() : nullptr;
+    const int splits =
+        software && surface ? SplitsNeeded(first, c.vertexCount, std::max(surface->w, surface->h)) : 0;
+    if (splits > 0) {
+      split.clear();
+      for (int t = 0; t + 2 < c.vertexCount; t += 3) Split(first[t], first[t + 1], first[t + 2], splits, split);
+      SDL_RenderGeometry(renderer, texture, split.data(), static_cast<int>(split.size()), nullptr, 0);
     } else {
       SDL_RenderGeometry(renderer, texture, first, c.vertexCount, nullptr, 0);
     }

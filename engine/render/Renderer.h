@@ -110,7 +110,7 @@ class Renderer {
   Engine* attached = nullptr;
   int handlerId = 0, sizeHandlerId = 0;
   DrawList drawList;
-  std::vector<SDL_Vertex> clipped;  // textured triangles cut to the output
+  std::vector<SDL_Vertex> split;  // large textured triangles, quartered (software only)
   int drawCalls = 0;
   std::unordered_map<std::uint64_t, TextureEntry> textures;
   int framesSinceSweep = 0;

@@ -464,14 +464,14 @@ TEST_F(ScreenshotTest, AnOffscreenRendererDrawsTheSamePixels) {
   EXPECT_LE(offscreen->lastDrawCalls(), 40) << "like elements share draw calls";
 }
 
-// The software rasteriser of SDL 2.26 crashes on a turned picture that
-// reaches past opposite edges of the output; the renderer cuts such
-// triangles to the output, and the picture looks the same.
-TEST_F(ScreenshotTest, ATurnedPictureReachingPastTheEdgesIsDrawnCutToTheScreen) {
+// SDL 2.26's software rasteriser overflows on a large textured triangle
+// (area times texture size): it draws wrong pixels or crashes. The renderer
+// quarters such triangles; the picture stays whole, without cracks.
+TEST_F(ScreenshotTest, ALargeTurnedPictureIsDrawnWholeWithoutCracks) {
   GameObject* cam = GameObject::Create("Main Camera");
   cam->AddComponent<engine::Camera>()->backgroundColor = Color{0, 0, 0, 1};
   for (float angle : {30.0f, 45.0f, 120.0f}) {
-    GameObject* big = GameObject::Create("Big");  // 4000 units square
+    GameObject* big = GameObject::Create("Big");  // 4000 units square: covers the screen
     big->transform()->SetLocalScale({4000 / 1024.0f, 4000 / 1024.0f, 1});
     big->transform()->SetEulerAngles({0, 0, angle});
     big->AddComponent<engine::SpriteRenderer>()->sprite = engine::Sprite::Solid(1024, 1024, {250, 200, 0, 255});
@@ -479,9 +479,10 @@ TEST_F(ScreenshotTest, ATurnedPictureReachingPastTheEdgesIsDrawnCutToTheScreen) 
     renderer->DrawFrame(false);
     Picture pic(renderer->ReadPixels());
     ASSERT_TRUE(pic.s);
-    EXPECT_TRUE(Near(pic.At(320, 180), {250, 200, 0, 255}, 2)) << angle << " degrees: the middle";
-    EXPECT_TRUE(Near(pic.At(320, 2), {250, 200, 0, 255}, 2)) << angle << " degrees: the top edge";
-    EXPECT_TRUE(Near(pic.At(639, 359), {250, 200, 0, 255}, 2)) << angle << " degrees: the far corner";
+    int wrong = 0;
+    for (int y = 0; y < 360; ++y)
+      for (int x = 0; x < 640; ++x) wrong += !Near(pic.At(x, y), {250, 200, 0, 255}, 2);
+    EXPECT_EQ(wrong, 0) << angle << " degrees";
     engine::Destroy(big);
     engine.Step(1.0f / 60.0f);
   }
