@@ -9,12 +9,11 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/templates/Template.h"
+#include "tween/ScreenMover.h"
 #include "ui/ScreenDimmer.h"
 #include "ui/UIBackground.h"
 #include "ui/UIPopup.h"
 #include "ui/UIScreen.h"
-
-#include "tween/ScreenMover.h"
 
 engine::Ref<ScreenManager> ScreenManager::instance;
 

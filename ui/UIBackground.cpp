@@ -39,15 +39,22 @@ bool SameColor(const engine::Color& a, const engine::Color& b) {
 
 void UIBackground::ResetStaticsForTests() { instance.Reset(); }
 
-engine::AnimationCurve UIBackground::DefaultMoveCurve() { return engine::AnimationCurve{{0, 0, 0.5f, 0.5f}, {1, 1, 0.5f, 0.5f}}; }
+engine::AnimationCurve UIBackground::DefaultMoveCurve() {
+  return engine::AnimationCurve{{0, 0, 0.5f, 0.5f}, {1, 1, 0.5f, 0.5f}};
+}
 
 const UIBackground::Theme* UIBackground::ThemeFor(int theme) const {
   switch (theme) {
-    case 0: return &menuTheme;
-    case 1: return &mode1Theme;
-    case 2: return &mode2Theme;
-    case 3: return &mode3Theme;
-    default: return nullptr;
+    case 0:
+      return &menuTheme;
+    case 1:
+      return &mode1Theme;
+    case 2:
+      return &mode2Theme;
+    case 3:
+      return &mode3Theme;
+    default:
+      return nullptr;
   }
 }
 
@@ -60,8 +67,10 @@ void UIBackground::Awake() {
   instance = this;
   paper = DirectChild(gameObject(), "PaperContainer");
   blobs = DirectChild(gameObject(), "Blobs");
-  if (!paper) engine::Log::Warning("UIBackground " + engine::Engine::Describe(gameObject()) + " has no child \"PaperContainer\"");
-  if (!blobs) engine::Log::Warning("UIBackground " + engine::Engine::Describe(gameObject()) + " has no child \"Blobs\"");
+  if (!paper)
+    engine::Log::Warning("UIBackground " + engine::Engine::Describe(gameObject()) + " has no child \"PaperContainer\"");
+  if (!blobs)
+    engine::Log::Warning("UIBackground " + engine::Engine::Describe(gameObject()) + " has no child \"Blobs\"");
   currentTheme = 0;
   ChangeThemeColor();
 }
@@ -110,7 +119,8 @@ void UIBackground::UpdatePosition() {
   const float t = duration > 0 ? engine::Mathf::Clamp01((now - currentPositionTime) / duration) : 1.0f;
   const float target =
       initialPosition + parallaxAmount * (targetPosition.front() * static_cast<float>(engine::Screen::width()));
-  float x = engine::Mathf::Lerp(initialPosition, target, engine::Mathf::Clamp01(targetPositionCurve.front().Evaluate(t)));
+  float x =
+      engine::Mathf::Lerp(initialPosition, target, engine::Mathf::Clamp01(targetPositionCurve.front().Evaluate(t)));
   x = engine::Mathf::Sign(x) * std::fmod(std::fabs(x), paperWidth);
   if (t == 1) {
     targetPosition.erase(targetPosition.begin());
@@ -167,7 +177,8 @@ void UIBackground::UpdateBlobs() {
     engine::Transform* pictureTransform = picture->transform();
     const engine::Vector3 right = anchor->transform()->TransformDirection({1, 0, 0});
     pictureTransform->SetPosition(pictureTransform->position() + right * (dt * blobSpeed));
-    if (!SameColor(picture->color, blobsColor[i])) picture->color = engine::Color::Lerp(picture->color, blobsColor[i], dt);
+    if (!SameColor(picture->color, blobsColor[i]))
+      picture->color = engine::Color::Lerp(picture->color, blobsColor[i], dt);
     const engine::Vector3 a = anchor->transform()->position();
     const engine::Vector3 p = pictureTransform->position();
     const float dx = a.x - p.x, dy = a.y - p.y;
@@ -196,7 +207,7 @@ void UIBackground::UpdatePaperColor() {
 }
 
 bool engine::FieldCodec<UIBackground::Theme>::Read(const nlohmann::json& j, UIBackground::Theme& v,
-                                                    const FieldContext& ctx) {
+                                                   const FieldContext& ctx) {
   if (!j.is_object()) return false;
   UIBackground::Theme theme = v;
   if (j.contains("paperColor") && !FieldCodec<Color>::Read(j["paperColor"], theme.paperColor, ctx)) return false;

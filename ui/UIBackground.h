@@ -58,9 +58,9 @@ class UIBackground : public engine::Component {
   engine::Ref<engine::GameObject> paper;
   float paperWidth = 512;
   engine::Ref<engine::GameObject> blobs;
-  std::vector<engine::Ref<engine::GameObject>> blobsRect;           // the stains' anchors
-  std::vector<engine::Ref<engine::SpriteRenderer>> blobsImages;     // their pictures
-  std::vector<engine::Color> blobsColor;                            // their target colours
+  std::vector<engine::Ref<engine::GameObject>> blobsRect;        // the stains' anchors
+  std::vector<engine::Ref<engine::SpriteRenderer>> blobsImages;  // their pictures
+  std::vector<engine::Color> blobsColor;                         // their target colours
   int currentTheme = 0;
   float initialPosition = 0;
   float currentPositionTime = -1;  // -1: no move runs

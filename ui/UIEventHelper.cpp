@@ -12,7 +12,6 @@
 #include "ui/StableHash.h"
 #include "ui/UIBackground.h"
 
-
 std::vector<engine::Ref<UIEventHelper>> UIEventHelper::_instance;
 
 namespace {
@@ -137,9 +136,7 @@ void UIEventHelper::ChangeLearningLanguage(const std::string& languageName) {
   Settings::SetLearningLanguage(languageName);
 }
 
-void UIEventHelper::ChangeBGM(int track) {
-  AudioManager::ChangeBGM(track);
-}
+void UIEventHelper::ChangeBGM(int track) { AudioManager::ChangeBGM(track); }
 
 void UIEventHelper::ChangeGameMode(int mode) {
   if (ScreenManager* manager = Manager("ChangeGameMode")) manager->selectedGameMode = mode;

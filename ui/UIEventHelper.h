@@ -56,12 +56,12 @@ class UIEventHelper : public engine::Component {
   static SoundRequest ParseSoundName(const std::string& name);
 
   // --- Sounds ------------------------------------------------------------------
-  void PlaySound(const std::string& name);                // Audio/
-  void PlaySoundLocalized(const std::string& name);       // Localization/<UI language>/Audio/
-  void PlaySoundLearning(const std::string& name);        // Localization/<learning language>/Audio/
-  void PlaySoundPack(const std::string& name);            // ThemePacks/audio/
-  void PlaySoundPackLocalized(const std::string& name);   // ThemePacks/audio/<UI language>/
-  void PlaySoundPackLearning(const std::string& name);    // ThemePacks/audio/<learning language>/
+  void PlaySound(const std::string& name);               // Audio/
+  void PlaySoundLocalized(const std::string& name);      // Localization/<UI language>/Audio/
+  void PlaySoundLearning(const std::string& name);       // Localization/<learning language>/Audio/
+  void PlaySoundPack(const std::string& name);           // ThemePacks/audio/
+  void PlaySoundPackLocalized(const std::string& name);  // ThemePacks/audio/<UI language>/
+  void PlaySoundPackLearning(const std::string& name);   // ThemePacks/audio/<learning language>/
   // Starts the sound `name` (with its options) from `path`, in `language` (a
   // language code; empty for none, that is the UI language's folder).
   void PlaySound(const std::string& name, const std::string& language, AssetsPath path);

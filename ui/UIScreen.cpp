@@ -5,9 +5,8 @@
 #include "engine/log/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeRegistry.h"
-#include "ui/ScreenManager.h"
-
 #include "tween/ObjectPopper.h"
+#include "ui/ScreenManager.h"
 
 bool UIScreen::allowInput() const {
   if (ScreenManager* manager = screenManager.Get(); manager && manager->popupsCount != 0) return false;
@@ -27,9 +26,7 @@ void UIScreen::MainMenuSelectMode(int mode) {
 
 void UIScreen::GoToPackMenu() { ChangeScreenLeft("PackMenu"); }
 
-void UIScreen::BeginExit() {
-  gameObject()->AddComponent<ObjectPopper>()->StartUIFadeAlpha(false, 0.2f, nullptr);
-}
+void UIScreen::BeginExit() { gameObject()->AddComponent<ObjectPopper>()->StartUIFadeAlpha(false, 0.2f, nullptr); }
 
 void UIScreen::EndExit() { engine::Destroy(gameObject()); }
 

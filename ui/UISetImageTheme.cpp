@@ -11,8 +11,10 @@ void UISetImageTheme::Awake() {
 
 void UISetImageTheme::SetTheme(int mode) {
   const engine::Color* color = mode == 1 ? &theme1Color : mode == 2 ? &theme2Color : mode == 3 ? &theme3Color : nullptr;
-  const std::shared_ptr<engine::Sprite>* sprite =
-      mode == 1 ? &theme1Sprite : mode == 2 ? &theme2Sprite : mode == 3 ? &theme3Sprite : nullptr;
+  const std::shared_ptr<engine::Sprite>* sprite = mode == 1   ? &theme1Sprite
+                                                  : mode == 2 ? &theme2Sprite
+                                                  : mode == 3 ? &theme3Sprite
+                                                              : nullptr;
   for (const auto& ref : images) {
     engine::Image* image = ref.Get();
     if (!image) continue;

@@ -41,7 +41,8 @@ int SplitsNeeded(const SDL_Vertex* v, int count, int textureSize) {
   double worst = 0;
   for (int t = 0; t + 2 < count; t += 3) {
     const SDL_FPoint a = v[t].position, b = v[t + 1].position, c = v[t + 2].position;
-    const double area = std::abs(static_cast<double>(b.x - a.x) * (c.y - a.y) - static_cast<double>(c.x - a.x) * (b.y - a.y)) / 2;
+    const double area =
+        std::abs(static_cast<double>(b.x - a.x) * (c.y - a.y) - static_cast<double>(c.x - a.x) * (b.y - a.y)) / 2;
     worst = std::max(worst, area * textureSize);
   }
   int splits = 0;
@@ -236,8 +237,7 @@ void Renderer::Rasterise(const Color& background) {
     if (c.texture && !texture) continue;
     const SDL_Vertex* first = vertices.data() + c.firstVertex;
     const SDL_Surface* surface = texture ? c.texture->surface() : nullptr;
-    const int splits =
-        software && surface ? SplitsNeeded(first, c.vertexCount, std::max(surface->w, surface->h)) : 0;
+    const int splits = software && surface ? SplitsNeeded(first, c.vertexCount, std::max(surface->w, surface->h)) : 0;
     if (splits > 0) {
       split.clear();
       for (int t = 0; t + 2 < c.vertexCount; t += 3) Split(first[t], first[t + 1], first[t + 2], splits, split);

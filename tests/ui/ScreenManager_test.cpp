@@ -98,8 +98,7 @@ TEST_P(ScreenSlideTest, BothScreensSlideOneWidthAlongTheCurveThenTheOldOneGoes) 
   EXPECT_FALSE(old) << "the old screen is destroyed once the slide is done";
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, ScreenSlideTest,
-                         ::testing::Values(SlideCase{1, -2048}, SlideCase{-1, 2048}),
+INSTANTIATE_TEST_SUITE_P(Directions, ScreenSlideTest, ::testing::Values(SlideCase{1, -2048}, SlideCase{-1, 2048}),
                          [](const auto& info) { return info.param.direction > 0 ? "Right" : "Left"; });
 
 TEST_F(ScreenManagerTest, OneChangeAtATime) {

@@ -1,10 +1,10 @@
 // The hash of unique sound ids: FNV-1a over UTF-8, read signed, its
 // absolute value taken without overflow.
+#include "ui/StableHash.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
-
-#include "ui/StableHash.h"
 
 namespace {
 
@@ -22,17 +22,17 @@ TEST_P(StableHashTest, KnownValues) {
   EXPECT_EQ(StableHash::AbsHash(c.text), c.id) << '"' << c.text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, StableHashTest,
-    ::testing::Values(HashCase{"", 0x811c9dc5u, 2128831035}, HashCase{"a", 0xe40c292cu, 468965076},
-                      HashCase{"foobar", 0xbf9cf968u, 1080231576}, HashCase{"cat", 0x06745c07u, 108289031},
-                      HashCase{"77", 0x8ae5c8d3u, 1964652333},
-                      HashCase{"fx_memoryMatch", 0x5d46ef20u, 1564929824},
-                      // UTF-8 bytes, not characters: "Niño" is five bytes.
-                      HashCase{"Ni\xc3\xb1o", 0xe8a357fdu, 391948291},
-                      // Its hash is the most negative 32-bit value: the id
-                      // must not wrap back to it.
-                      HashCase{"qqk42v", 0x80000000u, INT_MAX}));
+INSTANTIATE_TEST_SUITE_P(Texts, StableHashTest,
+                         ::testing::Values(HashCase{"", 0x811c9dc5u, 2128831035}, HashCase{"a", 0xe40c292cu, 468965076},
+                                           HashCase{"foobar", 0xbf9cf968u, 1080231576},
+                                           HashCase{"cat", 0x06745c07u, 108289031},
+                                           HashCase{"77", 0x8ae5c8d3u, 1964652333},
+                                           HashCase{"fx_memoryMatch", 0x5d46ef20u, 1564929824},
+                                           // UTF-8 bytes, not characters: "Niño" is five bytes.
+                                           HashCase{"Ni\xc3\xb1o", 0xe8a357fdu, 391948291},
+                                           // Its hash is the most negative 32-bit value: the id
+                                           // must not wrap back to it.
+                                           HashCase{"qqk42v", 0x80000000u, INT_MAX}));
 
 TEST(StableHash, AbsNeverOverflows) {
   EXPECT_EQ(StableHash::Abs(INT_MIN), INT_MAX);

@@ -99,7 +99,8 @@ TEST_F(UIBackgroundTest, QueuedMovesRunOneAfterAnotherFromWhereThePaperWasLeft) 
 
 TEST_F(UIBackgroundTest, TheDefaultCurveIsTheCubicOfTheTwoHalfTangents) {
   const engine::AnimationCurve curve = UIBackground::DefaultMoveCurve();
-  for (float t : {0.0f, 0.2f, 0.5f, 0.8f, 1.0f}) EXPECT_NEAR(curve.Evaluate(t), -t * t * t + 1.5f * t * t + 0.5f * t, 1e-5);
+  for (float t : {0.0f, 0.2f, 0.5f, 0.8f, 1.0f})
+    EXPECT_NEAR(curve.Evaluate(t), -t * t * t + 1.5f * t * t + 0.5f * t, 1e-5);
 }
 
 TEST_F(UIBackgroundTest, TwoStainsAreMadeInTheFirstFrameAndDrift) {
