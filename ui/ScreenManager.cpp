@@ -85,6 +85,7 @@ void ScreenManager::SetParent(engine::RectTransform* rt, engine::RectTransform* 
   rt->SetAnchorMax({1, 1});
   rt->SetOffsetMin({0, 0});
   rt->SetOffsetMax({0, 0});
+  rt->SetAsLastSibling();
 }
 
 void ScreenManager::ChangeScreen(const std::string& name, int direction) {
@@ -146,7 +147,10 @@ UIPopup* ScreenManager::CreatePopup(const std::string& popupName) {
   object->name = popupName;
   UIPopup* popup = object->GetComponent<UIPopup>();
   if (!popup || object->IsDestroying()) {
-    if (!popup) engine::Log::Warning("ScreenManager: the popup template '" + popupName + "' has no UIPopup");
+    if (!popup)
+      engine::Log::Warning("ScreenManager: the popup template '" + popupName + "' has no UIPopup");
+    else
+      engine::Log::Message("ScreenManager: the popup '" + popupName + "' does not open during a screen change");
     engine::Destroy(object);
     return nullptr;
   }

@@ -2,6 +2,8 @@
 // rotation, and the screen it hides.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "UiFrameworkSupport.h"
 #include "engine/ui/Image.h"
 
@@ -10,6 +12,8 @@ namespace {
 struct SplitCase {
   float amount, split, a1, a2;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << "level " << c.amount << " at split " << c.split; }
 
 class DimmerSplitTest : public ::testing::TestWithParam<SplitCase> {};
 

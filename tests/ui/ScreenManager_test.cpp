@@ -3,6 +3,8 @@
 // back key.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "UiFrameworkSupport.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Image.h"
@@ -67,6 +69,8 @@ struct SlideCase {
   int direction;
   float newStartX;  // where the new screen enters
 };
+
+void PrintTo(const SlideCase& c, std::ostream* os) { *os << "direction " << c.direction; }
 
 class ScreenSlideTest : public testsupport::UiFrameworkTest, public ::testing::WithParamInterface<SlideCase> {};
 

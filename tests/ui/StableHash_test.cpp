@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 
 namespace {
 
@@ -13,6 +14,8 @@ struct HashCase {
   std::uint32_t fnv;
   std::int32_t id;
 };
+
+void PrintTo(const HashCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class StableHashTest : public ::testing::TestWithParam<HashCase> {};
 

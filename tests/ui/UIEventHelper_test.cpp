@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 
 #include "UiFrameworkSupport.h"
 #include "core/ResourcesManager.h"
@@ -19,6 +20,8 @@ struct NameCase {
   bool loop, interrupts;
   std::int32_t unique;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << '"' << c.name << '"'; }
 
 class SoundNameTest : public ::testing::TestWithParam<NameCase> {};
 

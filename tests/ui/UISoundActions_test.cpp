@@ -3,6 +3,8 @@
 // ids, a missing clip, and the music track.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "UiFrameworkSupport.h"
 #include "audio/AudioManager.h"
 #include "audio/AudioServiceTestSupport.h"
@@ -45,6 +47,8 @@ struct FolderCase {
   const char* name;
   const char* clipPath;
 };
+
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.action << "(\"" << c.name << "\")"; }
 
 class UISoundFolderTest : public UISoundActionsTest, public ::testing::WithParamInterface<FolderCase> {};
 
