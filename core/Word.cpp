@@ -26,7 +26,9 @@ const std::array<std::pair<std::string_view, TextField>, 10>& DocumentOrder() {
   return order;
 }
 
-std::string WithLineBreaks(const std::string& text) {
+}  // namespace
+
+std::string Word::WithLineBreaks(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -39,8 +41,6 @@ std::string WithLineBreaks(const std::string& text) {
   }
   return out;
 }
-
-}  // namespace
 
 const std::string& Word::GetWordString(std::string_view language) const {
   for (const auto& [code, field] : DocumentOrder())

@@ -38,6 +38,8 @@ class Word : public XmlRecord {
   // Turns every backslash followed by the letter n into a line break, in the
   // ten texts (never in `id`). A lone backslash stays.
   void ReplaceSpecial();
+  // The same for one text: backslash-n becomes a line break.
+  static std::string WithLineBreaks(const std::string& text);
 
   void ReadXml(engine::XmlReader& reader) override;
   void WriteXml(engine::XmlWriter& writer) const override;

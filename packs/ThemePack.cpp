@@ -25,20 +25,6 @@ constexpr std::array<std::pair<std::string_view, NameField>, 10> kNames{{
     {"zh-Hant", &ThemePack::zhHant},
 }};
 
-std::string WithLineBreaks(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-      out += '\n';
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 std::string WithEscapedLineBreaks(const std::string& text) {
   std::string out;
   out.reserve(text.size());
@@ -65,7 +51,7 @@ void ThemePack::ReadXml(engine::XmlReader& reader) {
   reader.MoveToContent();
   words.clear();
   id = reader.RequireAttribute("id");
-  for (const auto& [code, field] : kNames) this->*field = WithLineBreaks(reader.RequireAttribute(code));
+  for (const auto& [code, field] : kNames) this->*field = Word::WithLineBreaks(reader.RequireAttribute(code));
   if (reader.IsEmptyElement()) {
     reader.Read();
     return;
