@@ -15,7 +15,7 @@ using engine::RectTransform;
 using engine::Vector2;
 using engine::Vector3;
 using testsupport::MakeRect;
-using testsupport::RectSpec;
+using testsupport::RectPlacement;
 
 class LayoutTest : public testsupport::UiTest {
  protected:
@@ -63,7 +63,7 @@ TEST_F(LayoutTest, CanvasIs2048WideWithHeightFromTheAspect) {
 TEST_F(LayoutTest, AnchorsPivotsAndOffsetsPlaceRectsOnTheCanvas) {
   struct Case {
     const char* name;
-    RectSpec spec;
+    RectPlacement placement;
     Rect expected;  // canvas units on the 2048 x 1152 canvas
   } cases[] = {
       {"centred", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}}, {924, 526, 200, 100}},
@@ -76,7 +76,7 @@ TEST_F(LayoutTest, AnchorsPivotsAndOffsetsPlaceRectsOnTheCanvas) {
       {"stretched, shifted", {{0, 0}, {1, 0}, {0.5f, 0}, {30, 40}, {-100, 80}}, {80, 40, 1948, 80}},
   };
   for (const Case& c : cases) {
-    GameObject* o = MakeRect(c.name, canvasObject, c.spec);
+    GameObject* o = MakeRect(c.name, canvasObject, c.placement);
     Frame();
     ExpectRect(CanvasRect(o), c.expected, c.name);
   }

@@ -16,12 +16,12 @@ using engine::GameObject;
 using engine::Image;
 using engine::Vector2;
 using testsupport::MakeRect;
-using testsupport::RectSpec;
+using testsupport::RectPlacement;
 
 class RaycastTest : public testsupport::UiTest {
  protected:
-  Image* MakeImage(const std::string& name, GameObject* parent, const RectSpec& spec) {
-    return MakeRect(name, parent, spec)->AddComponent<Image>();
+  Image* MakeImage(const std::string& name, GameObject* parent, const RectPlacement& placement) {
+    return MakeRect(name, parent, placement)->AddComponent<Image>();
   }
   // As the event system decides: of all targets in hierarchy order, the last hit.
   std::string TopmostAt(Vector2 p) {
@@ -31,7 +31,7 @@ class RaycastTest : public testsupport::UiTest {
     return top;
   }
   // 200 x 100 centred on the canvas: x 924..1124, y 526..626.
-  RectSpec Centred() { return {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}}; }
+  RectPlacement Centred() { return {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}}; }
 };
 
 TEST_F(RaycastTest, APointHitsInsideTheRectOnly) {

@@ -9,12 +9,12 @@
 
 namespace testsupport {
 
-struct RectSpec {
+struct RectPlacement {
   engine::Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f};
   engine::Vector2 position{0, 0}, size{100, 100};
 };
 
-inline engine::GameObject* MakeRect(const std::string& name, engine::GameObject* parent, const RectSpec& s) {
+inline engine::GameObject* MakeRect(const std::string& name, engine::GameObject* parent, const RectPlacement& s) {
   engine::GameObject* o = engine::GameObject::CreateUI(name, parent);
   engine::RectTransform* rt = o->rectTransform();
   rt->SetAnchorMin(s.anchorMin);
