@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/StartScene.h"
+#include "app/Validator.h"
 #include "audio/AudioServicesDump.h"
 #include "audio/SoundLog.h"
 #include "engine/audio/AudioDevice.h"
@@ -176,6 +178,14 @@ int RunWindowed(const AppOptions& o) {
 }  // namespace
 
 int RunApp(const AppOptions& o) {
+  if (o.validate) {
+    const fs::path dir = !o.validateDir.empty()    ? fs::path(o.validateDir)
+                         : !o.resourcesDir.empty() ? fs::path(o.resourcesDir)
+                                                   : DefaultResources();
+    const ValidationReport report = ValidateResources(dir);
+    std::fputs(FormatReport(report).c_str(), stdout);
+    return report.ok() ? 0 : 1;
+  }
   if (o.headless) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");

@@ -7,6 +7,7 @@ namespace app {
 const char* Usage() {
   return "usage: littlewords [--windowed|--fullscreen] [--size WxH] [--resources DIR] [--data-dir DIR]\n"
          "                   [--lang CODE] [--seed N]\n"
+         "       littlewords --validate [DIR]\n"
          "       littlewords --headless [--script FILE] [--frames N] [--screenshot FILE]\n"
          "                   [--screenshot-dir DIR] [--sound-log FILE] [other options]\n"
          "\n"
@@ -17,7 +18,10 @@ const char* Usage() {
          "  --screenshot-dir DIR where a script's screenshots and dumps go\n"
          "  --frames N           without a script: run N frames (60), then end\n"
          "  --screenshot FILE    without a script: save the last frame as PNG\n"
-         "  --sound-log FILE     write one line per sound started\n";
+         "  --sound-log FILE     write one line per sound started\n"
+         "  --validate [DIR]     check the resource store (DIR or the --resources folder),\n"
+         "                       print its coverage per language and every fault, exit 1\n"
+         "                       on any fault\n";
 }
 
 namespace {
@@ -65,6 +69,9 @@ std::optional<AppOptions> ParseCommandLine(const std::vector<std::string>& args,
       o.height = static_cast<int>(h);
     } else if (a == "--resources") {
       if (!value(o.resourcesDir)) return std::nullopt;
+    } else if (a == "--validate") {
+      o.validate = true;
+      if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1].rfind("--", 0) != 0) o.validateDir = args[++i];
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return std::nullopt;
     } else if (a == "--lang") {

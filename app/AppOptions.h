@@ -21,6 +21,10 @@ struct AppOptions {
   std::string soundLog;
   int frames = -1;           // headless without a script: frames to run
   bool help = false;
+  // --validate [DIR]: check the resource store (DIR, else --resources, else
+  // the default folder), print the report and end; no window, no sound.
+  bool validate = false;
+  std::string validateDir;
 };
 
 // Parses the arguments after the program name. On a mistake returns nothing

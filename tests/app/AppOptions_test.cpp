@@ -55,6 +55,18 @@ TEST(AppOptions, GoodCommandLines) {
        }},
       {"--fullscreen --windowed", [](const app::AppOptions& o) { EXPECT_FALSE(o.fullscreen); }},
       {"--help", [](const app::AppOptions& o) { EXPECT_TRUE(o.help); }},
+      // The folder after --validate is optional: a following option is not it.
+      {"--validate store",
+       [](const app::AppOptions& o) {
+         EXPECT_TRUE(o.validate);
+         EXPECT_EQ(o.validateDir, "store");
+       }},
+      {"--validate --resources res",
+       [](const app::AppOptions& o) {
+         EXPECT_TRUE(o.validate);
+         EXPECT_EQ(o.validateDir, "");
+         EXPECT_EQ(o.resourcesDir, "res");
+       }},
   };
   for (const Case& c : cases) {
     std::string error;
