@@ -11,48 +11,20 @@
 
 namespace {
 
-struct GameRun {
-  int status = -1;
-  std::string output;
-};
+using testsupport::CommandRun;
+using testsupport::ObjectAt;
+using testsupport::Quoted;
+using testsupport::ReadJson;
 
-std::string Quoted(const std::filesystem::path& p) {
-  std::string out(1, '\'');
-  out += p.string();
-  out += '\'';
-  return out;
-}
-
-GameRun Game(const std::string& script, const std::filesystem::path& out,
-             const std::filesystem::path& resources = testsupport::Fixture("app/resources")) {
-  std::string command = Quoted(LW_GAME_BINARY) + " --headless --resources " + Quoted(resources) + " --data-dir " +
-                        Quoted(out / "data") + " --script " + Quoted(testsupport::Fixture(script)) +
-                        " --screenshot-dir " + Quoted(out) + " 2>&1";
-  GameRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
-}
-
-nlohmann::json ReadJson(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  return nlohmann::json::parse(in);
-}
-
-const nlohmann::json* ObjectAt(const nlohmann::json& dump, const std::string& path) {
-  for (auto& o : dump["objects"])
-    if (o["path"] == path) return &o;
-  return nullptr;
+CommandRun Game(const std::string& script, const std::filesystem::path& out,
+                const std::filesystem::path& resources = testsupport::Fixture("app/resources")) {
+  return testsupport::RunGame("--headless --resources " + Quoted(resources) + " --data-dir " + Quoted(out / "data") +
+                              " --script " + Quoted(testsupport::Fixture(script)) + " --screenshot-dir " + Quoted(out));
 }
 
 TEST(Scenario, AScriptDrivesTheHeadlessGameAndDumpsTheScene) {
   testsupport::ScratchDir out;
-  GameRun run = Game("app/walk.script", out.path());
+  CommandRun run = Game("app/walk.script", out.path());
   ASSERT_EQ(run.status, 0) << run.output;
 
   nlohmann::json held = ReadJson(out.path() / "held.json");
@@ -77,7 +49,7 @@ TEST(Scenario, AScriptDrivesTheHeadlessGameAndDumpsTheScene) {
 
 TEST(Scenario, AFailingLineEndsTheGameWithAnErrorNamingIt) {
   testsupport::ScratchDir out;
-  GameRun run = Game("app/broken-line.script", out.path());
+  CommandRun run = Game("app/broken-line.script", out.path());
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("broken-line.script:3: 'Canvas/Menu/Hidden' is not active"), std::string::npos)
       << run.output;
@@ -86,7 +58,7 @@ TEST(Scenario, AFailingLineEndsTheGameWithAnErrorNamingIt) {
 
 TEST(Scenario, AScriptWithAMistakeDoesNotStart) {
   testsupport::ScratchDir out;
-  GameRun run = Game("app/broken-syntax.script", out.path());
+  CommandRun run = Game("app/broken-syntax.script", out.path());
   EXPECT_EQ(run.status, 2) << run.output;
   EXPECT_NE(run.output.find("broken-syntax.script:3: unknown command 'wiat'"), std::string::npos) << run.output;
   EXPECT_FALSE(std::filesystem::exists(out.path() / "early.json")) << "nothing ran";
@@ -96,7 +68,7 @@ TEST(Scenario, AScriptWithAMistakeDoesNotStart) {
 // describes itself.
 TEST(Scenario, TheSmokeScriptRunsOnThePackagedResources) {
   testsupport::ScratchDir out;
-  GameRun run = Game("smoke.script", out.path(), LW_RESOURCES_DIR);
+  CommandRun run = Game("smoke.script", out.path(), LW_RESOURCES_DIR);
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_GT(std::filesystem::file_size(out.path() / "smoke.png"), 1000u);
   nlohmann::json dump = ReadJson(out.path() / "smoke.json");

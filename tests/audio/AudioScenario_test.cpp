@@ -13,39 +13,15 @@
 
 namespace {
 
-// Built by appending: g++ 12 warns falsely (-Wrestrict) about "'" + text.
-std::string Quoted(const std::filesystem::path& p) {
-  std::string out(1, '\'');
-  out += p.string();
-  out += '\'';
-  return out;
-}
+using testsupport::ObjectAt;
+using testsupport::Quoted;
+using testsupport::ReadJson;
 
 // Runs the game; returns its output, or fails the test.
 std::string RunGame(const std::string& arguments) {
-  const std::string command = Quoted(LW_GAME_BINARY) + " --headless " + arguments + " 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) {
-    ADD_FAILURE() << "cannot run " << command;
-    return output;
-  }
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  const int raw = pclose(pipe);
-  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << output;
-  return output;
-}
-
-nlohmann::json ReadJson(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  return nlohmann::json::parse(in, nullptr, false);
-}
-
-const nlohmann::json* ObjectAt(const nlohmann::json& dump, const std::string& path) {
-  for (auto& o : dump["objects"])
-    if (o["path"] == path) return &o;
-  return nullptr;
+  testsupport::CommandRun run = testsupport::RunGame("--headless " + arguments);
+  EXPECT_EQ(run.status, 0) << run.output;
+  return run.output;
 }
 
 TEST(AudioScenario, TheMenuMusicFadesInAndTheDumpShowsTheService) {

@@ -14,26 +14,16 @@
 
 namespace {
 
-std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+using testsupport::ObjectAt;
+using testsupport::Quoted;
 
 int RunGame(const std::filesystem::path& out, std::string& output) {
-  const std::string command =
-      Quoted(LW_GAME_BINARY) + " --headless --resources " + Quoted(testsupport::Fixture("animation/resources")) +
-      " --data-dir " + Quoted(out / "data") + " --script " + Quoted(testsupport::Fixture("animation/spring.script")) +
-      " --screenshot-dir " + Quoted(out) + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  const int raw = pclose(pipe);
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
-
-const nlohmann::json* ObjectAt(const nlohmann::json& dump, const std::string& path) {
-  for (auto& o : dump["objects"])
-    if (o["path"] == path) return &o;
-  return nullptr;
+  testsupport::CommandRun run = testsupport::RunGame(
+      "--headless --resources " + Quoted(testsupport::Fixture("animation/resources")) + " --data-dir " +
+      Quoted(out / "data") + " --script " + Quoted(testsupport::Fixture("animation/spring.script")) +
+      " --screenshot-dir " + Quoted(out));
+  output += run.output;
+  return run.status;
 }
 
 bool HasComponent(const nlohmann::json& object, const std::string& type) {

@@ -14,44 +14,19 @@
 
 namespace {
 
-struct GameRun {
-  int status = -1;
-  std::string output;
-};
+using testsupport::CommandRun;
+using testsupport::Quoted;
 
-std::string Quoted(const std::filesystem::path& p) {
-  std::string out(1, '\'');
-  out += p.string();
-  out += '\'';
-  return out;
+CommandRun RunGame(const std::filesystem::path& script, const std::filesystem::path& out) {
+  return testsupport::RunGame("--headless --size 1280x720 --seed 11 --resources " + Quoted(LW_RESOURCES_DIR) +
+                              " --data-dir " + Quoted(out / "data") + " --script " + Quoted(script) +
+                              " --screenshot-dir " + Quoted(out));
 }
 
-GameRun RunGame(const std::filesystem::path& script, const std::filesystem::path& out) {
-  std::string command = Quoted(LW_GAME_BINARY);
-  command += " --headless --size 1280x720 --seed 11 --resources ";
-  command += Quoted(LW_RESOURCES_DIR);
-  command += " --data-dir " + Quoted(out / "data") + " --script " + Quoted(script) + " --screenshot-dir " +
-             Quoted(out) + " 2>&1";
-  GameRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
-}
-
-nlohmann::json Read(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  return nlohmann::json::parse(in);
-}
+nlohmann::json Read(const std::filesystem::path& file) { return testsupport::ReadJson(file); }
 
 const nlohmann::json* Object(const nlohmann::json& dump, const std::string& path) {
-  for (const auto& o : dump["objects"])
-    if (o["path"] == path) return &o;
-  return nullptr;
+  return testsupport::ObjectAt(dump, path);
 }
 
 class MenusScenario : public ::testing::Test {
@@ -60,7 +35,7 @@ class MenusScenario : public ::testing::Test {
     scratch = new testsupport::ScratchDir();
     const char* keep = std::getenv("LW_SCENARIO_DIR");
     folder = keep ? std::filesystem::path(keep) : scratch->path();
-    run = new GameRun(RunGame(testsupport::Fixture("scenarios/menus.script"), folder));
+    run = new CommandRun(RunGame(testsupport::Fixture("scenarios/menus.script"), folder));
   }
   static void TearDownTestSuite() {
     delete run;
@@ -71,12 +46,12 @@ class MenusScenario : public ::testing::Test {
 
   static testsupport::ScratchDir* scratch;
   static std::filesystem::path folder;
-  static GameRun* run;
+  static CommandRun* run;
 };
 
 testsupport::ScratchDir* MenusScenario::scratch = nullptr;
 std::filesystem::path MenusScenario::folder;
-GameRun* MenusScenario::run = nullptr;
+CommandRun* MenusScenario::run = nullptr;
 
 constexpr const char* kMenu = "Main/Canvas/Screens/MainMenu";
 constexpr const char* kPacks = "Main/Canvas/Screens/PackMenu";
