@@ -59,10 +59,12 @@ bool ParseSettings(const std::string& text, std::map<std::string, Value>& out, s
     } else if (v.is_string()) {
       values[key] = v.get<std::string>();
     } else {
-      std::string shown = v.dump();
-      if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
-      Log::Warning("Settings file: the value of '" + key + "' is neither a whole number nor a string (" + shown +
-                   "); that setting is dropped, the others are kept");
+      // Named by its kind, never printed: a value may nest deeper than any
+      // printer should follow.
+      const char* kind = v.is_boolean() ? "true/false" : v.is_number() ? "a fraction" : v.is_null() ? "null"
+                         : v.is_array() ? "a list" : "an object";
+      Log::Warning("Settings file: the value of '" + key + "' is " + kind +
+                   ", neither a whole number nor a string; that setting is dropped, the others are kept");
     }
   }
   out = std::move(values);
