@@ -61,5 +61,10 @@ bool LogCapture::Contains(std::string_view needle) const {
 int LogCapture::Count(LogLevel level) const {
   return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const LogEntry& e) { return e.level == level; }));
 }
+int LogCapture::Count(std::string_view needle, LogLevel level) const {
+  return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const LogEntry& e) {
+    return e.level == level && e.text.find(needle) != std::string::npos;
+  }));
+}
 
 }  // namespace engine

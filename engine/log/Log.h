@@ -45,6 +45,8 @@ class LogCapture {
   bool Contains(std::string_view needle, LogLevel level) const;
   bool Contains(std::string_view needle) const;
   int Count(LogLevel level) const;
+  // How many lines of that level contain `needle`.
+  int Count(std::string_view needle, LogLevel level) const;
   void Clear() { entries.clear(); }
 
  private:

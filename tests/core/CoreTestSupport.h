@@ -20,6 +20,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/resources/ResourceStore.h"
 #include "engine/settings/SettingsStore.h"
+#include "games/GameSettings.h"
 #include "packs/ThemePackController.h"
 
 namespace testsupport {
@@ -30,6 +31,7 @@ inline void ResetCoreStatics() {
   Settings::ResetStaticsForTests();
   SingleVovar::ResetStaticsForTests();
   ThemePackController::ResetStaticsForTests();
+  GameSettings::ResetStaticsForTests();
   AudioManager::ResetStaticsForTests();
   engine::SettingsStore::CloseForTests();
   engine::ResourceStore::ReleaseAll();
