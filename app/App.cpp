@@ -27,6 +27,7 @@
 #include "engine/settings/SettingsStore.h"
 #include "engine/templates/SceneDump.h"
 #include "engine/templates/Template.h"
+#include "games/GameServicesDump.h"
 #include "packs/CoreServicesDump.h"
 #include "ui/UIServicesDump.h"
 
@@ -67,6 +68,7 @@ void StartScene(engine::Engine& engine) {
   engine::SceneDump::AddSection("core", CoreServicesDump);
   engine::SceneDump::AddSection("audio", AudioServicesDump);
   engine::SceneDump::AddSection("ui", UIServicesDump);
+  engine::SceneDump::AddSection("game", GameServicesDump);
   if (engine::ResourceStore::Exists(engine::AssetKind::Template, kStartTemplate)) {
     engine::RegisterTemplateScene(engine, kStartScene, kStartTemplate);
   } else {
