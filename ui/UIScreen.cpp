@@ -24,7 +24,15 @@ void UIScreen::MainMenuSelectMode(int mode) {
   Invoke("GoToPackMenu", 0.3f, [this] { GoToPackMenu(); });
 }
 
-void UIScreen::GoToPackMenu() { ChangeScreenLeft("PackMenu"); }
+void UIScreen::GoToPackMenu() {
+  ChangeScreenLeft("PackMenu");
+  ScreenManager* manager = screenManager.Get();
+  if (!manager || manager->IsDestroying() || manager->currentScreen.Get() != this) return;
+  if (manager->transitioning)
+    Invoke("GoToPackMenu", 0.1f, [this] { GoToPackMenu(); });
+  else
+    SetAllowInput(true);
+}
 
 void UIScreen::BeginExit() { gameObject()->AddComponent<ObjectPopper>()->StartUIFadeAlpha(false, 0.2f, nullptr); }
 

@@ -14,7 +14,10 @@ class UIScreen : public UIScreenBase {
   // ignored), sets the game mode and the background theme, says
   // "gamemode<mode>" in the UI language and slides to "PackMenu" 0.3 s later.
   void MainMenuSelectMode(int mode);
-  // ChangeScreenLeft("PackMenu").
+  // ChangeScreenLeft("PackMenu"). Refused because a change is still under
+  // way (a mode tapped while the menu slides in), it asks again a moment
+  // later; refused for any other reason, the menu takes input again: a
+  // chosen mode never leaves the menu deaf.
   void GoToPackMenu();
   // Fades the screen's group alpha out over 0.2 s.
   void BeginExit();

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstring>
 
 // Our own copy of stb_image's PNG reader, private to this file: only the PNG
@@ -13,7 +14,7 @@
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
-#define STBI_MAX_DIMENSIONS 4096
+#define STBI_MAX_DIMENSIONS 2048
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -31,8 +32,56 @@ static_assert(STBI_MAX_DIMENSIONS == engine::kMaxPictureSide);
 namespace engine {
 
 namespace {
+
 constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+uint32_t BigEndian(const unsigned char* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
+
+// Walks the chunks before anything is decoded: each whole, with a name and
+// a matching check sum, IHDR first, IEND last. stb_image reads no check sums,
+// so this is where a flipped bit or a cut shows.
+bool CheckChunks(const unsigned char* bytes, std::size_t size, std::string& reason) {
+  std::size_t at = sizeof kSignature;
+  bool first = true;
+  while (true) {
+    if (size - at < 12) {
+      reason = "it is cut short (it ends before its IEND chunk)";
+      return false;
+    }
+    const uint32_t length = BigEndian(bytes + at);
+    const unsigned char* type = bytes + at + 4;
+    std::string name(reinterpret_cast<const char*>(type), 4);
+    for (char c : name)
+      if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) {
+        reason = "a chunk after byte " + std::to_string(at) + " has no name (damaged)";
+        return false;
+      }
+    if (length > size - at - 12) {
+      reason = "it is cut short inside its " + name + " chunk";
+      return false;
+    }
+    const uint32_t stored = BigEndian(type + 4 + length);
+    if (SDL_crc32(0, type, 4 + std::size_t{length}) != stored) {
+      reason = "its " + name + " chunk is damaged (the check sum does not match)";
+      return false;
+    }
+    if (first && (name != "IHDR" || length != 13)) {
+      reason = "it does not begin with its IHDR chunk";
+      return false;
+    }
+    if (name == "IDAT" && length == 0) {
+      reason = "it has an empty IDAT chunk";
+      return false;
+    }
+    if (name == "IEND") return true;
+    first = false;
+    at += 12 + std::size_t{length};
+  }
+}
+
+}  // namespace
 
 SDL_Surface* DecodePng(const void* data, std::size_t size, std::string& reason) {
   if (size == 0) {
@@ -48,6 +97,7 @@ SDL_Surface* DecodePng(const void* data, std::size_t size, std::string& reason) 
     return nullptr;
   }
   const auto* bytes = static_cast<const stbi_uc*>(data);
+  if (!CheckChunks(bytes, size, reason)) return nullptr;
   const int length = static_cast<int>(size);
   int w = 0, h = 0, channels = 0;
   if (!stbi_info_from_memory(bytes, length, &w, &h, &channels)) {

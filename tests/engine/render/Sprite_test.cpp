@@ -78,8 +78,8 @@ TEST_F(SpriteTest, APalettePictureTakesItsTransparencyFromItsTrnsChunk) {
 }
 
 // A picture cut inside its tRNS chunk hung the game in the system's PNG
-// reader, writing millions of log lines. Every damaged copy now loads
-// nothing (or, for a harmless flip, the picture) at once, with at most one
+// reader, writing millions of log lines. Every damaged copy (a flipped bit
+// too: the chunks' check sums show it) now loads nothing at once, with one
 // warning however often it is asked for.
 TEST_F(SpriteTest, ADamagedPictureFailsAtOnceWithOneWarning) {
   const std::string good = testsupport::ReadFile(testsupport::Fixture("render/palette-trns.png"));
@@ -91,21 +91,20 @@ TEST_F(SpriteTest, ADamagedPictureFailsAtOnceWithOneWarning) {
   struct Case {
     const char* what;
     std::string bytes;
-    bool mustFail;
   } cases[] = {
-      {"cut inside tRNS", good.substr(0, 67), true},
-      {"cut inside the tRNS check sum", good.substr(0, 70), true},
-      {"cut after the tRNS length", good.substr(0, 60), true},
-      {"cut inside IDAT", good.substr(0, 90), true},
-      {"cut after the signature", good.substr(0, 8), true},
-      {"cut before IEND", good.substr(0, 123), false},
-      {"empty", "", true},
-      {"width 2^31", flip(16, 0x80), true},
-      {"height 100000", [&] { std::string s = good; s.replace(20, 4, std::string("\0\x01\x86\xa0", 4)); return s; }(), true},
-      {"flip in the compressed pixels", flip(85, 0x10), false},
-      {"flip in the palette", flip(41, 0x01), false},
-      {"flip in the tRNS length", flip(60, 0x40), false},
-      {"flip in the bit depth", flip(24, 0x01), false},
+      {"cut inside tRNS", good.substr(0, 67)},
+      {"cut inside the tRNS check sum", good.substr(0, 70)},
+      {"cut after the tRNS length", good.substr(0, 60)},
+      {"cut inside IDAT", good.substr(0, 90)},
+      {"cut after the signature", good.substr(0, 8)},
+      {"cut before IEND", good.substr(0, 123)},
+      {"empty", ""},
+      {"width 2^31", flip(16, 0x80)},
+      {"height 100000", [&] { std::string s = good; s.replace(20, 4, std::string("\0\x01\x86\xa0", 4)); return s; }()},
+      {"flip in the compressed pixels", flip(85, 0x10)},
+      {"flip in the palette", flip(41, 0x01)},
+      {"flip in the tRNS length", flip(60, 0x40)},
+      {"flip in the bit depth", flip(24, 0x01)},
   };
   testsupport::ScratchDir dir;
   ResourceStore::SetRoot(dir.path());
@@ -116,16 +115,16 @@ TEST_F(SpriteTest, ADamagedPictureFailsAtOnceWithOneWarning) {
     engine::LogCapture log;
     std::shared_ptr<Sprite> first = Sprite::Load("damaged");
     for (int again = 0; again < 3; ++again) Sprite::Load("damaged");
-    if (c.mustFail) EXPECT_FALSE(first) << c.what;
-    EXPECT_EQ(log.Entries().size(), first ? 0u : 1u) << c.what;
-    if (!first) EXPECT_TRUE(log.Contains("Sprite 'damaged' (damaged.png) cannot be decoded", engine::LogLevel::Warning))
-        << c.what;
+    EXPECT_FALSE(first) << c.what;
+    ASSERT_EQ(log.Entries().size(), 1u) << c.what;
+    EXPECT_TRUE(log.Contains("Sprite 'damaged' (damaged.png) cannot be decoded", engine::LogLevel::Warning))
+        << c.what << ": " << log.Entries()[0].text;
     // Through a template field it draws nothing and says nothing more.
     std::shared_ptr<Sprite> field;
     ASSERT_TRUE(engine::FieldCodec<std::shared_ptr<Sprite>>::Read("damaged", field, {}));
     ASSERT_TRUE(field) << c.what;
-    EXPECT_EQ(field->missing(), !first) << c.what;
-    EXPECT_EQ(log.Entries().size(), first ? 0u : 1u) << c.what;
+    EXPECT_TRUE(field->missing()) << c.what;
+    EXPECT_EQ(log.Entries().size(), 1u) << c.what;
   }
 }
 
