@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/FramePacer.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/StartScene.h"
@@ -130,8 +131,38 @@ int RunHeadless(const AppOptions& o) {
   return 0;
 }
 
+engine::RendererKind RendererKindFor(const AppOptions& o) {
+  std::string name = o.renderer;
+  if (name.empty())
+    if (const char* env = std::getenv("LW_RENDERER")) {
+      name = env;
+      if (!IsRendererName(name)) {
+        engine::Log::Warning("LW_RENDERER='" + name + "' is not software, accelerated or auto; choosing by machine");
+        name = "auto";
+      }
+    }
+  if (name == "software") return engine::RendererKind::Software;
+  if (name == "accelerated") return engine::RendererKind::Accelerated;
+  return engine::RendererKind::Automatic;
+}
+
+double Seconds(Uint64 counter) {
+  return static_cast<double>(counter) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
 int RunWindowed(const AppOptions& o) {
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  engine::RendererOptions rendering;
+  rendering.kind = RendererKindFor(o);
+  const bool mayAccelerate = rendering.kind == engine::RendererKind::Accelerated ||
+                             (rendering.kind == engine::RendererKind::Automatic && engine::Renderer::GraphicsDevicePresent());
+  // A software OpenGL starts a rasteriser thread per core; two draw this
+  // game's frames as fast (only where nobody chose otherwise).
+  if (mayAccelerate) setenv("LP_NUM_THREADS", "2", 0);
+  // The window stays hidden until its first frame is drawn, and is made for
+  // the renderer it gets (an OpenGL renderer would otherwise make it anew):
+  // it is mapped once, showing a picture at once.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  if (mayAccelerate) flags |= SDL_WINDOW_OPENGL;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window* window =
       SDL_CreateWindow("Little Words", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
@@ -140,11 +171,12 @@ int RunWindowed(const AppOptions& o) {
     return 1;
   }
   engine::Engine engine;
-  auto renderer = engine::Renderer::Create(window, {});
+  auto renderer = engine::Renderer::Create(window, rendering);
   if (!renderer) {
     SDL_DestroyWindow(window);
     return 1;
   }
+  engine::Log::Message("Renderer: " + renderer->driverName() + (renderer->isSoftware() ? " (software)" : ""));
   engine::AudioDevice::OpenReal();
   engine::EventSystem events(engine);
   int windowWidth = o.width, windowHeight = o.height;
@@ -154,20 +186,48 @@ int RunWindowed(const AppOptions& o) {
   StartScene(engine);
   renderer->Attach(engine);
 
-  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window);
+  const FramePacer pacer(display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0);
+  // While hidden or minimised nothing is drawn; the game still steps a few
+  // times a second for its sounds and music, and wakes at once for events.
+  constexpr int kHiddenWakeMs = 250;
+  bool hidden = false;
+  bool shown = false;
   Uint64 last = SDL_GetPerformanceCounter();
   bool running = true;
   while (running && !engine::Platform::quitRequested()) {
+    const Uint64 frameStart = SDL_GetPerformanceCounter();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    bool pending = hidden ? SDL_WaitEventTimeout(&event, kHiddenWakeMs) == 1 : SDL_PollEvent(&event) == 1;
+    for (; pending; pending = SDL_PollEvent(&event) == 1) {
       if (event.type == SDL_QUIT) running = false;
+      if (event.type == SDL_WINDOWEVENT) {
+        const Uint8 e = event.window.event;
+        if (e == SDL_WINDOWEVENT_HIDDEN || e == SDL_WINDOWEVENT_MINIMIZED) hidden = true;
+        if (e == SDL_WINDOWEVENT_SHOWN || e == SDL_WINDOWEVENT_RESTORED || e == SDL_WINDOWEVENT_EXPOSED)
+          hidden = (SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+      }
       renderer->HandleEvent(event);
       engine::Input::Feed(event);
     }
     Uint64 now = SDL_GetPerformanceCounter();
-    float dt = static_cast<float>(static_cast<double>(now - last) / frequency);
+    float dt = static_cast<float>(Seconds(now - last));
     last = now;
+    renderer->drawEachFrame = !hidden || !shown;
     engine.Step(dt);
+    if (!shown) {
+      // The first frame is drawn: show it (showing waits until the window is mapped).
+      SDL_ShowWindow(window);
+      renderer->Invalidate();
+      renderer->DrawFrame(true);
+      shown = true;
+      hidden = false;
+    }
+    if (hidden) continue;
+    const double sleep = pacer.SleepAfter(Seconds(frameStart), Seconds(SDL_GetPerformanceCounter()),
+                                          renderer->lastFrameDrew() && renderer->presentWaitsForDisplay());
+    if (sleep > 0) SDL_Delay(static_cast<Uint32>(sleep * 1000.0 + 0.5));
   }
   engine::Input::CloseSensors();
   renderer.reset();

@@ -6,11 +6,14 @@ namespace app {
 
 const char* Usage() {
   return "usage: littlewords [--windowed|--fullscreen] [--size WxH] [--resources DIR] [--data-dir DIR]\n"
-         "                   [--lang CODE] [--seed N]\n"
+         "                   [--lang CODE] [--seed N] [--renderer software|accelerated|auto]\n"
          "       littlewords --validate [DIR]\n"
          "       littlewords --headless [--script FILE] [--frames N] [--screenshot FILE]\n"
          "                   [--screenshot-dir DIR] [--sound-log FILE] [other options]\n"
          "\n"
+         "  --renderer KIND      software: SDL's software rasteriser; accelerated: OpenGL\n"
+         "                       or the like; auto (the default): accelerated where the\n"
+         "                       machine has a GPU. LW_RENDERER=KIND does the same.\n"
          "  --headless           no window and no sound card, a fixed step of 1/60 s\n"
          "  --script FILE        run the automation commands in FILE, then end\n"
          "                       (wait, frames, tap, press, release, drag, key back,\n"
@@ -34,6 +37,10 @@ bool ParseInt(const std::string& s, long long min, long long max, long long& out
   return true;
 }
 }  // namespace
+
+bool IsRendererName(const std::string& name) {
+  return name == "software" || name == "accelerated" || name == "auto";
+}
 
 std::optional<AppOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
   AppOptions o;
@@ -91,6 +98,12 @@ std::optional<AppOptions> ParseCommandLine(const std::vector<std::string>& args,
       if (!value(o.screenshot)) return std::nullopt;
     } else if (a == "--sound-log") {
       if (!value(o.soundLog)) return std::nullopt;
+    } else if (a == "--renderer") {
+      if (!value(o.renderer)) return std::nullopt;
+      if (!IsRendererName(o.renderer)) {
+        error = "--renderer wants software, accelerated or auto, not '" + o.renderer + "'";
+        return std::nullopt;
+      }
     } else if (a == "--frames") {
       if (!value(v)) return std::nullopt;
       if (!ParseInt(v, 0, 10000000, n)) {
