@@ -10,7 +10,10 @@
 //   screens by one manager width (towards +x and -x) over transitionTime
 //   along transitionCurve, and move the background the same way. A name
 //   without a template, or a template without a UIScreen, opens nothing and
-//   leaves the current screen (with a warning).
+//   leaves the current screen (with a warning). A change that does not
+//   finish, whatever the reason (a template that fails to build, a routine
+//   that throws or is stopped), leaves the manager usable: not
+//   transitioning, the old screen shown and taking input again.
 // - `popups` holds the open popups newest first; `popupsCount` is its size.
 // - The back key goes to the newest popup, else to the current screen; it
 //   does nothing during a change or while the load popup is up.
@@ -68,6 +71,9 @@ class ScreenManager : public engine::Component {
   // offsets 0; it becomes the last child.
   static void SetParent(engine::RectTransform* rt, engine::RectTransform* par);
 
+  // Ends a change that could not finish (see above).
+  void AbandonChange();
+
   // No live manager.
   static void ResetStaticsForTests();
 
@@ -80,4 +86,5 @@ class ScreenManager : public engine::Component {
  private:
   engine::Routine ChangeScreenProcess(std::string nextScreen, int direction);
   void BeginChange(const std::string& name, int direction);
+  bool changeFailed = false;  // the change begun last was abandoned
 };

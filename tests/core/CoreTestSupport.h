@@ -20,6 +20,9 @@
 #include "engine/platform/Platform.h"
 #include "engine/resources/ResourceStore.h"
 #include "engine/settings/SettingsStore.h"
+#include "games/GameSettings.h"
+#include "games/SetCustomThemePackImage.h"
+#include "games/SetThemePackAsset.h"
 #include "packs/ThemePackController.h"
 
 namespace testsupport {
@@ -30,6 +33,9 @@ inline void ResetCoreStatics() {
   Settings::ResetStaticsForTests();
   SingleVovar::ResetStaticsForTests();
   ThemePackController::ResetStaticsForTests();
+  GameSettings::ResetStaticsForTests();
+  SetThemePackAsset::ResetStaticsForTests();
+  SetCustomThemePackImage::ResetStaticsForTests();
   AudioManager::ResetStaticsForTests();
   engine::SettingsStore::CloseForTests();
   engine::ResourceStore::ReleaseAll();
