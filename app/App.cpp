@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -82,6 +83,41 @@ void StartScene(engine::Engine& engine) {
   engine.LoadScene(kStartScene);
 }
 
+// The CPU time of each frame of this thread, from the start of one frame's
+// input to the start of the next.
+class FrameTimes {
+ public:
+  void Attach(engine::Engine& engine) {
+    engine.AddPhaseHandler(
+        engine::Phase::Input,
+        [this] {
+          const double now = ThreadSeconds();
+          if (last >= 0) micros.push_back(static_cast<long>((now - last) * 1e6 + 0.5));
+          last = now;
+        },
+        -1000000);
+  }
+  bool Write(const fs::path& file) const {
+    std::FILE* f = std::fopen(file.string().c_str(), "w");
+    if (!f) {
+      engine::Log::Error("Cannot write the frame times to " + file.string());
+      return false;
+    }
+    for (long us : micros) std::fprintf(f, "%ld\n", us);
+    std::fclose(f);
+    return true;
+  }
+
+ private:
+  static double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+  }
+  double last = -1;
+  std::vector<long> micros;
+};
+
 int RunHeadless(const AppOptions& o) {
   std::optional<Script> script;
   if (!o.script.empty()) {
@@ -108,6 +144,11 @@ int RunHeadless(const AppOptions& o) {
   StartScene(engine);
   const float step = 1.0f / 60.0f;
   engine.Step(step);  // the starting scene is built at the end of the first frame
+  FrameTimes frameTimes;
+  if (!o.frameTimes.empty() && renderer) {
+    renderer->drawEachFrame = true;
+    frameTimes.Attach(engine);
+  }
 
   RunnerOptions runner;
   runner.step = step;
@@ -119,10 +160,15 @@ int RunHeadless(const AppOptions& o) {
       return false;
     };
 
-  if (script) return ScriptRunner(engine, runner).Run(*script);
-
-  int frames = o.frames >= 0 ? o.frames : 60;
-  for (int i = 1; i < frames && !engine::Platform::quitRequested(); ++i) engine.Step(step);
+  int status = 0;
+  if (script) {
+    status = ScriptRunner(engine, runner).Run(*script);
+  } else {
+    int frames = o.frames >= 0 ? o.frames : 60;
+    for (int i = 1; i < frames && !engine::Platform::quitRequested(); ++i) engine.Step(step);
+  }
+  if (!o.frameTimes.empty() && !frameTimes.Write(o.frameTimes)) status = status ? status : 1;
+  if (script) return status;
   if (!o.screenshot.empty()) {
     std::string error;
     if (!runner.screenshot) {
@@ -132,7 +178,7 @@ int RunHeadless(const AppOptions& o) {
       return 1;
     }
   }
-  return 0;
+  return status;
 }
 
 engine::RendererKind RendererKindFor(const AppOptions& o) {
@@ -222,9 +268,9 @@ int RunWindowed(const AppOptions& o) {
     renderer->drawEachFrame = !hidden || !shown;
     engine.Step(dt);
     if (!shown) {
-      // The first frame is drawn: show it (showing waits until the window is mapped).
+      // The first frame is drawn: show it (showing waits until the window is
+      // mapped; the renderer then presents the picture it kept).
       SDL_ShowWindow(window);
-      renderer->Invalidate();
       renderer->DrawFrame(true);
       shown = true;
       hidden = false;

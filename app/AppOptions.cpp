@@ -22,6 +22,8 @@ const char* Usage() {
          "  --frames N           without a script: run N frames (60), then end\n"
          "  --screenshot FILE    without a script: save the last frame as PNG\n"
          "  --sound-log FILE     write one line per sound started\n"
+         "  --frame-times FILE   draw every frame as a window would and write each\n"
+         "                       frame's CPU time (microseconds) to FILE\n"
          "  --validate [DIR]     check the resource store (DIR or the --resources folder),\n"
          "                       print its coverage per language and every fault, exit 1\n"
          "                       on any fault\n";
@@ -98,6 +100,8 @@ std::optional<AppOptions> ParseCommandLine(const std::vector<std::string>& args,
       if (!value(o.screenshot)) return std::nullopt;
     } else if (a == "--sound-log") {
       if (!value(o.soundLog)) return std::nullopt;
+    } else if (a == "--frame-times") {
+      if (!value(o.frameTimes)) return std::nullopt;
     } else if (a == "--renderer") {
       if (!value(o.renderer)) return std::nullopt;
       if (!IsRendererName(o.renderer)) {
@@ -121,6 +125,7 @@ std::optional<AppOptions> ParseCommandLine(const std::vector<std::string>& args,
                                : !o.screenshotDir.empty() ? "--screenshot-dir"
                                : !o.screenshot.empty()    ? "--screenshot"
                                : o.frames >= 0            ? "--frames"
+                               : !o.frameTimes.empty()    ? "--frame-times"
                                                           : nullptr;
     if (headlessOnly && !o.help) {
       error = std::string(headlessOnly) + " works only with --headless";

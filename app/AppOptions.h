@@ -20,6 +20,9 @@ struct AppOptions {
   std::string screenshot;    // one screenshot after the run (headless)
   std::string soundLog;
   int frames = -1;           // headless without a script: frames to run
+  // Headless: draw every frame (as a window would) and write each frame's
+  // CPU time in microseconds, one a line, to this file.
+  std::string frameTimes;
   // --renderer: "software", "accelerated" or "auto" (empty: $LW_RENDERER,
   // else auto: accelerated where there is a GPU).
   std::string renderer;

@@ -18,7 +18,7 @@ int Quarter(float v) { return static_cast<int>(std::lround(v * 256.0f)); }
 }  // namespace
 
 std::size_t PictureCache::KeyHash::operator()(const Key& k) const {
-  std::uint64_t h = k.source * 0x9e3779b97f4a7c15ULL ^ k.version ^ (static_cast<std::uint64_t>(k.color) << 20);
+  std::uint64_t h = k.source * 0x9e3779b97f4a7c15ULL ^ k.version;
   auto mix = [&h](std::uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
   for (float f : k.uv) {
     std::uint32_t bits;
@@ -57,7 +57,12 @@ PictureCache::Placement PictureCache::Find(const TextureSource* source, SDL_Text
   const bool upright = v[0].position.x == v[1].position.x && v[1].position.y == v[2].position.y;
   const int boxX = static_cast<int>(upright ? x0 : std::round(x0));
   const int boxY = static_cast<int>(upright ? y0 : std::round(y0));
-  const int boxW = static_cast<int>(std::ceil(x1 - x0)) + 1, boxH = static_cast<int>(std::ceil(y1 - y0)) + 1;
+  // An upright quad fills whole pixels (SDL cuts its size's fraction off
+  // too); a turned one gets a pixel of room for its edges.
+  const int boxW = upright ? static_cast<int>(x1 - x0) : static_cast<int>(std::ceil(x1 - x0)) + 1;
+  const int boxH = upright ? static_cast<int>(y1 - y0) : static_cast<int>(std::ceil(y1 - y0)) + 1;
+  const bool filled = upright && std::fabs(x1 - x0 - std::round(x1 - x0)) < 1e-3f &&
+                      std::fabs(y1 - y0 - std::round(y1 - y0)) < 1e-3f;
   if (boxW <= 0 || boxH <= 0) return {};
   int window[4] = {0, 0, boxW, boxH};
   if (static_cast<double>(boxW) * boxH > kWholeUpTo * screenW * screenH) {
@@ -73,8 +78,6 @@ PictureCache::Placement PictureCache::Find(const TextureSource* source, SDL_Text
   Key key{};
   key.source = source->id();
   key.version = source->version();
-  const SDL_Color c = v[0].color;
-  key.color = (static_cast<std::uint32_t>(c.r) << 24) | (c.g << 16) | (c.b << 8) | c.a;
   for (int i = 0; i < 3; ++i) {
     key.uv[2 * i] = v[i].tex_coord.x;
     key.uv[2 * i + 1] = v[i].tex_coord.y;
@@ -90,6 +93,7 @@ PictureCache::Placement PictureCache::Find(const TextureSource* source, SDL_Text
   if (auto it = entries.find(key); it != entries.end()) {
     it->second.lastUsed = frame;
     out.picture = it->second.picture;
+    out.opaque = it->second.opaque;
     return out;
   }
   auto [it, fresh] = seen.try_emplace(key, frame);
@@ -122,6 +126,7 @@ PictureCache::Placement PictureCache::Find(const TextureSource* source, SDL_Text
     local[i] = v[i];
     local[i].position.x -= dx;
     local[i].position.y -= dy;
+    local[i].color = SDL_Color{255, 255, 255, 255};  // tinted when copied
   }
   draw(texture, local, 6);
   SDL_SetTextureBlendMode(texture, textureBlend);
@@ -131,11 +136,14 @@ PictureCache::Placement PictureCache::Find(const TextureSource* source, SDL_Text
 
   Entry e;
   e.picture = picture;
+  // An upright quad of whole pixels and an opaque texture covers its box.
+  e.opaque = filled && window[0] == 0 && window[1] == 0 && source->opaque();
   e.bytes = static_cast<std::size_t>(window[2]) * static_cast<std::size_t>(window[3]) * 4;
   e.lastUsed = frame;
   used += e.bytes;
   entries.emplace(key, e);
   out.picture = picture;
+  out.opaque = e.opaque;
   return out;
 }
 

@@ -1,18 +1,20 @@
 #pragma once
 // PictureCache: for the software renderer, quads that are drawn scaled or
 // turned the same way frame after frame (the paper, the stains, a button's
-// picture, the dimmer's rays) are drawn once, at the size, turn and colour
-// they are seen, into an upright picture; later frames copy that picture,
-// which SDL's software rasteriser does many times faster than scaling or
-// turning a texture.
+// picture, the dimmer's rays) are drawn once, at the size and turn they are
+// seen, into an upright picture; later frames copy that picture tinted by
+// the quad's colour, which SDL's software rasteriser does many times faster
+// than scaling or turning a texture. A fading or sliding quad keeps its
+// picture.
 //
 // What a caller may rely on:
 // - Find gives a picture only for a quad seen alike in a recent frame
 //   before (a picture made for one frame of an animation would be waste);
 //   otherwise null, and the caller draws the quad itself.
-// - Alike means the same texture and pixel version, texture coordinates,
-//   colour and shape; only the place may differ. The picture lands on whole
-//   pixels, at most half a pixel from where the quad would be.
+// - Alike means the same texture and pixel version, texture coordinates
+//   and shape; the place and the colour may differ. The picture lands on
+//   whole pixels where SDL would put an upright quad, a turned one at most
+//   half a pixel from where it would be.
 // - A quad much larger than the screen keeps only the part that is seen.
 // - Pictures not used for a while, or past the memory budget (oldest
 //   first), are freed at EndFrame. Clear frees everything (a lost device).
@@ -39,8 +41,9 @@ class PictureCache {
   PictureCache& operator=(const PictureCache&) = delete;
 
   struct Placement {
-    SDL_Texture* picture = nullptr;  // null: not cached, draw the quad directly
+    SDL_Texture* picture = nullptr;  // null: not cached, draw the quad directly; tint it by the quad's colour
     SDL_Rect where{0, 0, 0, 0};      // output pixels
+    bool opaque = false;             // every pixel opaque: copied without blending when the colour is
   };
   // The cached picture of the flat quad `v` (six vertices, as IsFlatQuad
   // accepts) drawn with `texture` (made from `source`) on a w x h screen.
@@ -56,7 +59,6 @@ class PictureCache {
   struct Key {
     std::uint64_t source;
     std::uint32_t version;
-    std::uint32_t color;
     float uv[6];
     int edges[4];   // the quad's two sides, in 1/256 pixel
     int window[4];  // the part kept, relative to the quad's box
@@ -67,6 +69,7 @@ class PictureCache {
   };
   struct Entry {
     SDL_Texture* picture = nullptr;
+    bool opaque = false;
     std::size_t bytes = 0;
     long long lastUsed = 0;
   };

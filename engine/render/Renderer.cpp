@@ -253,10 +253,10 @@ void Renderer::HandleEvent(const SDL_Event& event) {
       case SDL_WINDOWEVENT_MAXIMIZED:
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-      case SDL_WINDOWEVENT_SHOWN:
-        RefreshSize();
-        Invalidate();
+        RefreshSize();  // a new size redraws the whole frame
+        if (event.window.event == SDL_WINDOWEVENT_RESTORED) presentPending = true;
         break;
+      case SDL_WINDOWEVENT_SHOWN:
       case SDL_WINDOWEVENT_EXPOSED:
         // The window lost what it showed: show the kept picture again (an
         // accelerated renderer keeps none and draws the frame again).
@@ -320,6 +320,11 @@ void Renderer::DrawFrame(bool present) {
 }
 
 void Renderer::Present(const DirtyRegion& region) {
+  // A hidden window shows nothing: it gets the whole picture once shown.
+  if (SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) {
+    presentPending = true;
+    return;
+  }
   presentPending = false;
   if (!software) {
     SDL_RenderPresent(renderer);
@@ -460,7 +465,11 @@ void Renderer::RasteriseRegion(const DirtyRegion& region, Color32 bg, bool usePi
         const PictureCache::Placement placed =
             usePictures ? pictures->Find(c.texture, texture, v, outputWidth, outputHeight) : PictureCache::Placement{};
         if (placed.picture) {
-          flush();
+          const SDL_Color tint = v[0].color;
+          SDL_SetTextureColorMod(placed.picture, tint.r, tint.g, tint.b);
+          SDL_SetTextureAlphaMod(placed.picture, tint.a);
+          SDL_SetTextureBlendMode(placed.picture,
+                                  placed.opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
           SDL_RenderCopy(renderer, placed.picture, nullptr, &placed.where);
           continue;
         }
