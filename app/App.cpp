@@ -19,6 +19,7 @@
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/ResourceStore.h"
@@ -99,6 +100,7 @@ int RunHeadless(const AppOptions& o) {
   engine::Engine engine;
   engine::AudioDevice::OpenHeadless();
   engine::EventSystem events(engine);
+  engine::PhysicsWorld physics(engine);
   engine::Input::SetScreenSize(o.width, o.height);
   // Headless frames are drawn only when a screenshot asks: the software
   // rasteriser is slow and nobody looks in between.
@@ -154,6 +156,7 @@ int RunWindowed(const AppOptions& o) {
   }
   engine::AudioDevice::OpenReal();
   engine::EventSystem events(engine);
+  engine::PhysicsWorld physics(engine);
   int windowWidth = o.width, windowHeight = o.height;
   SDL_GetWindowSize(window, &windowWidth, &windowHeight);
   engine::Input::SetScreenSize(windowWidth, windowHeight);

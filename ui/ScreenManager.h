@@ -6,10 +6,15 @@
 // What a caller may rely on:
 // - One screen change at a time: ChangeScreen is refused while a change is
 //   under way, a popup is open or the load popup is up, ChangeScreenForced
-//   (the load popup's own swap) only while a change is under way. Direction 0 swaps in the same step; 1 and -1 slide
-//   both screens by one manager width (towards +x and -x) over transitionTime along transitionCurve, and move the
-//   background the same way. A name without a template, or a template without a UIScreen, opens nothing and leaves the
-//   current screen (with a warning).
+//   (the load popup's own swap) only while a change is under way. Direction
+//   0 swaps in the same step; 1 and -1 slide both screens by one manager
+//   width (towards +x and -x) over transitionTime along transitionCurve, and
+//   move the background the same way. A name without a template, or a
+//   template without a UIScreen, opens nothing and leaves the current screen
+//   (with a warning). A change that does not finish, whatever the reason (a
+//   template that fails to build, a routine that throws or is stopped),
+//   leaves the manager usable: not transitioning, the old screen shown and
+//   taking input again.
 // - `popups` holds the open popups newest first; `popupsCount` is its size.
 // - The back key goes to the newest popup, else to the current screen; it
 //   does nothing during a change or while the load popup is up. No popup
@@ -71,6 +76,9 @@ class ScreenManager : public engine::Component {
   // offsets 0; it becomes the last child.
   static void SetParent(engine::RectTransform* rt, engine::RectTransform* par);
 
+  // Ends a change that could not finish (see above).
+  void AbandonChange();
+
   // No live manager.
   static void ResetStaticsForTests();
 
@@ -83,4 +91,5 @@ class ScreenManager : public engine::Component {
  private:
   engine::Routine ChangeScreenProcess(std::string nextScreen, int direction);
   void BeginChange(const std::string& name, int direction);
+  bool changeFailed = false;  // the change begun last was abandoned
 };
