@@ -30,6 +30,7 @@
 #include "engine/templates/SceneDump.h"
 #include "engine/templates/Template.h"
 #include "games/GameServicesDump.h"
+#include "menus/LoadGamePopupDump.h"
 #include "packs/CoreServicesDump.h"
 #include "ui/UIServicesDump.h"
 
@@ -69,7 +70,11 @@ constexpr const char* kStartTemplate = "Scenes/Main";
 void StartScene(engine::Engine& engine) {
   engine::SceneDump::AddSection("core", CoreServicesDump);
   engine::SceneDump::AddSection("audio", AudioServicesDump);
-  engine::SceneDump::AddSection("ui", UIServicesDump);
+  engine::SceneDump::AddSection("ui", [] {
+    nlohmann::json ui = UIServicesDump();
+    AddLoadGamePopupDump(ui);
+    return ui;
+  });
   engine::SceneDump::AddSection("game", GameServicesDump);
   if (engine::ResourceStore::Exists(engine::AssetKind::Template, kStartTemplate)) {
     engine::RegisterTemplateScene(engine, kStartScene, kStartTemplate);
