@@ -153,8 +153,10 @@ void GameMemory::Deal(int setup, const std::vector<int>& pool, const std::shared
   const engine::Vector2 centre = board->anchoredPosition();
   const int count = static_cast<int>(pool.size());
   // A short list (fewer cards than cells) is laid out in the middle of the
-  // board, its last row centred; a full board fills every cell.
+  // board in rows of equal length, as few as it needs; a full board fills
+  // every cell.
   const int usedRows = (count + columns - 1) / columns;
+  const int perRow = (count + usedRows - 1) / usedRows;
   const float rowShift = static_cast<float>(rows - usedRows) * (gy + ch) * 0.5f;
   // Cards lie just above the board, under the buttons, texts and effects.
   const int firstIndex = gameObject()->GetSiblingIndex() + 1;
@@ -174,8 +176,8 @@ void GameMemory::Deal(int setup, const std::vector<int>& pool, const std::shared
     rt->SetLocalScale({1, 1, 1});
     rt->SetAnchorMin({0.5f, 0.5f});
     rt->SetAnchorMax({0.5f, 0.5f});
-    const int col = i % columns, row = i / columns;
-    const int inRow = std::min(columns, count - row * columns);
+    const int col = i % perRow, row = i / perRow;
+    const int inRow = std::min(perRow, count - row * perRow);
     const float colShift = static_cast<float>(columns - inRow) * (gx + cw) * 0.5f;
     rt->SetAnchoredPosition(centre + engine::Vector2{-w / 2 + gx * static_cast<float>(col + 1) +
                                                          cw * (static_cast<float>(col) + 0.5f) + colShift,
