@@ -19,6 +19,7 @@
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/ResourceStore.h"
@@ -27,6 +28,7 @@
 #include "engine/templates/SceneDump.h"
 #include "engine/templates/Template.h"
 #include "games/GameServicesDump.h"
+#include "menus/LoadGamePopupDump.h"
 #include "packs/CoreServicesDump.h"
 #include "ui/UIServicesDump.h"
 
@@ -66,7 +68,11 @@ constexpr const char* kStartTemplate = "Scenes/Main";
 void StartScene(engine::Engine& engine) {
   engine::SceneDump::AddSection("core", CoreServicesDump);
   engine::SceneDump::AddSection("audio", AudioServicesDump);
-  engine::SceneDump::AddSection("ui", UIServicesDump);
+  engine::SceneDump::AddSection("ui", [] {
+    nlohmann::json ui = UIServicesDump();
+    AddLoadGamePopupDump(ui);
+    return ui;
+  });
   engine::SceneDump::AddSection("game", GameServicesDump);
   if (engine::ResourceStore::Exists(engine::AssetKind::Template, kStartTemplate)) {
     engine::RegisterTemplateScene(engine, kStartScene, kStartTemplate);
@@ -94,6 +100,7 @@ int RunHeadless(const AppOptions& o) {
   engine::Engine engine;
   engine::AudioDevice::OpenHeadless();
   engine::EventSystem events(engine);
+  engine::PhysicsWorld physics(engine);
   engine::Input::SetScreenSize(o.width, o.height);
   // Headless frames are drawn only when a screenshot asks: the software
   // rasteriser is slow and nobody looks in between.
@@ -149,6 +156,7 @@ int RunWindowed(const AppOptions& o) {
   }
   engine::AudioDevice::OpenReal();
   engine::EventSystem events(engine);
+  engine::PhysicsWorld physics(engine);
   int windowWidth = o.width, windowHeight = o.height;
   SDL_GetWindowSize(window, &windowWidth, &windowHeight);
   engine::Input::SetScreenSize(windowWidth, windowHeight);

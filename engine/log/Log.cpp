@@ -40,6 +40,9 @@ void Error(std::string_view text) { Write(LogLevel::Error, text); }
 void WarningOnce(std::string_view key, std::string_view text) {
   if (OnceKeys().insert(std::string(key)).second) Warning(text);
 }
+void ErrorOnce(std::string_view key, std::string_view text) {
+  if (OnceKeys().insert(std::string(key)).second) Error(text);
+}
 void ResetOnce() { OnceKeys().clear(); }
 void SetEchoToStderr(bool echo_) { echo = echo_; }
 }  // namespace Log

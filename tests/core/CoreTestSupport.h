@@ -21,6 +21,8 @@
 #include "engine/resources/ResourceStore.h"
 #include "engine/settings/SettingsStore.h"
 #include "games/GameSettings.h"
+#include "games/SetCustomThemePackImage.h"
+#include "games/SetThemePackAsset.h"
 #include "packs/ThemePackController.h"
 
 namespace testsupport {
@@ -32,6 +34,8 @@ inline void ResetCoreStatics() {
   SingleVovar::ResetStaticsForTests();
   ThemePackController::ResetStaticsForTests();
   GameSettings::ResetStaticsForTests();
+  SetThemePackAsset::ResetStaticsForTests();
+  SetCustomThemePackImage::ResetStaticsForTests();
   AudioManager::ResetStaticsForTests();
   engine::SettingsStore::CloseForTests();
   engine::ResourceStore::ReleaseAll();
