@@ -74,16 +74,16 @@ class PackagedGame {
     engine::AudioDevice::Close();
   }
 
-  // What the pack grid and the load popup do: the selection, the mode's
-  // theme and music, and the memory screen.
+  // What the main menu and the pack grid do: the mode, the selection, and
+  // the load popup, which swaps in the memory screen behind its cover.
   void OpenMemory(const std::string& selection) {
     Run("wait 0.5");
     GameSettings::selectedPacks = selection;
     UIEventHelper* helper = UIEventHelper::instance();
     ASSERT_TRUE(helper);
     helper->ChangeGameMode(3);
-    helper->ChangeBGM(1);
-    helper->ChangeScreen("GameMemory");
+    helper->ShowLoadGamePopup();
+    Run("wait 2.5");
   }
 
   // Runs script lines (screenshots and dumps go to the folder).
@@ -136,7 +136,7 @@ TEST(MemoryPackaged, EveryBoardSizeFitsTheScreenAtEachAspect) {
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     PackagedGame game(OutputFolder(scratch, size), w, h);
     game.OpenMemory("animals");
-    game.Run("wait 2\nscreenshot size1.png\n");
+    game.Run("screenshot size1.png\n");
     GameMemory* memory = GameMemory::memory();
     ASSERT_TRUE(memory);
     for (int setup : {0, 2, 3}) {
@@ -182,7 +182,7 @@ TEST(MemoryPackaged, AWrongPairTurnsBackEveryRightPairMatchesAndANewBoardArrives
   testsupport::ScratchDir scratch;
   PackagedGame game(OutputFolder(scratch, "play"), 1280, 720);
   game.OpenMemory("animals");
-  game.Run("wait 2\nscreenshot 1-dealt.png\ndump 1-dealt.json\n");
+  game.Run("screenshot 1-dealt.png\ndump 1-dealt.json\n");
   const nlohmann::json first = game.Game();
   ASSERT_EQ(first["cards"].size(), 12u);
   const Pairs pairs = FindPairs(first["cards"]);
