@@ -78,8 +78,9 @@ void ReadSettings(Sprite& sprite, const fs::path& file, const std::string& path)
   if (j.contains("pivot") && !FieldCodec<Vector2>::Read(j["pivot"], sprite.pivot, none))
     Log::Warning("Sprite '" + path + "': pivot must be [x, y]");
   if (j.contains("pixelsPerUnit")) {
-    if (j["pixelsPerUnit"].is_number() && j["pixelsPerUnit"].get<float>() > 0)
-      sprite.pixelsPerUnit = j["pixelsPerUnit"].get<float>();
+    float ppu = 0;
+    if (ReadNumber(j["pixelsPerUnit"], ppu) && ppu > 0)
+      sprite.pixelsPerUnit = ppu;
     else
       Log::Warning("Sprite '" + path + "': pixelsPerUnit must be a positive number");
   }
