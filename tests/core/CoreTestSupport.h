@@ -22,6 +22,7 @@
 #include "engine/settings/SettingsStore.h"
 #include "games/GameSettings.h"
 #include "games/SetCustomThemePackImage.h"
+#include "games/MatchGamePart.h"
 #include "games/SetThemePackAsset.h"
 #include "packs/ThemePackController.h"
 
@@ -35,6 +36,7 @@ inline void ResetCoreStatics() {
   ThemePackController::ResetStaticsForTests();
   GameSettings::ResetStaticsForTests();
   SetThemePackAsset::ResetStaticsForTests();
+  MatchGamePart::ResetStaticsForTests();
   SetCustomThemePackImage::ResetStaticsForTests();
   AudioManager::ResetStaticsForTests();
   engine::SettingsStore::CloseForTests();
