@@ -104,7 +104,13 @@ void MatchPinController::SetAsset() {
     rt->SetAnchorMax({0.5f, 0});
     rt->SetAnchoredPosition(
         {step * static_cast<float>(k) - step * static_cast<float>(n - 1) * 0.5f, -h * static_cast<float>(k % 2)});
-    if (auto* image = pin->GetComponent<engine::Image>()) image->SetNativeSize();
+    if (auto* image = pin->GetComponent<engine::Image>()) {
+      image->SetNativeSize();
+      // Along each row of the honeycomb, then on from the middle of the
+      // list in the lower row: no two touching pins share a tint.
+      if (!pinColors.empty())
+        image->color = pinColors[static_cast<size_t>(k / 2 + (k % 2) * 3) % pinColors.size()];
+    }
     // Without a picture the size stays the template's; the anchors must
     // still meet at the top centre, not span the controller upside down.
     if (rt->anchorMax() != rt->anchorMin()) rt->SetAnchorMax(rt->anchorMin());
@@ -139,6 +145,7 @@ LW_REGISTER_COMPONENT(MatchPinController) {
       .Field("wordIndex", &MatchPinController::wordIndex)
       .Field("letters", &MatchPinController::letters)
       .Field("matchGamePart", &MatchPinController::matchGamePart)
+      .Field("pinColors", &MatchPinController::pinColors)
       .Action("SetAsset", &MatchPinController::SetAsset)
       .Action("PlaySound", &MatchPinController::PlaySound);
 }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/Color.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
 #include "engine/scene/Object.h"
@@ -39,6 +40,9 @@ class MatchPinController : public engine::Component {
   // The pin objects, in the order they were set out.
   std::vector<engine::Ref<engine::GameObject>> letters;
   engine::Ref<MatchGamePart> matchGamePart;
+  // Tints of the pin tiles, taken in turn along each row (touching pins
+  // differ when there are at least four); empty keeps the template's colour.
+  std::vector<engine::Color> pinColors;
 
   struct Pin {
     std::string letter;  // lower case

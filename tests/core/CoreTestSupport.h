@@ -22,6 +22,7 @@
 #include "engine/settings/SettingsStore.h"
 #include "games/GameSettings.h"
 #include "games/SetCustomThemePackImage.h"
+#include "games/GameMatch.h"
 #include "games/MatchGamePart.h"
 #include "games/SetThemePackAsset.h"
 #include "packs/ThemePackController.h"
@@ -37,6 +38,7 @@ inline void ResetCoreStatics() {
   GameSettings::ResetStaticsForTests();
   SetThemePackAsset::ResetStaticsForTests();
   MatchGamePart::ResetStaticsForTests();
+  GameMatch::ResetStaticsForTests();
   SetCustomThemePackImage::ResetStaticsForTests();
   AudioManager::ResetStaticsForTests();
   engine::SettingsStore::CloseForTests();

@@ -54,15 +54,15 @@ class MatchTest : public UiFrameworkTest {
     engine::AudioDevice::OpenHeadless();
     engine::Platform::SetSystemLanguageOverride(engine::SystemLanguage::Portuguese);
     const std::filesystem::path store(LW_RESOURCES_DIR);
-    for (const char* file :
-         {"Objects/MatchGamePart.json", "Objects/MatchLetter.json", "Objects/MatchPin.json", "Objects/Stars.json",
-          "Textures/tile_pin.png", "Textures/tile_slot.png", "Textures/star_particle.png", "Textures/stain1.png"})
+    for (const char* file : {"Objects/MatchGamePart.json", "Objects/MatchLetter.json", "Objects/MatchPin.json",
+                             "Objects/Stars.json", "Screens/GameMatch.json", "Textures/tile_pin.png",
+                             "Textures/tile_slot.png", "Textures/star_particle.png", "Textures/stain1.png"})
       statics.resources.Put(file, ReadFile(store / file));
-    for (const char* clip :
-         {"Localization/fr/Audio/alphabet/a", "Localization/fr/Audio/alphabet/b", "Localization/fr/Audio/alphabet/n",
-          "Localization/fr/Audio/alphabet/ns", "Localization/fr/Audio/alphabet/o", "Audio/fx_letterMatch"})
-      statics.resources.Put(std::string(clip) + ".wav", ConstantWav(4800));
-    for (const char* word : {"ThemePacks/audio/fr/test/w0", "ThemePacks/audio/fr/test/w1"})
+    for (const char* letter : {"a", "b", "c", "e", "h", "i", "n", "ns", "o", "t"})
+      statics.resources.Put(std::string("Localization/fr/Audio/alphabet/") + letter + ".wav", ConstantWav(4800));
+    statics.resources.Put("Audio/fx_letterMatch.wav", ConstantWav(4800));
+    for (const char* word : {"ThemePacks/audio/fr/test/w0", "ThemePacks/audio/fr/test/w1",
+                             "ThemePacks/audio/fr/animals/cat", "ThemePacks/audio/fr/animals/dog"})
       statics.resources.Put(std::string(word) + ".wav", ConstantWav(4800));
     SoundLog::Open(scratch.path() / "sounds.log");
     BuildAppRoot(engine, {});
