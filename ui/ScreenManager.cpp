@@ -89,7 +89,7 @@ void ScreenManager::SetParent(engine::RectTransform* rt, engine::RectTransform* 
 }
 
 void ScreenManager::ChangeScreen(const std::string& name, int direction) {
-  if (transitioning || popupsCount != 0) return;
+  if (transitioning || popupsCount != 0 || loadGamePopupExists()) return;
   BeginChange(name, direction);
 }
 
@@ -181,6 +181,10 @@ engine::Routine ScreenManager::ChangeScreenProcess(std::string nextScreen, int d
 }
 
 UIPopup* ScreenManager::CreatePopup(const std::string& popupName) {
+  if (loadGamePopupExists()) {
+    engine::Log::Message("ScreenManager: the popup '" + popupName + "' does not open under the load popup");
+    return nullptr;
+  }
   engine::GameObject* object = InstantiateFrom(AssetsPath::Popups, popupName, gameObject());
   if (!object) return nullptr;
   object->name = popupName;
@@ -208,7 +212,14 @@ void ScreenManager::ShowLoadGamePopup() {
   if (loadGamePopupExists()) return;
   engine::GameObject* object = InstantiateFrom(AssetsPath::Popups, "LoadGamePopup", gameObject());
   if (!object) return;
-  loadGamePopup = object;
+  object->name = "LoadGamePopup";
+  // The load popup registers itself in its creation step. A template without
+  // one would cover the screen for good: it opens nothing.
+  if (loadGamePopup.Get() != object) {
+    engine::Log::Warning("ScreenManager: the popup template 'LoadGamePopup' has no LoadGamePopup");
+    engine::Destroy(object);
+    return;
+  }
   SetParent(object->rectTransform(), rect());
 }
 

@@ -435,6 +435,26 @@ TEST_F(ScreenManagerTest, SelectingAModeDoesNothingWhileAPopupIsOpen) {
   EXPECT_FALSE(menu->IsInvoking("GoToPackMenu"));
 }
 
+TEST_F(ScreenManagerTest, APopupOpenedBeforeTheSlideLeavesTheMenuUsableOnceItCloses) {
+  // A mode, at once the language button, the popup closed, a mode again.
+  StartScene(false, true);
+  UIScreen* menu = manager->currentScreen.Get();
+  menu->MainMenuSelectMode(2);
+  UIPopup* popup = manager->CreatePopup("SecondPopup");
+  Seconds(0.35f);
+  EXPECT_EQ(ScreenName(), "MainMenu") << "the slide is refused while the popup is open";
+  EXPECT_FALSE(manager->transitioning);
+  Seconds(0.5f);
+  popup->End();
+  Seconds(1);
+  ASSERT_EQ(manager->popupsCount, 0);
+  EXPECT_TRUE(menu->allowInput());
+  menu->MainMenuSelectMode(3);
+  Seconds(0.35f);
+  EXPECT_EQ(ScreenName(), "PackMenu");
+  EXPECT_EQ(manager->selectedGameMode, 3);
+}
+
 TEST_F(ScreenManagerTest, WithoutADimmerPopupsOpenAndCloseUndimmed) {
   StartScene();
   engine::Destroy(dimmer()->gameObject());
