@@ -11,37 +11,20 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "audio/AudioManager.h"
-#include "core/LanguageManager.h"
-#include "core/ResourcesManager.h"
-#include "core/Settings.h"
-#include "core/SingleVovar.h"
+#include "core/CoreTestSupport.h"
 #include "engine/resources/ResourceStore.h"
 #include "engine/scene/Engine.h"
-#include "engine/settings/SettingsStore.h"
 #include "engine/templates/Template.h"
 #include "engine/ui/Canvas.h"
-#include "packs/ThemePackController.h"
-#include "ui/ScreenManager.h"
-#include "ui/UIBackground.h"
-#include "ui/UIEventHelper.h"
-#include "ui/UIPopup.h"
+#include "ui/UiFrameworkSupport.h"
 
 namespace {
 
-// The services' statics, as a fresh start has them.
+// Every service's statics as a fresh start has them: the tests' own list,
+// so a new service is reset here as soon as the tests reset it.
 void ResetStatics() {
-  ResourcesManager::ResetStaticsForTests();
-  LanguageManager::ResetStaticsForTests();
-  Settings::ResetStaticsForTests();
-  SingleVovar::ResetStaticsForTests();
-  ThemePackController::ResetStaticsForTests();
-  AudioManager::ResetStaticsForTests();
-  ScreenManager::ResetStaticsForTests();
-  UIPopup::ResetStaticsForTests();
-  UIEventHelper::ResetStaticsForTests();
-  UIBackground::ResetStaticsForTests();
-  engine::SettingsStore::CloseForTests();
+  testsupport::ResetCoreStatics();
+  testsupport::ResetUiStatics();
 }
 
 }  // namespace
