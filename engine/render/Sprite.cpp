@@ -138,6 +138,15 @@ std::shared_ptr<Sprite> Sprite::Missing(const std::string& path) {
   return sprite;
 }
 
+Color32 Sprite::PixelAt(int index) const {
+  const SDL_Surface* s = surface();
+  if (!s || index < 0 || index >= pixelCount()) return {};
+  // RGBA32 surfaces are never run-length encoded: no lock is needed.
+  const auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<ptrdiff_t>(index / s->w) * s->pitch;
+  const Uint8* p = row + static_cast<ptrdiff_t>(index % s->w) * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
 bool FieldCodec<std::shared_ptr<Sprite>>::Read(const nlohmann::json& j, std::shared_ptr<Sprite>& v,
                                                const FieldContext&) {
   if (j.is_null()) {
