@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
 
+#include "app/FramePacer.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/StartScene.h"
@@ -28,6 +30,7 @@
 #include "engine/templates/SceneDump.h"
 #include "engine/templates/Template.h"
 #include "games/GameServicesDump.h"
+#include "menus/LoadGamePopupDump.h"
 #include "packs/CoreServicesDump.h"
 #include "ui/UIServicesDump.h"
 
@@ -67,7 +70,11 @@ constexpr const char* kStartTemplate = "Scenes/Main";
 void StartScene(engine::Engine& engine) {
   engine::SceneDump::AddSection("core", CoreServicesDump);
   engine::SceneDump::AddSection("audio", AudioServicesDump);
-  engine::SceneDump::AddSection("ui", UIServicesDump);
+  engine::SceneDump::AddSection("ui", [] {
+    nlohmann::json ui = UIServicesDump();
+    AddLoadGamePopupDump(ui);
+    return ui;
+  });
   engine::SceneDump::AddSection("game", GameServicesDump);
   if (engine::ResourceStore::Exists(engine::AssetKind::Template, kStartTemplate)) {
     engine::RegisterTemplateScene(engine, kStartScene, kStartTemplate);
@@ -80,6 +87,41 @@ void StartScene(engine::Engine& engine) {
   }
   engine.LoadScene(kStartScene);
 }
+
+// The CPU time of each frame of this thread, from the start of one frame's
+// input to the start of the next.
+class FrameTimes {
+ public:
+  void Attach(engine::Engine& engine) {
+    engine.AddPhaseHandler(
+        engine::Phase::Input,
+        [this] {
+          const double now = ThreadSeconds();
+          if (last >= 0) micros.push_back(static_cast<long>((now - last) * 1e6 + 0.5));
+          last = now;
+        },
+        -1000000);
+  }
+  bool Write(const fs::path& file) const {
+    std::FILE* f = std::fopen(file.string().c_str(), "w");
+    if (!f) {
+      engine::Log::Error("Cannot write the frame times to " + file.string());
+      return false;
+    }
+    for (long us : micros) std::fprintf(f, "%ld\n", us);
+    std::fclose(f);
+    return true;
+  }
+
+ private:
+  static double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+  }
+  double last = -1;
+  std::vector<long> micros;
+};
 
 int RunHeadless(const AppOptions& o) {
   std::optional<Script> script;
@@ -107,6 +149,11 @@ int RunHeadless(const AppOptions& o) {
   StartScene(engine);
   const float step = 1.0f / 60.0f;
   engine.Step(step);  // the starting scene is built at the end of the first frame
+  FrameTimes frameTimes;
+  if (!o.frameTimes.empty() && renderer) {
+    renderer->drawEachFrame = true;
+    frameTimes.Attach(engine);
+  }
 
   RunnerOptions runner;
   runner.step = step;
@@ -118,10 +165,15 @@ int RunHeadless(const AppOptions& o) {
       return false;
     };
 
-  if (script) return ScriptRunner(engine, runner).Run(*script);
-
-  int frames = o.frames >= 0 ? o.frames : 60;
-  for (int i = 1; i < frames && !engine::Platform::quitRequested(); ++i) engine.Step(step);
+  int status = 0;
+  if (script) {
+    status = ScriptRunner(engine, runner).Run(*script);
+  } else {
+    int frames = o.frames >= 0 ? o.frames : 60;
+    for (int i = 1; i < frames && !engine::Platform::quitRequested(); ++i) engine.Step(step);
+  }
+  if (!o.frameTimes.empty() && !frameTimes.Write(o.frameTimes)) status = status ? status : 1;
+  if (script) return status;
   if (!o.screenshot.empty()) {
     std::string error;
     if (!runner.screenshot) {
@@ -131,11 +183,41 @@ int RunHeadless(const AppOptions& o) {
       return 1;
     }
   }
-  return 0;
+  return status;
+}
+
+engine::RendererKind RendererKindFor(const AppOptions& o) {
+  std::string name = o.renderer;
+  if (name.empty())
+    if (const char* env = std::getenv("LW_RENDERER")) {
+      name = env;
+      if (!IsRendererName(name)) {
+        engine::Log::Warning("LW_RENDERER='" + name + "' is not software, accelerated or auto; choosing by machine");
+        name = "auto";
+      }
+    }
+  if (name == "software") return engine::RendererKind::Software;
+  if (name == "accelerated") return engine::RendererKind::Accelerated;
+  return engine::RendererKind::Automatic;
+}
+
+double Seconds(Uint64 counter) {
+  return static_cast<double>(counter) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 int RunWindowed(const AppOptions& o) {
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  engine::RendererOptions rendering;
+  rendering.kind = RendererKindFor(o);
+  const bool mayAccelerate = rendering.kind == engine::RendererKind::Accelerated ||
+                             (rendering.kind == engine::RendererKind::Automatic && engine::Renderer::GraphicsDevicePresent());
+  // A software OpenGL starts a rasteriser thread per core; two draw this
+  // game's frames as fast (only where nobody chose otherwise).
+  if (mayAccelerate) setenv("LP_NUM_THREADS", "2", 0);
+  // The window stays hidden until its first frame is drawn, and is made for
+  // the renderer it gets (an OpenGL renderer would otherwise make it anew):
+  // it is mapped once, showing a picture at once.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  if (mayAccelerate) flags |= SDL_WINDOW_OPENGL;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window* window =
       SDL_CreateWindow("Little Words", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
@@ -144,11 +226,12 @@ int RunWindowed(const AppOptions& o) {
     return 1;
   }
   engine::Engine engine;
-  auto renderer = engine::Renderer::Create(window, {});
+  auto renderer = engine::Renderer::Create(window, rendering);
   if (!renderer) {
     SDL_DestroyWindow(window);
     return 1;
   }
+  engine::Log::Message("Renderer: " + renderer->driverName() + (renderer->isSoftware() ? " (software)" : ""));
   engine::AudioDevice::OpenReal();
   engine::EventSystem events(engine);
   engine::PhysicsWorld physics(engine);
@@ -159,20 +242,48 @@ int RunWindowed(const AppOptions& o) {
   StartScene(engine);
   renderer->Attach(engine);
 
-  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window);
+  const FramePacer pacer(display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0);
+  // While hidden or minimised nothing is drawn; the game still steps a few
+  // times a second for its sounds and music, and wakes at once for events.
+  constexpr int kHiddenWakeMs = 250;
+  bool hidden = false;
+  bool shown = false;
   Uint64 last = SDL_GetPerformanceCounter();
   bool running = true;
   while (running && !engine::Platform::quitRequested()) {
+    const Uint64 frameStart = SDL_GetPerformanceCounter();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    bool pending = hidden ? SDL_WaitEventTimeout(&event, kHiddenWakeMs) == 1 : SDL_PollEvent(&event) == 1;
+    for (; pending; pending = SDL_PollEvent(&event) == 1) {
       if (event.type == SDL_QUIT) running = false;
+      if (event.type == SDL_WINDOWEVENT) {
+        const Uint8 e = event.window.event;
+        if (e == SDL_WINDOWEVENT_HIDDEN || e == SDL_WINDOWEVENT_MINIMIZED) hidden = true;
+        if (e == SDL_WINDOWEVENT_SHOWN || e == SDL_WINDOWEVENT_RESTORED || e == SDL_WINDOWEVENT_EXPOSED)
+          hidden = (SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+      }
       renderer->HandleEvent(event);
       engine::Input::Feed(event);
     }
     Uint64 now = SDL_GetPerformanceCounter();
-    float dt = static_cast<float>(static_cast<double>(now - last) / frequency);
+    float dt = static_cast<float>(Seconds(now - last));
     last = now;
+    renderer->drawEachFrame = !hidden || !shown;
     engine.Step(dt);
+    if (!shown) {
+      // The first frame is drawn: show it (showing waits until the window is
+      // mapped; the renderer then presents the picture it kept).
+      SDL_ShowWindow(window);
+      renderer->DrawFrame(true);
+      shown = true;
+      hidden = false;
+    }
+    if (hidden) continue;
+    const double sleep = pacer.SleepAfter(Seconds(frameStart), Seconds(SDL_GetPerformanceCounter()),
+                                          renderer->lastFrameDrew() && renderer->presentWaitsForDisplay());
+    if (sleep > 0) SDL_Delay(static_cast<Uint32>(sleep * 1000.0 + 0.5));
   }
   engine::Input::CloseSensors();
   renderer.reset();

@@ -21,7 +21,13 @@ void UIScreen::MainMenuSelectMode(int mode) {
   // scheduled whatever the sound does.
   engine::Engine::Guard(this, "MainMenuSelectMode's sound",
                         [&] { PlaySoundLocalized("gamemode" + std::to_string(mode)); });
-  Invoke("GoToPackMenu", 0.3f, [this] { GoToPackMenu(); });
+  Invoke("GoToPackMenu", 0.3f, [this] {
+    GoToPackMenu();
+    // A refused slide (a popup opened in the meantime, another change under
+    // way) must not leave the menu deaf to taps: it takes input again.
+    ScreenManager* manager = screenManager.Get();
+    if (!manager || manager->currentScreen == this) SetAllowInput(true);
+  });
 }
 
 void UIScreen::GoToPackMenu() { ChangeScreenLeft("PackMenu"); }

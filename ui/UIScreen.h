@@ -13,6 +13,8 @@ class UIScreen : public UIScreenBase {
   // The main menu's mode buttons: once per screen (further taps are
   // ignored), sets the game mode and the background theme, says
   // "gamemode<mode>" in the UI language and slides to "PackMenu" 0.3 s later.
+  // When that slide is refused (a popup opened meanwhile), the screen takes
+  // taps again, so the next mode tap tries anew.
   void MainMenuSelectMode(int mode);
   // ChangeScreenLeft("PackMenu").
   void GoToPackMenu();
