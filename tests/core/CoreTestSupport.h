@@ -1,6 +1,6 @@
 #pragma once
-// One place that puts every static of the core services, the audio service
-// and the theme pack catalogue back to its starting value, with the engine
+// One place that puts every static of the core services, the audio service,
+// the theme pack catalogue and the menus back to its starting value, with the engine
 // stores they use, so no test sees what another left behind. Use CoreStatics
 // as the first member of a fixture (or the first local of a test), before
 // the engine.
@@ -23,6 +23,9 @@
 #include "games/GameSettings.h"
 #include "games/SetCustomThemePackImage.h"
 #include "games/SetThemePackAsset.h"
+#include "menus/MenuFloatingObjects.h"
+#include "menus/MenuStaticObjects.h"
+#include "menus/StoreLinks.h"
 #include "packs/ThemePackController.h"
 
 namespace testsupport {
@@ -42,6 +45,10 @@ inline void ResetCoreStatics() {
   engine::Platform::ClearSystemLanguageOverride();
   engine::Platform::SetDevelopmentBuildForTests(-1);
   engine::Platform::SetDataFolder({});
+  engine::Platform::ResetLinksForTests();
+  MenuFloatingObjects::ResetStaticsForTests();
+  MenuStaticObjects::ResetStaticsForTests();
+  StoreLinks::ResetStaticsForTests();
   engine::Log::ResetOnce();
 }
 
