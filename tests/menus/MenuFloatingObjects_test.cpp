@@ -11,6 +11,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Camera.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/SpriteRenderer.h"
 #include "menus/MenuActions.h"
 #include "menus/MenuFloatingObjects.h"
@@ -266,6 +267,23 @@ TEST_F(ToysTest, ShowingAgainWithinTwoSecondsKeepsThePictures) {
   EXPECT_TRUE(Toy(0)->activeSelf());
   EXPECT_EQ(World(Toy(0)), (Vector2{0, 0}));
   EXPECT_TRUE(toys->state);
+}
+
+TEST_F(ToysTest, AFingerOnAButtonOverAPicturePressesOnlyTheButton) {
+  SetUpToys({{0, 0}});
+  ShowAndRise();
+  GameObject* button = GameObject::CreateUI("Button", manager->currentScreen->gameObject());
+  button->rectTransform()->SetSizeDelta({100, 100});
+  button->AddComponent<engine::Image>();
+  Step();
+  engine::Input::InjectTouchDown(0, Canvas({0, 0}));
+  Step();
+  EXPECT_TRUE(toys->drags().empty());
+  engine::Input::InjectTouchUp(0, Canvas({0, 0}));
+  Step();
+  engine::Input::InjectTouchDown(0, Canvas({0, 60}));  // the picture's edge, beside the button
+  Step();
+  EXPECT_EQ(toys->drags().size(), 1u);
 }
 
 TEST_F(ToysTest, NoPictureIsGrabbedWhileAPopupIsOpenOverTheMenu) {
