@@ -22,6 +22,8 @@
 #include "engine/settings/SettingsStore.h"
 #include "games/GameSettings.h"
 #include "games/SetCustomThemePackImage.h"
+#include "games/GameMatch.h"
+#include "games/MatchGamePart.h"
 #include "games/SetThemePackAsset.h"
 #include "menus/MenuFloatingObjects.h"
 #include "menus/MenuStaticObjects.h"
@@ -38,6 +40,8 @@ inline void ResetCoreStatics() {
   ThemePackController::ResetStaticsForTests();
   GameSettings::ResetStaticsForTests();
   SetThemePackAsset::ResetStaticsForTests();
+  MatchGamePart::ResetStaticsForTests();
+  GameMatch::ResetStaticsForTests();
   SetCustomThemePackImage::ResetStaticsForTests();
   AudioManager::ResetStaticsForTests();
   engine::SettingsStore::CloseForTests();
