@@ -101,14 +101,23 @@ TEST_P(DamagedStore, StartsWithOneLinePerDamagedFile) {
   }
   const std::vector<fs::path> files = FilesOf(store, c.group);
   ASSERT_FALSE(files.empty()) << c.group;
-  std::map<std::string, int> linesNaming;  // file name -> lines naming it
+  // Lines naming each damaged file, by its resource path ("Textures/panel");
+  // a line names a file by that path in quotes, or by its file name where
+  // no other damaged file has that name (fonts are named by file).
+  std::map<std::string, int> linesNaming;
+  std::map<std::string, int> sameName;
+  std::map<std::string, std::string> fileNameOf;
   for (const fs::path& file : files) {
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
     fs::remove(file);
     std::ofstream(file, std::ios::binary) << Damaged(bytes, c.damage);
-    linesNaming[file.filename().string()] = 0;
+    fs::path resource = fs::relative(file, store);
+    resource.replace_extension();
+    linesNaming[resource.generic_string()] = 0;
+    fileNameOf[resource.generic_string()] = file.filename().string();
+    ++sameName[file.filename().string()];
   }
 
   fs::create_directories(dir.path() / "data");
@@ -136,8 +145,9 @@ TEST_P(DamagedStore, StartsWithOneLinePerDamagedFile) {
     EXPECT_EQ(dump["services"]["ui"]["transitioning"], false);
     // A cut popup opens nothing; a flipped one may still build (the first
     // start's language popup then shows over the menu, as it should).
-    if (c.damage != Damage::FlipBit || !c.firstStart)
+    if (c.damage != Damage::FlipBit || !c.firstStart) {
       EXPECT_EQ(dump["services"]["ui"]["popupsCount"], 0) << run.output;
+    }
   }
   if (c.toPackMenu) {
     // The pack menu cannot be built: the menu stays and takes taps again.
@@ -147,8 +157,11 @@ TEST_P(DamagedStore, StartsWithOneLinePerDamagedFile) {
     if (packs["services"]["ui"]["currentScreen"] == "MainMenu") {
       const nlohmann::json* menu = testsupport::ObjectAt(packs, "Main/Canvas/Screens/MainMenu");
       ASSERT_TRUE(menu);
-      for (const auto& component : (*menu)["components"])
-        if (component["type"] == "UIScreen") EXPECT_EQ(component["fields"]["allowInput"], true);
+      for (const auto& component : (*menu)["components"]) {
+        if (component["type"] == "UIScreen") {
+          EXPECT_EQ(component["fields"]["allowInput"], true);
+        }
+      }
     }
   }
 
@@ -163,10 +176,11 @@ TEST_P(DamagedStore, StartsWithOneLinePerDamagedFile) {
     if (line.rfind("warning: ", 0) != 0 && line.rfind("error: ", 0) != 0) continue;
     ++complaints;
     bool named = false;
-    for (auto& [file, count] : linesNaming) {
-      const std::string stem = fs::path(file).stem().string();
-      if (line.find(file) != std::string::npos || line.find("/" + stem + "'") != std::string::npos ||
-          line.find("'" + std::string(c.group) + "'") != std::string::npos) {
+    for (auto& [resource, count] : linesNaming) {
+      const std::string& name = fileNameOf[resource];
+      const bool names = line.find("'" + resource + "'") != std::string::npos ||
+                         (sameName[name] == 1 && line.find(" " + name + " ") != std::string::npos);
+      if (names) {
         ++count;
         named = true;
         break;
@@ -180,8 +194,8 @@ TEST_P(DamagedStore, StartsWithOneLinePerDamagedFile) {
     EXPECT_LE(complaints, 60) << run.output;
   } else {
     EXPECT_GT(complaints, 0) << "nothing said that a file is damaged";
-    for (const auto& [file, count] : linesNaming)
-      EXPECT_LE(count, 1) << file << " named more than once:\n" << run.output;
+    for (const auto& [resource, count] : linesNaming)
+      EXPECT_LE(count, 1) << resource << " named more than once:\n" << run.output;
   }
 }
 
