@@ -31,6 +31,7 @@
 #include "engine/templates/Template.h"
 #include "games/GameServicesDump.h"
 #include "menus/LoadGamePopupDump.h"
+#include "menus/MenuServicesDump.h"
 #include "packs/CoreServicesDump.h"
 #include "ui/UIServicesDump.h"
 
@@ -75,6 +76,8 @@ void StartScene(engine::Engine& engine) {
     AddLoadGamePopupDump(ui);
     return ui;
   });
+  engine::SceneDump::AddSection("menu", MenuServicesDump);
+  engine::SceneDump::AddSection("platform", [] { return nlohmann::json{{"openedLinks", engine::Platform::OpenedLinks()}}; });
   engine::SceneDump::AddSection("game", GameServicesDump);
   if (engine::ResourceStore::Exists(engine::AssetKind::Template, kStartTemplate)) {
     engine::RegisterTemplateScene(engine, kStartScene, kStartTemplate);
@@ -136,6 +139,9 @@ int RunHeadless(const AppOptions& o) {
 
   engine::Engine engine;
   engine::AudioDevice::OpenHeadless();
+  // A headless run never starts a browser or a software centre: links are
+  // recorded (the dump's services.platform.openedLinks) and logged.
+  engine::Platform::SetLinkOpener([](const std::string&) { return true; });
   engine::EventSystem events(engine);
   engine::PhysicsWorld physics(engine);
   engine::Input::SetScreenSize(o.width, o.height);

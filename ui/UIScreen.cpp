@@ -32,12 +32,16 @@ void UIScreen::MainMenuSelectMode(int mode) {
 
 void UIScreen::GoToPackMenu() { ChangeScreenLeft("PackMenu"); }
 
-void UIScreen::BeginExit() { gameObject()->AddComponent<ObjectPopper>()->StartUIFadeAlpha(false, 0.2f, nullptr); }
+void UIScreen::BeginExit() {
+  onExit.Invoke();
+  gameObject()->AddComponent<ObjectPopper>()->StartUIFadeAlpha(false, 0.2f, nullptr);
+}
 
 void UIScreen::EndExit() { engine::Destroy(gameObject()); }
 
 LW_REGISTER_COMPONENT(UIScreen) {
   type.Base("UIScreenBase")
+      .Field("onExit", &UIScreen::onExit)
       .Action("MainMenuSelectMode", &UIScreen::MainMenuSelectMode)
       .Action("GoToPackMenu", &UIScreen::GoToPackMenu)
       .Action("BeginExit", &UIScreen::BeginExit)

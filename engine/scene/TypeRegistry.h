@@ -474,6 +474,13 @@ class TypeBuilder {
   TypeBuilder& Action(const std::string& name, R (T::*fn)(Args...) const) {
     return Typed<Args...>(name, [fn](T& t, Args... args) { (t.*fn)(std::forward<Args>(args)...); });
   }
+  // A typed action from a free function taking the component first: how a
+  // folder above a type's own adds actions to it without the type reaching
+  // up (registrations of one type name from several files add up).
+  template <class R, class... Args>
+  TypeBuilder& Action(const std::string& name, R (*fn)(T&, Args...)) {
+    return Typed<Args...>(name, [fn](T& t, Args... args) { fn(t, std::forward<Args>(args)...); });
+  }
   TypeBuilder& Base(const std::string& baseName) {
     type.baseName = baseName;
     return *this;

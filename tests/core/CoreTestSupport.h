@@ -1,6 +1,6 @@
 #pragma once
-// One place that puts every static of the core services, the audio service
-// and the theme pack catalogue back to its starting value, with the engine
+// One place that puts every static of the core services, the audio service,
+// the theme pack catalogue and the menus back to its starting value, with the engine
 // stores they use, so no test sees what another left behind. Use CoreStatics
 // as the first member of a fixture (or the first local of a test), before
 // the engine.
@@ -22,7 +22,12 @@
 #include "engine/settings/SettingsStore.h"
 #include "games/GameSettings.h"
 #include "games/SetCustomThemePackImage.h"
+#include "games/GameMatch.h"
+#include "games/MatchGamePart.h"
 #include "games/SetThemePackAsset.h"
+#include "menus/MenuFloatingObjects.h"
+#include "menus/MenuStaticObjects.h"
+#include "menus/StoreLinks.h"
 #include "packs/ThemePackController.h"
 
 namespace testsupport {
@@ -35,6 +40,8 @@ inline void ResetCoreStatics() {
   ThemePackController::ResetStaticsForTests();
   GameSettings::ResetStaticsForTests();
   SetThemePackAsset::ResetStaticsForTests();
+  MatchGamePart::ResetStaticsForTests();
+  GameMatch::ResetStaticsForTests();
   SetCustomThemePackImage::ResetStaticsForTests();
   AudioManager::ResetStaticsForTests();
   engine::SettingsStore::CloseForTests();
@@ -42,6 +49,10 @@ inline void ResetCoreStatics() {
   engine::Platform::ClearSystemLanguageOverride();
   engine::Platform::SetDevelopmentBuildForTests(-1);
   engine::Platform::SetDataFolder({});
+  engine::Platform::ResetLinksForTests();
+  MenuFloatingObjects::ResetStaticsForTests();
+  MenuStaticObjects::ResetStaticsForTests();
+  StoreLinks::ResetStaticsForTests();
   engine::Log::ResetOnce();
 }
 
