@@ -90,8 +90,9 @@ class MemoryScenario : public ::testing::Test {
       play += Tap(cards[right[k].first]) + "wait 0.1\n" + Tap(cards[right[k].second]) + "wait 0.6\n";
       if (k == 0) play += "screenshot 5-first-match.png\ndump 5-first-match.json\n";
     }
-    play += "wait 0.6\nscreenshot 6-praise.png\ndump 6-won.json\nwait 1.6\nscreenshot 7-loading.png\n"
-            "wait 2\nscreenshot 8-new-board.png\ndump 8-new-board.json\nquit\n";
+    play +=
+        "wait 0.6\nscreenshot 6-praise.png\ndump 6-won.json\nwait 1.6\nscreenshot 7-loading.png\n"
+        "wait 2\nscreenshot 8-new-board.png\ndump 8-new-board.json\nquit\n";
     std::ofstream(folder / "play.script") << play;
     game = new testsupport::CommandRun(RunGame(folder / "play.script", folder / "play"));
   }
@@ -231,7 +232,8 @@ TEST(MemorySizesScenario, EveryBoardFitsBesideTheButtonsAtEveryLandscapeAspect) 
       int checked = 0;
       for (const auto& o : dump["objects"]) {
         const std::string path = o["path"];
-        if (path.rfind(std::string(kScreen) + "/MemoryGamePart", 0) != 0 || path.find('/', std::string(kScreen).size() + 1) != std::string::npos)
+        if (path.rfind(std::string(kScreen) + "/MemoryGamePart", 0) != 0 ||
+            path.find('/', std::string(kScreen).size() + 1) != std::string::npos)
           continue;
         if (!o["activeSelf"].get<bool>()) continue;
         const auto& r = o["rect"];
