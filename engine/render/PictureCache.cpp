@@ -18,7 +18,7 @@ int Quarter(float v) { return static_cast<int>(std::lround(v * 256.0f)); }
 }  // namespace
 
 std::size_t PictureCache::KeyHash::operator()(const Key& k) const {
-  std::uint64_t h = k.source * 0x9e3779b97f4a7c15ULL ^ k.version;
+  std::uint64_t h = k.source * 0x9e3779b97f4a7c15ULL ^ k.version ^ (static_cast<std::uint64_t>(k.color) << 21);
   auto mix = [&h](std::uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
   for (float f : k.uv) {
     std::uint32_t bits;
@@ -78,6 +78,7 @@ PictureCache::Placement PictureCache::Find(const TextureSource* source, SDL_Text
   Key key{};
   key.source = source->id();
   key.version = source->version();
+  key.color = 0xffffffffu;
   for (int i = 0; i < 3; ++i) {
     key.uv[2 * i] = v[i].tex_coord.x;
     key.uv[2 * i + 1] = v[i].tex_coord.y;
@@ -90,61 +91,99 @@ PictureCache::Placement PictureCache::Find(const TextureSource* source, SDL_Text
 
   Placement out;
   out.where = {boxX + window[0], boxY + window[1], window[2], window[3]};
+  const SDL_Color c = v[0].color;
+  const bool white = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+  out.tint = c;
+
+  Entry* plain = nullptr;
   if (auto it = entries.find(key); it != entries.end()) {
+    plain = &it->second;
+  } else {
+    if (!SeenBefore(key)) return {};
+    // Draw the quad once, upright in its own picture, without blending: the
+    // picture holds exactly what the quad would put on screen, alpha included.
+    SDL_Texture* picture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, window[2], window[3]);
+    if (!picture) return {};
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+    SDL_BlendMode drawBlend = SDL_BLENDMODE_BLEND, textureBlend = SDL_BLENDMODE_BLEND;
+    SDL_GetRenderDrawBlendMode(renderer, &drawBlend);
+    SDL_GetTextureBlendMode(texture, &textureBlend);
+    if (SDL_SetRenderTarget(renderer, picture) != 0) {
+      SDL_DestroyTexture(picture);
+      return {};
+    }
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+    SDL_RenderClear(renderer);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_Vertex local[6];
+    const float dx = x0 + static_cast<float>(window[0]), dy = y0 + static_cast<float>(window[1]);
+    for (int i = 0; i < 6; ++i) {
+      local[i] = v[i];
+      local[i].position.x -= dx;
+      local[i].position.y -= dy;
+      local[i].color = SDL_Color{255, 255, 255, 255};  // tinted when copied
+    }
+    draw(texture, local, 6);
+    SDL_SetTextureBlendMode(texture, textureBlend);
+    SDL_SetRenderTarget(renderer, previous);
+    SDL_SetRenderDrawBlendMode(renderer, drawBlend);
+    // An upright quad of whole pixels and an opaque texture covers its box.
+    plain = &Keep(key, picture, filled && window[0] == 0 && window[1] == 0 && source->opaque(), window[2], window[3]);
+  }
+  plain->lastUsed = frame;
+  out.picture = plain->picture;
+  out.opaque = plain->opaque && c.a == 255;
+  if (white) return out;
+
+  // A colour that holds gets its own picture: a plain copy needs no tint.
+  Key tinted = key;
+  tinted.color = (static_cast<std::uint32_t>(c.r) << 24) | (c.g << 16) | (c.b << 8) | c.a;
+  if (auto it = entries.find(tinted); it != entries.end()) {
     it->second.lastUsed = frame;
     out.picture = it->second.picture;
-    out.opaque = it->second.opaque;
+    out.tint = SDL_Color{255, 255, 255, 255};
     return out;
   }
+  if (!SeenBefore(tinted)) return out;
+  SDL_Texture* picture =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, window[2], window[3]);
+  if (!picture) return out;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  if (SDL_SetRenderTarget(renderer, picture) != 0) {
+    SDL_DestroyTexture(picture);
+    return out;
+  }
+  SDL_SetTextureColorMod(plain->picture, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(plain->picture, c.a);
+  SDL_SetTextureBlendMode(plain->picture, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(renderer, plain->picture, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer, previous);
+  Keep(tinted, picture, out.opaque, window[2], window[3]);
+  out.picture = picture;
+  out.tint = SDL_Color{255, 255, 255, 255};
+  return out;
+}
+
+bool PictureCache::SeenBefore(const Key& key) {
   auto [it, fresh] = seen.try_emplace(key, frame);
   if (fresh || it->second == frame || frame - it->second > kSeenWithin) {
     it->second = frame;
-    return {};
+    return false;
   }
   seen.erase(it);
+  return true;
+}
 
-  // Draw the quad once, upright in its own picture, without blending: the
-  // picture holds exactly what the quad would put on screen, alpha included.
-  SDL_Texture* picture =
-      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, window[2], window[3]);
-  if (!picture) return {};
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  SDL_BlendMode drawBlend = SDL_BLENDMODE_BLEND, textureBlend = SDL_BLENDMODE_BLEND;
-  SDL_GetRenderDrawBlendMode(renderer, &drawBlend);
-  SDL_GetTextureBlendMode(texture, &textureBlend);
-  if (SDL_SetRenderTarget(renderer, picture) != 0) {
-    SDL_DestroyTexture(picture);
-    return {};
-  }
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-  SDL_RenderClear(renderer);
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-  SDL_Vertex local[6];
-  const float dx = x0 + static_cast<float>(window[0]), dy = y0 + static_cast<float>(window[1]);
-  for (int i = 0; i < 6; ++i) {
-    local[i] = v[i];
-    local[i].position.x -= dx;
-    local[i].position.y -= dy;
-    local[i].color = SDL_Color{255, 255, 255, 255};  // tinted when copied
-  }
-  draw(texture, local, 6);
-  SDL_SetTextureBlendMode(texture, textureBlend);
-  SDL_SetRenderTarget(renderer, previous);
-  SDL_SetRenderDrawBlendMode(renderer, drawBlend);
-  SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
-
+PictureCache::Entry& PictureCache::Keep(const Key& key, SDL_Texture* picture, bool opaque, int w, int h) {
   Entry e;
   e.picture = picture;
-  // An upright quad of whole pixels and an opaque texture covers its box.
-  e.opaque = filled && window[0] == 0 && window[1] == 0 && source->opaque();
-  e.bytes = static_cast<std::size_t>(window[2]) * static_cast<std::size_t>(window[3]) * 4;
+  e.opaque = opaque;
+  e.bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
   e.lastUsed = frame;
   used += e.bytes;
-  entries.emplace(key, e);
-  out.picture = picture;
-  out.opaque = e.opaque;
-  return out;
+  return entries.insert_or_assign(key, e).first->second;
 }
 
 void PictureCache::EndFrame() {

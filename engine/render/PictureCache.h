@@ -5,7 +5,8 @@
 // seen, into an upright picture; later frames copy that picture tinted by
 // the quad's colour, which SDL's software rasteriser does many times faster
 // than scaling or turning a texture. A fading or sliding quad keeps its
-// picture.
+// picture; one whose colour holds gets a picture in that colour, which is
+// copied faster still.
 //
 // What a caller may rely on:
 // - Find gives a picture only for a quad seen alike in a recent frame
@@ -41,9 +42,10 @@ class PictureCache {
   PictureCache& operator=(const PictureCache&) = delete;
 
   struct Placement {
-    SDL_Texture* picture = nullptr;  // null: not cached, draw the quad directly; tint it by the quad's colour
+    SDL_Texture* picture = nullptr;  // null: not cached, draw the quad directly
     SDL_Rect where{0, 0, 0, 0};      // output pixels
-    bool opaque = false;             // every pixel opaque: copied without blending when the colour is
+    SDL_Color tint{255, 255, 255, 255};  // to copy it with
+    bool opaque = false;                 // every pixel opaque once tinted: copy without blending
   };
   // The cached picture of the flat quad `v` (six vertices, as IsFlatQuad
   // accepts) drawn with `texture` (made from `source`) on a w x h screen.
@@ -59,6 +61,7 @@ class PictureCache {
   struct Key {
     std::uint64_t source;
     std::uint32_t version;
+    std::uint32_t color;  // 0xffffffff: the untinted picture
     float uv[6];
     int edges[4];   // the quad's two sides, in 1/256 pixel
     int window[4];  // the part kept, relative to the quad's box
@@ -80,6 +83,10 @@ class PictureCache {
   std::unordered_map<Key, long long, KeyHash> seen;  // quads drawn directly, and when
   std::size_t used = 0;
   long long frame = 1;
+
+  // Whether `key` was asked for in a recent frame before this one (and notes it).
+  bool SeenBefore(const Key& key);
+  Entry& Keep(const Key& key, SDL_Texture* picture, bool opaque, int w, int h);
 };
 
 }  // namespace engine

@@ -465,7 +465,7 @@ void Renderer::RasteriseRegion(const DirtyRegion& region, Color32 bg, bool usePi
         const PictureCache::Placement placed =
             usePictures ? pictures->Find(c.texture, texture, v, outputWidth, outputHeight) : PictureCache::Placement{};
         if (placed.picture) {
-          const SDL_Color tint = v[0].color;
+          const SDL_Color tint = placed.tint;
           SDL_SetTextureColorMod(placed.picture, tint.r, tint.g, tint.b);
           SDL_SetTextureAlphaMod(placed.picture, tint.a);
           SDL_SetTextureBlendMode(placed.picture,
