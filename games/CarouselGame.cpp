@@ -211,7 +211,7 @@ void CarouselGame::AddToDump(nlohmann::json& out) const {
     if (!part) continue;
     nlohmann::json page{{"word", PackPlusId(i)}, {"index", i}};
     if (const engine::RectTransform* rt = part->rectTransform())
-      page["offset"] = -rt->anchoredPosition().x / spawnDistance();
+      page["offset"] = -rt->anchoredPosition().x / spawnDistance() + 0.0f;  // never -0
     if (auto r = engine::Canvas::CanvasRectOf(part)) page["center"] = {r->center().x, r->center().y};
     pages.push_back(std::move(page));
   }
