@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/ResourcesManager.h"
+#include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
@@ -93,12 +94,12 @@ void MenuFloatingObjects::Start() {
 void MenuFloatingObjects::EnsureInit() {
   if (initialised) return;
   initialised = true;
-  for (const auto& child : gameObject()->Children()) {
-    if (!child->activeSelf()) continue;
-    if (auto* renderer = child->GetComponent<engine::SpriteRenderer>()) {
-      rends.emplace_back(renderer);
-      startingPos.push_back(child->transform()->localPosition());
-    }
+  // Pictures may sit in groups (placed at the view's top or bottom, some shown
+  // on tall screens only); each keeps its place within its group.
+  for (engine::SpriteRenderer* renderer : gameObject()->GetComponentsInChildren<engine::SpriteRenderer>(true)) {
+    if (!renderer->gameObject()->activeSelf()) continue;
+    rends.emplace_back(renderer);
+    startingPos.push_back(renderer->transform()->localPosition());
   }
   if (ThemePackController::hasInit) {
     ChooseSprites();
@@ -233,8 +234,14 @@ void MenuFloatingObjects::Update() {
   if (!doneEnd && MenuMotion::Glide(rends, startingPos, -MenuMotion::kSinkDepth, lastAwake) >= 1) doneEnd = true;
   if (keepInside) UpdateWalls();
   if (!state || PopupOpen()) return;
-  for (const engine::Touch& touch : std::vector<engine::Touch>(engine::Input::touches()))
-    if (touch.phase == engine::TouchPhase::Began) CreateDrag(touch.position, touch.fingerId);
+  const engine::EventSystem* events = engine::EventSystem::current();
+  for (const engine::Touch& touch : std::vector<engine::Touch>(engine::Input::touches())) {
+    if (touch.phase != engine::TouchPhase::Began) continue;
+    // The interface is drawn over the pictures: a finger on a button presses
+    // the button, not a picture behind it.
+    if (events && events->RaycastTop(touch.canvasPosition)) continue;
+    CreateDrag(touch.position, touch.fingerId);
+  }
 }
 
 void MenuFloatingObjects::UpdateWalls() {

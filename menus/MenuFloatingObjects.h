@@ -1,7 +1,8 @@
 #pragma once
 // MenuFloatingObjects: the main menu's toys, word pictures drawn in the
-// scene (the children of its object with a sprite renderer) that a child
-// grabs with a finger and flings about under 2D physics. They rise into
+// scene (the active objects under its own with a sprite renderer, directly or
+// in groups) that a child grabs with a finger and flings about under 2D
+// physics. They rise into
 // place from below when the menu shows and sink away when it hides.
 //
 // What a caller may rely on:
@@ -15,7 +16,8 @@
 //   thumbnail is missing, or any with an empty catalogue, shows nothing and
 //   gets no collider. The sprites are chosen once the catalogue is ready.
 // - Only colliders on `layerMask`'s layers (layer 8) are grabbed, only while
-//   shown (`state`), and not while a popup is open over the menu. Each
+//   shown (`state`), not while a popup is open over the menu, and not
+//   through the interface (a finger on a button presses the button). Each
 //   finger drags its own picture through a kinematic dragger and a hinge
 //   joint; letting go flings it with 200 x the dragger's decaying speed. A
 //   flung picture keeps its body until it sleeps, then rests where it

@@ -1,8 +1,9 @@
 #pragma once
 // MenuStaticObjects: the main menu's decorations, pictures drawn in the scene
-// (the children of its object with a sprite renderer) that rise into place
-// when the menu shows and sink away when it hides, and that can follow a UI
-// rectangle (the menu's scrolling strip) so they scroll with it.
+// (the active objects under its own with a sprite renderer, directly or in
+// groups) that rise into place when the menu shows and sink away when it
+// hides, and that can follow a UI rectangle (the menu's scrolling strip) so
+// they scroll with it.
 //
 // What a caller may rely on:
 // - Show = TurnOn: every decoration is switched on 500 units below its place

@@ -11,10 +11,12 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Camera.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/SpriteRenderer.h"
 #include "menus/MenuActions.h"
 #include "menus/MenuFloatingObjects.h"
 #include "menus/MenuStaticObjects.h"
+#include "menus/MenuViewAnchor.h"
 #include "menus/MenuServicesDump.h"
 #include "packs/ThemePackController.h"
 
@@ -268,6 +270,23 @@ TEST_F(ToysTest, ShowingAgainWithinTwoSecondsKeepsThePictures) {
   EXPECT_TRUE(toys->state);
 }
 
+TEST_F(ToysTest, AFingerOnAButtonOverAPicturePressesOnlyTheButton) {
+  SetUpToys({{0, 0}});
+  ShowAndRise();
+  GameObject* button = GameObject::CreateUI("Button", manager->currentScreen->gameObject());
+  button->rectTransform()->SetSizeDelta({100, 100});
+  button->AddComponent<engine::Image>();
+  Step();
+  engine::Input::InjectTouchDown(0, Canvas({0, 0}));
+  Step();
+  EXPECT_TRUE(toys->drags().empty());
+  engine::Input::InjectTouchUp(0, Canvas({0, 0}));
+  Step();
+  engine::Input::InjectTouchDown(0, Canvas({0, 60}));  // the picture's edge, beside the button
+  Step();
+  EXPECT_EQ(toys->drags().size(), 1u);
+}
+
 TEST_F(ToysTest, NoPictureIsGrabbedWhileAPopupIsOpenOverTheMenu) {
   SetUpToys({{0, 0}});
   ShowAndRise();
@@ -301,6 +320,33 @@ TEST_F(ToysTest, TheDecorationsRiseSinkAndFollowTheirRectangle) {
   EXPECT_EQ(sun->transform()->localPosition(), (Vector3{100, -200, 0}));
   Seconds(1);
   EXPECT_FALSE(sun->activeSelf());
+}
+
+TEST_F(ToysTest, GroupsKeepTheirHeightOfTheScreenAndTheTallOnesShowOnlyOnTallScreens) {
+  UseCatalogue("resources/ThemePacks/packs.xml");
+  StartScene();
+  GameObject* group = GameObject::Create("Upper");
+  group->transform()->SetPosition({30, 0, 5});
+  auto* anchor = group->AddComponent<MenuViewAnchor>();
+  anchor->anchorY = 0.75f;
+  anchor->offsetY = -35;
+  anchor->minViewHeight = 1400;
+  GameObject* pictures = GameObject::Create("Pictures", group);
+  struct Case {
+    int width, height;
+    float y;  // the view is 2048 wide and as tall as the screen's shape makes it
+    bool shown;
+  };
+  const Case cases[] = {{1024, 768, 1536 / 4.0f - 35, true}, {1280, 720, 1152 / 4.0f - 35, false},
+                        {1560, 720, 2048.0f * 720 / 1560 / 4 - 35, false}, {1024, 768, 1536 / 4.0f - 35, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    engine::Screen::SetSize(c.width, c.height);
+    Step();
+    EXPECT_NEAR(group->transform()->position().y, c.y, 0.01f);
+    EXPECT_EQ(group->transform()->position().x, 30) << "x stays its own";
+    EXPECT_EQ(pictures->activeSelf(), c.shown);
+  }
 }
 
 }  // namespace
