@@ -38,7 +38,8 @@ std::string Point(const nlohmann::json& position) {
 }
 
 // One drag per pin onto the first slot of its letter that no earlier pin
-// took, in the order the dump lists the pins.
+// took, in the order the dump lists the pins; each letter's clip has ended
+// before the next pin is let go (the same letter never sounds over itself).
 std::string DragEveryPin(const nlohmann::json& state, std::vector<std::string>& letters) {
   std::string lines;
   std::set<size_t> taken;
@@ -48,7 +49,7 @@ std::string DragEveryPin(const nlohmann::json& state, std::vector<std::string>& 
       if (slot["filled"] || taken.count(j) || slot["letter"] != pin["letter"]) continue;
       taken.insert(j);
       letters.push_back(pin["letter"]);
-      lines += "drag " + Point(pin["position"]) + " to " + Point(slot["position"]) + " 0.3\nwait 0.1\n";
+      lines += "drag " + Point(pin["position"]) + " to " + Point(slot["position"]) + " 0.3\nwait 1.2\n";
       break;
     }
   return lines;
@@ -68,13 +69,13 @@ TEST(MatchPackaged, DraggingEveryPinOntoItsSlotSpellsTheWordAndTheNextOneArrives
   std::vector<std::string> letters;
   const std::string drags = DragEveryPin(start, letters);
   ASSERT_EQ(letters.size(), start["pins"].size()) << "every pin has a slot of its letter";
-  game.Run(drags + "wait 0.05\nscreenshot 2-solved.png\ndump 2-solved.json\n");
+  game.Run(drags + "screenshot 2-solved.png\ndump 2-solved.json\n");
   const nlohmann::json solved = game.Game();
   EXPECT_EQ(solved["solved"], true);
   for (const auto& slot : solved["slots"]) EXPECT_EQ(slot["filled"], true);
   for (const auto& pin : solved["pins"]) EXPECT_EQ(pin["placed"], true);
 
-  game.Run("wait 1\nscreenshot 3-spoken.png\nwait 2.3\nscreenshot 4-next.png\ndump 4-next.json\n");
+  game.Run("wait 0.2\nscreenshot 3-spoken.png\nwait 1.8\nscreenshot 4-next.png\ndump 4-next.json\n");
   const nlohmann::json next = game.Game();
   EXPECT_EQ(next["currentIndex"], 1);
   EXPECT_EQ(next["inTransition"], false);
