@@ -33,6 +33,29 @@ float LoadCoverLook::Shift(float progress) {
   return -SmoothStep(progress * 2 - 1);
 }
 
+float LoadCoverLook::Progress() const {
+  const engine::Graphic* graphic = GetComponent<engine::Graphic>();
+  return graphic ? graphic->color.a : 0;
+}
+
+void LoadCoverLook::Awake() {
+  riderPlaces.clear();
+  for (const auto& rider : riders) {
+    engine::GameObject* o = rider.Get();
+    riderPlaces.push_back(o && o->rectTransform() ? o->rectTransform()->anchoredPosition() : engine::Vector2{});
+  }
+  LateUpdate();
+}
+
+void LoadCoverLook::LateUpdate() {
+  const engine::RectTransform* rt = rectTransform();
+  if (!rt) return;
+  const float shift = Shift(Progress()) * rt->rect().width;
+  for (size_t i = 0; i < riders.size() && i < riderPlaces.size(); ++i)
+    if (engine::GameObject* o = riders[i].Get(); o && !o->IsDestroying() && o->rectTransform())
+      o->rectTransform()->SetAnchoredPosition({riderPlaces[i].x + shift, riderPlaces[i].y});
+}
+
 void LoadCoverLook::ModifyMesh(std::vector<engine::UIVertex>& vertices, float rotation) {
   (void)rotation;
   if (!enabled() || vertices.empty()) return;
@@ -47,7 +70,7 @@ void LoadCoverLook::ModifyMesh(std::vector<engine::UIVertex>& vertices, float ro
   const engine::Color32 opaque = engine::Color32::From(face);
   engine::Color clearEdge = edgeColor;
   clearEdge.a = 0;
-  const engine::Color32 shadow = engine::Color32::From(edgeColor), clear = engine::Color32::From(clearEdge);
+  const engine::Color32 clear = engine::Color32::From(clearEdge);
 
   std::vector<engine::UIVertex> out;
   const float left = r.x + shift, right = r.x + r.width + shift;
@@ -63,7 +86,12 @@ void LoadCoverLook::ModifyMesh(std::vector<engine::UIVertex>& vertices, float ro
       }
     }
   }
-  if (edgeWidth > 0) {
+  // The shadows come in with the cover: none while it is wholly outside.
+  const float visible = std::min(right, r.x + r.width) - std::max(left, r.x);
+  if (edgeWidth > 0 && visible > 0) {
+    engine::Color edge = edgeColor;
+    edge.a *= engine::Mathf::Clamp01(visible / edgeWidth);
+    const engine::Color32 shadow = engine::Color32::From(edge);
     const engine::Vector2 ground = groundUv;
     AddQuad(out, {left - edgeWidth, r.y}, {left, r.y + r.height}, ground, ground, clear, shadow, texture);
     AddQuad(out, {right, r.y}, {right + edgeWidth, r.y + r.height}, ground, ground, shadow, clear, texture);
@@ -75,5 +103,6 @@ LW_REGISTER_COMPONENT(LoadCoverLook) {
   type.Field("tileSize", &LoadCoverLook::tileSize)
       .Field("edgeWidth", &LoadCoverLook::edgeWidth)
       .Field("edgeColor", &LoadCoverLook::edgeColor)
-      .Field("groundUv", &LoadCoverLook::groundUv);
+      .Field("groundUv", &LoadCoverLook::groundUv)
+      .Field("riders", &LoadCoverLook::riders);
 }

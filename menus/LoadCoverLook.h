@@ -7,14 +7,20 @@
 // opening (0.5 -> 1), easing in and out of each half, with a soft shadow
 // along both of its side edges.
 //
+// `riders` are objects drawn on the cover (the selected pack's picture):
+// after all per-frame work they are moved along with it, from the places
+// the template gives them.
+//
 // What a caller may rely on: at progress 0 and 1 the cover lies wholly
-// outside its rectangle, at 0.5 it covers it exactly. An image without a
+// outside its rectangle and draws nothing, at 0.5 it covers it exactly. An image without a
 // picture draws nothing, as it would anyway.
 
 #include <vector>
 
 #include "engine/math/Color.h"
+#include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Object.h"
 #include "engine/ui/MeshEffect.h"
 
 class LoadCoverLook : public engine::Component, public engine::IMeshEffect {
@@ -28,6 +34,7 @@ class LoadCoverLook : public engine::Component, public engine::IMeshEffect {
   // A point of the picture with its plain ground (texture coordinates), for
   // the shadow's colour.
   engine::Vector2 groundUv{0.5f, 0.02f};
+  std::vector<engine::Ref<engine::GameObject>> riders;
 
   void ModifyMesh(std::vector<engine::UIVertex>& vertices, float rotation) override;
 
@@ -35,4 +42,12 @@ class LoadCoverLook : public engine::Component, public engine::IMeshEffect {
   // its width: 1 (off to the right) at 0, 0 at 0.5, -1 (off to the left)
   // at 1.
   static float Shift(float progress);
+
+ protected:
+  void Awake() override;
+  void LateUpdate() override;
+
+ private:
+  float Progress() const;
+  std::vector<engine::Vector2> riderPlaces;
 };

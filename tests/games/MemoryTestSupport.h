@@ -128,8 +128,13 @@ class MemoryTest : public UiFrameworkTest {
       if (c && !c->IsDestroying()) out.push_back(c.Get());
     return out;
   }
-  // Every card of the scene, leaving ones included.
-  int CardsInScene() const { return static_cast<int>(engine.FindObjectsOfType<MemoryGamePart>(true).size()); }
+  // Every card dealt in the scene, leaving ones included (not the sleeping
+  // model the cards are copied from).
+  int CardsInScene() const {
+    int n = 0;
+    for (const MemoryGamePart* c : engine.FindObjectsOfType<MemoryGamePart>(true)) n += c->part >= 0 ? 1 : 0;
+    return n;
+  }
   int ObjectsInScene() const {
     int n = 0;
     std::function<void(const engine::GameObject&)> count = [&](const engine::GameObject& o) {

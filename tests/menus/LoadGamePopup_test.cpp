@@ -313,10 +313,13 @@ TEST(LoadCoverLook, ClosedTheOpaqueTilesCoverTheRectExactly) {
   EXPECT_FLOAT_EQ(minY, -350);
   EXPECT_FLOAT_EQ(maxY, 350);
 
-  image->color.a = 0;
-  mesh.assign(6, {});
-  look->ModifyMesh(mesh, 0);
-  EXPECT_TRUE(mesh.empty()) << "open, the cover lies wholly outside";
+  look->edgeWidth = 60;
+  for (const float open : {0.0f, 1.0f}) {
+    image->color.a = open;
+    mesh.assign(6, {});
+    look->ModifyMesh(mesh, 0);
+    EXPECT_TRUE(mesh.empty()) << "open, the cover and its shadows draw nothing; progress " << open;
+  }
 }
 
 }  // namespace
