@@ -222,10 +222,10 @@ void GameMemory::Deal(int setup, const std::vector<int>& pool, const std::shared
     const int col = i % perRow, row = i / perRow;
     const int inRow = std::min(perRow, count - row * perRow);
     const float colShift = static_cast<float>(columns - inRow) * (gx + cw) * 0.5f;
-    rt->SetAnchoredPosition(centre + engine::Vector2{-w / 2 + gx * static_cast<float>(col + 1) +
-                                                         cw * (static_cast<float>(col) + 0.5f) + colShift,
-                                                     h / 2 - gy * static_cast<float>(row + 1) -
-                                                         ch * (static_cast<float>(row) + 0.5f) - rowShift});
+    rt->SetAnchoredPosition(
+        centre +
+        engine::Vector2{-w / 2 + gx * static_cast<float>(col + 1) + cw * (static_cast<float>(col) + 0.5f) + colShift,
+                        h / 2 - gy * static_cast<float>(row + 1) - ch * (static_cast<float>(row) + 0.5f) - rowShift});
     parts.emplace_back(card);
     card->Set(this, pool[static_cast<size_t>(i)], spawnPoint.Get(), cardFrontSprite, back,
               static_cast<float>(count - i) * 0.002f, entryAnimationSpeed);

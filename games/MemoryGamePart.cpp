@@ -56,8 +56,8 @@ engine::RectTransform* MemoryGamePart::AnchorRect() const {
 }
 
 void MemoryGamePart::Set(GameMemory* gameMemory, int partIndex, engine::GameObject* spawnPointObj,
-                         std::shared_ptr<engine::Sprite> front, std::shared_ptr<engine::Sprite> back,
-                         float myTimeSkip, float animSpeed) {
+                         std::shared_ptr<engine::Sprite> front, std::shared_ptr<engine::Sprite> back, float myTimeSkip,
+                         float animSpeed) {
   game = gameMemory;
   spawnPoint = spawnPointObj;
   part = partIndex;

@@ -78,14 +78,14 @@ class MemoryGamePart : public engine::Component {
   // --- State -----------------------------------------------------------------------
   engine::Ref<engine::GameObject> spawnPoint;  // copied from the game
   float animationSpeed = 2;
-  int part = -1;  // index of the card's word in the word list
+  int part = -1;              // index of the card's word in the word list
   float initProgression = 0;  // 0 at the spawn point, 1 in place
   float scaleProgression = 1;
   bool entering = false;
   bool showing = false;
   bool turning = false;
   bool scaling = false;
-  float timeSkip = 0;  // head start on the flight curve
+  float timeSkip = 0;              // head start on the flight curve
   engine::Vector2 targetPosition;  // the board place (anchored position)
 
   // The card's own rectangle.

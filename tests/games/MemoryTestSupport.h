@@ -74,8 +74,8 @@ inline std::string PacksXml(const std::vector<FixturePack>& packs) {
 
 class MemoryTest : public UiFrameworkTest {
  protected:
-  static inline const std::vector<FixturePack> kPacks{{"twenty", 20}, {"ten", 10}, {"four", 4}, {"two", 2},
-                                                      {"one", 1},     {"bare", 1, false}};
+  static inline const std::vector<FixturePack> kPacks{{"twenty", 20}, {"ten", 10}, {"four", 4},
+                                                      {"two", 2},     {"one", 1},  {"bare", 1, false}};
 
   void SetUp() override {
     MemoryGamePart::ResetStaticsForTests();
@@ -92,9 +92,10 @@ class MemoryTest : public UiFrameworkTest {
       for (int i = 0; i < p.words; ++i, ++n) {
         const std::string name = p.id + "/w" + std::to_string(i);
         if (p.pictures)
-          statics.resources.Put("ThemePacks/assets/" + name + ".png",
-                                SolidPng({static_cast<uint8_t>(40 + n * 9 % 200), static_cast<uint8_t>(200 - n * 7 % 180),
-                                          static_cast<uint8_t>(90 + n * 13 % 160), 255}));
+          statics.resources.Put(
+              "ThemePacks/assets/" + name + ".png",
+              SolidPng({static_cast<uint8_t>(40 + n * 9 % 200), static_cast<uint8_t>(200 - n * 7 % 180),
+                        static_cast<uint8_t>(90 + n * 13 % 160), 255}));
         statics.resources.Put("ThemePacks/audio/en/" + name + ".wav", ConstantWav(4800));
       }
     statics.resources.Put("Audio/fx_memoryMatch.wav", ConstantWav(4800));

@@ -167,8 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TurnCase{engine::RendererKind::Software, 70}, TurnCase{engine::RendererKind::Software, 90},
                       TurnCase{engine::RendererKind::Software, 120}, TurnCase{engine::RendererKind::Software, 180},
                       TurnCase{engine::RendererKind::Software, 270}, TurnCase{engine::RendererKind::Software, 320},
-                      TurnCase{engine::RendererKind::Accelerated, 35},
-                      TurnCase{engine::RendererKind::Accelerated, 90},
+                      TurnCase{engine::RendererKind::Accelerated, 35}, TurnCase{engine::RendererKind::Accelerated, 90},
                       TurnCase{engine::RendererKind::Accelerated, 150}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
