@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "engine/platform/Platform.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -17,6 +18,10 @@ int main(int argc, char** argv) {
   }
   if (options->help) {
     std::fputs(app::Usage(), stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::printf("littlewords %s\n", engine::Platform::appVersion().c_str());
     return 0;
   }
   return app::RunApp(*options);
