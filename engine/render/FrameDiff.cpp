@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "engine/render/TextureSource.h"
@@ -206,6 +207,32 @@ bool RetainedFrame::SamePiece(const Ink& inkA, const SDL_Vertex* a, const Ink& i
         !SamePoint(a[i].position, b[i].position, kStill))
       return false;
   return true;
+}
+
+bool RetainedFrame::SameAsBuilt(const DrawList& list, int screenW, int screenH, Color32 background) const {
+  if (!builtValid || !valid || screenW != builtWidth || screenH != builtHeight || !(background == builtBackground))
+    return false;
+  const auto& commands = list.Commands();
+  const auto& vertices = list.Vertices();
+  if (commands.size() != built.Commands().size() || vertices.size() != built.Vertices().size()) return false;
+  for (size_t i = 0; i < commands.size(); ++i) {
+    const DrawCommand& a = commands[i];
+    const DrawCommand& b = built.Commands()[i];
+    if (a.firstVertex != b.firstVertex || a.vertexCount != b.vertexCount || !(InkOf(a) == builtInks[i])) return false;
+  }
+  return vertices.empty() ||
+         std::memcmp(vertices.data(), built.Vertices().data(), vertices.size() * sizeof(SDL_Vertex)) == 0;
+}
+
+void RetainedFrame::RememberBuilt(const DrawList& list, int screenW, int screenH, Color32 background) {
+  built = list;
+  builtInks.clear();
+  builtInks.reserve(list.Commands().size());
+  for (const DrawCommand& c : list.Commands()) builtInks.push_back(InkOf(c));
+  builtValid = true;
+  builtWidth = screenW;
+  builtHeight = screenH;
+  builtBackground = background;
 }
 
 DirtyRegion RetainedFrame::Update(const DrawList& next, int screenW, int screenH, Color32 background, bool exact) {

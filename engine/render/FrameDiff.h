@@ -21,6 +21,11 @@
 //   neither drawn nor makes anything dirty.
 // - At most kMaxRects rectangles; when they would cover most of the screen,
 //   the whole screen instead.
+// - SameAsBuilt(list) says, at the cost of a comparison of memory, that a
+//   frame's draw list as built (before anything hidden is left out) is the
+//   one last given to RememberBuilt, on the same screen and background, with
+//   the same pixels in every texture: nothing can have changed, and the
+//   frame needs neither Update nor drawing. Invalidate() forgets it.
 
 #include <cstdint>
 #include <functional>
@@ -73,7 +78,14 @@ class RetainedFrame {
   // pixel keep their old vertices) and returns what must be drawn again.
   DirtyRegion Update(const DrawList& next, int screenW, int screenH, Color32 background, bool exact = false);
   // The next Update redraws the whole screen.
-  void Invalidate() { valid = false; }
+  void Invalidate() {
+    valid = false;
+    builtValid = false;
+  }
+
+  // Whether `built` is exactly the list last remembered (see above).
+  bool SameAsBuilt(const DrawList& built, int screenW, int screenH, Color32 background) const;
+  void RememberBuilt(const DrawList& built, int screenW, int screenH, Color32 background);
 
   // What is on screen now, and its pieces.
   const DrawList& Current() const { return current; }
@@ -99,6 +111,13 @@ class RetainedFrame {
   bool valid = false;
   int width = 0, height = 0;
   Color32 clearColor{0, 0, 0, 0};
+
+  // The last frame's list as built, and what its commands drew with.
+  DrawList built;
+  std::vector<Ink> builtInks;
+  bool builtValid = false;
+  int builtWidth = 0, builtHeight = 0;
+  Color32 builtBackground{0, 0, 0, 0};
 };
 
 }  // namespace engine

@@ -283,11 +283,16 @@ void Renderer::DrawFrame(bool present) {
   drawList.Clear();
   SceneFrame frame = BuildSceneDrawList(drawList, outputWidth, outputHeight);
   const Color32 background = Color32::From(frame.hasBackground ? frame.background : clearColor);
-  DrawList visible = drawList;
-  DropHiddenPieces(visible, outputWidth, outputHeight, [](const TextureSource* t) { return t->opaque(); });
   const bool exact = exactNext;
-  const DirtyRegion region = retained.Update(visible, outputWidth, outputHeight, background, exact);
   exactNext = false;
+  DirtyRegion region;
+  // A still screen builds the very list it built last frame: nothing to compare piece by piece.
+  if (exact || !retained.SameAsBuilt(drawList, outputWidth, outputHeight, background)) {
+    DrawList visible = drawList;
+    DropHiddenPieces(visible, outputWidth, outputHeight, [](const TextureSource* t) { return t->opaque(); });
+    region = retained.Update(visible, outputWidth, outputHeight, background, exact);
+    retained.RememberBuilt(drawList, outputWidth, outputHeight, background);
+  }
   drewLastFrame = !region.Empty();
   if (!drewLastFrame) {
     ++unchangedCount;

@@ -1,5 +1,8 @@
 #include "engine/ui/Camera.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/render/Screen.h"
 #include "engine/scene/CanvasSpace.h"
 #include "engine/scene/Engine.h"
@@ -34,8 +37,38 @@ Vector3 CameraView::WorldToScreen(Vector3 world, int screenW, int screenH) const
   return {p.x, p.y, world.z - depth};
 }
 
+namespace {
+// Every live camera (one engine exists at a time).
+std::vector<Camera*>& LiveCameras() {
+  static std::vector<Camera*> cameras;
+  return cameras;
+}
+}  // namespace
+
+Camera::Camera() { LiveCameras().push_back(this); }
+
+Camera::Camera(const Camera& other)
+    : Component(other),
+      orthographicSize(other.orthographicSize),
+      backgroundColor(other.backgroundColor),
+      clearBackground(other.clearBackground) {
+  LiveCameras().push_back(this);
+}
+
+Camera::~Camera() {
+  auto& cameras = LiveCameras();
+  cameras.erase(std::remove(cameras.begin(), cameras.end(), this), cameras.end());
+}
+
 Camera* Camera::main() {
   if (!Engine::HasCurrent()) return nullptr;
+  // One active camera is the main one whatever its tag; among several the
+  // scene's order decides.
+  Camera* only = nullptr;
+  int active = 0;
+  for (Camera* c : LiveCameras())
+    if (c->isActiveAndEnabled() && ++active == 1) only = c;
+  if (active <= 1) return only;
   Camera* first = nullptr;
   for (Camera* c : Engine::Current().FindObjectsOfType<Camera>()) {
     if (!c->isActiveAndEnabled()) continue;

@@ -10,7 +10,9 @@
 // (as PointerEvent::screenPosition); their z is the distance in front of the
 // camera. The main camera is the first active one tagged "MainCamera", else
 // the first active one; a scene without a camera is drawn as if through a
-// default camera at the origin.
+// default camera at the origin. Finding it costs a look at each live camera
+// (the scene is walked only when more than one is active), so code may ask
+// for it every frame.
 
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
@@ -39,6 +41,11 @@ struct CameraView {
 
 class Camera : public Component {
  public:
+  Camera();
+  Camera(const Camera& other);  // a copy (Instantiate): the same fields
+  ~Camera() override;
+  Camera& operator=(const Camera&) = delete;
+
   float orthographicSize = 0;  // half the view height in world units; 0: as the canvas
   Color backgroundColor{0.19f, 0.3f, 0.47f, 1.0f};
   bool clearBackground = true;

@@ -144,6 +144,45 @@ TEST_F(FrameDiffTest, ANewTexturePictureOrClipIsAChange) {
   EXPECT_FALSE(r.full);
 }
 
+// A still screen is known by its built list alone; the least change, a new
+// screen or background, or Invalidate, says otherwise.
+TEST_F(FrameDiffTest, OnlyTheVeryListLastBuiltIsKnownAsStill) {
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<Quad>&)> change;
+    int w = kW, h = kH;
+    engine::Color32 background = kBackground;
+    bool same = false;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](std::vector<Quad>&) {}, kW, kH, kBackground, true},
+      {"a hundredth of a pixel", [](std::vector<Quad>& q) { q[2].x += 0.01f; }},
+      {"a colour", [](std::vector<Quad>& q) { q[1].color.a = 254; }},
+      {"one more quad", [](std::vector<Quad>& q) { q.push_back({5, 5, 5, 5}); }},
+      {"another size", [](std::vector<Quad>&) {}, kW, kH + 1},
+      {"another background", [](std::vector<Quad>&) {}, kW, kH, engine::Color32{0, 0, 0, 255}},
+  };
+  for (const Case& c : cases) {
+    RetainedFrame retained;
+    const DrawList first = Make(Start());
+    EXPECT_FALSE(retained.SameAsBuilt(first, kW, kH, kBackground)) << c.what << ": nothing remembered yet";
+    retained.Update(first, kW, kH, kBackground);
+    retained.RememberBuilt(first, kW, kH, kBackground);
+    std::vector<Quad> quads = Start();
+    c.change(quads);
+    EXPECT_EQ(retained.SameAsBuilt(Make(quads), c.w, c.h, c.background), c.same) << c.what;
+  }
+
+  frame.Update(Make(Start()), kW, kH, kBackground);
+  frame.RememberBuilt(Make(Start()), kW, kH, kBackground);
+  picture->MarkChanged();  // the same texture with new pixels
+  EXPECT_FALSE(frame.SameAsBuilt(Make(Start()), kW, kH, kBackground));
+  frame.RememberBuilt(Make(Start()), kW, kH, kBackground);
+  EXPECT_TRUE(frame.SameAsBuilt(Make(Start()), kW, kH, kBackground));
+  frame.Invalidate();
+  EXPECT_FALSE(frame.SameAsBuilt(Make(Start()), kW, kH, kBackground));
+}
+
 TEST_F(FrameDiffTest, WhatMovesUnderAnOpaqueFullScreenLayerIsLeftOut) {
   auto opaque = [](const engine::TextureSource* t) { return t->opaque(); };
   auto shade = engine::Sprite::Solid(4, 4, {40, 40, 60, 255});

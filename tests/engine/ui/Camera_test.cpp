@@ -84,4 +84,20 @@ TEST_F(CameraTest, TheMainCameraIsTheTaggedOneElseTheFirstActive) {
   EXPECT_FLOAT_EQ(view.halfHeight, 576);
 }
 
+TEST_F(CameraTest, ACopiedCameraCanBeTheMainOneAndADestroyedOneNever) {
+  Camera* original = MakeCamera({1, 2, 0}, 7, "Original");
+  GameObject* copyObject = engine.Instantiate(original->gameObject());
+  Camera* copy = copyObject->GetComponent<Camera>();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_FLOAT_EQ(copy->orthographicSize, 7);
+  EXPECT_EQ(Camera::main(), original);  // two active: the scene's first
+  original->gameObject()->SetActive(false);
+  EXPECT_EQ(Camera::main(), copy);
+  engine.Destroy(copyObject);
+  EXPECT_EQ(Camera::main(), nullptr);  // marked: gone at once
+  engine.Step(0.02f);
+  original->gameObject()->SetActive(true);
+  EXPECT_EQ(Camera::main(), original);
+}
+
 }  // namespace
