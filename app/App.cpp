@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/Browser.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/StartScene.h"
@@ -130,6 +131,32 @@ int RunHeadless(const AppOptions& o) {
   return 0;
 }
 
+// One frame of the windowed game: the platform's events, then a step by the
+// time since the last frame. The desktop runs it in a loop; in a browser the
+// page calls it once per animation frame.
+struct WindowedLoop {
+  engine::Engine& engine;
+  engine::Renderer& renderer;
+  double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  Uint64 last = SDL_GetPerformanceCounter();
+  bool running = true;
+
+  // False once the game should end.
+  bool Frame() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      if (event.type == SDL_QUIT) running = false;
+      renderer.HandleEvent(event);
+      engine::Input::Feed(event);
+    }
+    Uint64 now = SDL_GetPerformanceCounter();
+    float dt = static_cast<float>(static_cast<double>(now - last) / frequency);
+    last = now;
+    engine.Step(dt);
+    return running && !engine::Platform::quitRequested();
+  }
+};
+
 int RunWindowed(const AppOptions& o) {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -139,37 +166,36 @@ int RunWindowed(const AppOptions& o) {
     engine::Log::Error(std::string("Cannot open a window: ") + SDL_GetError());
     return 1;
   }
-  engine::Engine engine;
+  // On the heap: in a browser the game outlives this function's frame.
+  auto engine = std::make_unique<engine::Engine>();
   auto renderer = engine::Renderer::Create(window, {});
   if (!renderer) {
     SDL_DestroyWindow(window);
     return 1;
   }
   engine::AudioDevice::OpenReal();
-  engine::EventSystem events(engine);
+  auto events = std::make_unique<engine::EventSystem>(*engine);
   int windowWidth = o.width, windowHeight = o.height;
   SDL_GetWindowSize(window, &windowWidth, &windowHeight);
   engine::Input::SetScreenSize(windowWidth, windowHeight);
   engine::Input::OpenSensors();
-  StartScene(engine);
-  renderer->Attach(engine);
+  StartScene(*engine);
+  renderer->Attach(*engine);
 
-  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-  Uint64 last = SDL_GetPerformanceCounter();
-  bool running = true;
-  while (running && !engine::Platform::quitRequested()) {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-      if (event.type == SDL_QUIT) running = false;
-      renderer->HandleEvent(event);
-      engine::Input::Feed(event);
-    }
-    Uint64 now = SDL_GetPerformanceCounter();
-    float dt = static_cast<float>(static_cast<double>(now - last) / frequency);
-    last = now;
-    engine.Step(dt);
+  auto loop = std::make_unique<WindowedLoop>(WindowedLoop{*engine, *renderer});
+#ifdef __EMSCRIPTEN__
+  // The page owns the loop and never ends it: everything the frame uses is
+  // kept for the life of the page, and this call does not return.
+  (void)events.release();
+  (void)renderer.release();
+  WindowedLoop* frame = loop.release();
+  RunInBrowser(*engine.release(), [frame] { frame->Frame(); });
+#else
+  while (loop->Frame()) {
   }
+#endif
   engine::Input::CloseSensors();
+  loop.reset();
   renderer.reset();
   SDL_DestroyWindow(window);
   return 0;
@@ -187,7 +213,11 @@ int RunApp(const AppOptions& o) {
     return report.ok() ? 0 : 1;
   }
   if (o.headless) {
+#ifndef __EMSCRIPTEN__
+    // In a browser the page's own video driver serves: the headless renderer
+    // draws offscreen and opens no window either way.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+#endif
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   }
@@ -195,6 +225,7 @@ int RunApp(const AppOptions& o) {
     engine::Log::Error(std::string("Cannot start SDL: ") + SDL_GetError());
     return 1;
   }
+  ConnectPage();
   SetUpServices(o);
   int status = o.headless ? RunHeadless(o) : RunWindowed(o);
   SoundLog::Close();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "app/Browser.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -13,11 +14,14 @@ int main(int argc, char** argv) {
   auto options = app::ParseCommandLine(args, error);
   if (!options) {
     std::fprintf(stderr, "littlewords: %s\n%s", error.c_str(), app::Usage());
+    app::TellPageEnded(2);
     return 2;
   }
   if (options->help) {
     std::fputs(app::Usage(), stdout);
     return 0;
   }
-  return app::RunApp(*options);
+  const int status = app::RunApp(*options);
+  app::TellPageEnded(status);
+  return status;
 }

@@ -2,6 +2,7 @@
 
 #include "core/LanguageManager.h"
 #include "engine/log/Log.h"
+#include "engine/resources/RemoteStore.h"
 #include "engine/settings/SettingsStore.h"
 
 engine::Event<> ResourcesManager::onLanguageUpdate;
@@ -166,3 +167,21 @@ void ResourcesManager::ResetStaticsForTests() {
   S() = State{};
   onLanguageUpdate.Clear();
 }
+
+void ResourcesManager::FetchLanguageAhead(const std::string& code) {
+  const int language = LanguageIndex(code);
+  if (language < 0) return;
+  engine::RemoteStore::RequestFolder(GetPath(AssetsPath::LocalizationAudio, language));
+  engine::RemoteStore::RequestFolder(GetPath(AssetsPath::ThemePacksAudioLoc, language), false);
+}
+
+void ResourcesManager::FetchPacksAhead(const std::vector<std::string>& packIds, const std::string& code) {
+  const int language = LanguageIndex(code);
+  for (const std::string& id : packIds) {
+    if (id.empty() || id.find('/') != std::string::npos) continue;
+    engine::RemoteStore::RequestFolder(GetPath(AssetsPath::ThemePacksAssets, -1) + id + "/");
+    if (language >= 0) engine::RemoteStore::RequestFolder(GetPath(AssetsPath::ThemePacksAudioLoc, language) + id + "/");
+  }
+}
+
+bool ResourcesManager::fetching() { return engine::RemoteStore::pending() > 0; }

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/log/Log.h"
+#include "engine/resources/RemoteStore.h"
 
 namespace engine {
 
@@ -20,6 +21,11 @@ fs::path& RootPath() {
 std::map<AssetKind, ResourceStore::Loader>& Loaders() {
   static std::map<AssetKind, ResourceStore::Loader> loaders;
   return loaders;
+}
+
+std::map<AssetKind, ResourceStore::StandIn>& StandIns() {
+  static std::map<AssetKind, ResourceStore::StandIn> makers;
+  return makers;
 }
 
 const std::vector<const char*>& Extensions(AssetKind kind) {
@@ -108,6 +114,9 @@ std::optional<fs::path> ResourceStore::Resolve(AssetKind kind, const std::string
     }
     return real;
   }
+  // Not here, but on its way when asked for.
+  for (const char* ext : Extensions(kind))
+    if (RemoteStore::Listed(path + ext)) return root / (path + ext);
   return std::nullopt;
 }
 
@@ -123,7 +132,16 @@ std::shared_ptr<Asset> ResourceStore::Load(AssetKind kind, const std::string& pa
   auto file = Resolve(kind, path);
   if (!file) return nullptr;
   std::shared_ptr<Asset> asset;
-  if (kind == AssetKind::Text || kind == AssetKind::Template) {
+  const std::string relative = file->lexically_relative(RootPath()).generic_string();
+  if (auto remote = RemoteStore::Find(relative)) {
+    RemoteStore::Request(relative);
+    auto standIn = StandIns().find(kind);
+    if (standIn == StandIns().end()) {
+      Log::WarningOnce("remote:" + relative, "Resource '" + path + "' is not here yet; it is on its way");
+      return nullptr;
+    }
+    asset = standIn->second(*file, path, remote->width, remote->height);
+  } else if (kind == AssetKind::Text || kind == AssetKind::Template) {
     asset = LoadText(*file, path);
   } else {
     auto loader = Loaders().find(kind);
@@ -171,5 +189,7 @@ std::vector<std::string> ResourceStore::LoadedPaths() {
 }
 
 void ResourceStore::SetLoader(AssetKind kind, Loader loader) { Loaders()[kind] = std::move(loader); }
+
+void ResourceStore::SetStandIn(AssetKind kind, StandIn make) { StandIns()[kind] = std::move(make); }
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log/Log.h"
+#include "engine/platform/Platform.h"
 
 namespace engine {
 
@@ -198,7 +199,7 @@ void SettingsStore::Save() {
     else
       j[key] = std::get<std::string>(v);
   }
-  WriteAtomically(s.file, j.dump(2) + "\n");
+  if (WriteAtomically(s.file, j.dump(2) + "\n")) Platform::DataFolderWritten();
 }
 
 }  // namespace engine

@@ -1,0 +1,292 @@
+// The web build in a real browser: Debian's chromium, headless, with touch
+// emulation, on the loopback address. Run by CTest (tests/CMakeLists.txt);
+// by hand:
+//   LW_WEB_SITE=build/web/site LW_WEB_NODE=build/web-node node tests/web/browser.test.mjs
+//
+// [SECTION] a first start on a tablet: the menu, a language, sound, two
+//           fingers, a mode, the back gesture, a reload
+// [SECTION] every screen shape: tablet, laptop, a 19.5:9 phone, the
+//           letterbox beyond them, the portrait cover
+// [SECTION] a private window without storage
+// [SECTION] loading: what comes before the first frame, what comes later
+// [SECTION] scripted play: the same scripts as the desktop's scenario tests,
+//           the same dumps
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { GamePage, devices, findObject, hasComponent, missingPieces, openBrowser, sameJson } from './support.mjs';
+
+const missing = missingPieces();
+if (missing) {
+  console.log(`browser tests skipped: ${missing}`);
+  process.exit(77); // CTest's "skipped"
+}
+
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+let env;
+before(async () => {
+  env = await openBrowser();
+});
+after(async () => {
+  await env.close();
+});
+
+const ui = (dump) => dump.services.ui;
+const core = (dump) => dump.services.core;
+const noErrors = (game) => assert.deepEqual(game.errors, [], 'no console error');
+
+// [SECTION] a first start on a tablet ------------------------------------------------
+test('a first start on a tablet: language, sound, two fingers, a mode, back, and a reload that remembers', async (t) => {
+  const game = await GamePage.open(env, { query: '?lang=en' });
+  try {
+    await game.firstFrame();
+    let dump = await game.until((d) => ui(d).popups?.includes('LanguagePopup') && ui(d).dimLevel === 1, 'the popup');
+    assert.equal(core(dump).learningLanguage, 'null');
+    assert.equal(ui(dump).currentScreen, 'MainMenu');
+    assert.equal(await game.audioState(), 'suspended', 'no sound before the first tap');
+
+    await t.test('the first tap chooses a language and starts the sound', async () => {
+      await game.wait(0.6); // the popup grows in
+      await game.tap('LanguagePopup/Window/Languages/es');
+      dump = await game.until((d) => ui(d).popupsCount === 0 && ui(d).dimLevel === 0, 'the popup to close');
+      assert.equal(core(dump).learningLanguage, 'es');
+      await game.page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null, { timeout: 5000 });
+      await game.page.waitForFunction(() => window.lwPage.syncs > 0, null, { timeout: 5000 });
+    });
+
+    await t.test('two fingers at once are two touches', async () => {
+      const box = await game.page.locator('#canvas').boundingBox();
+      const a = { x: box.x + box.width * 0.12, y: box.y + box.height * 0.85 };
+      const b = { x: box.x + box.width * 0.88, y: box.y + box.height * 0.85 };
+      const seen = await game.fingers(
+        [
+          [a, { x: a.x + 60, y: a.y - 40 }],
+          [b, { x: b.x - 60, y: b.y - 40 }],
+        ],
+        { during: () => game.dump() },
+      );
+      const touches = seen.input.touches;
+      assert.equal(touches.length, 2, JSON.stringify(seen.input));
+      assert.deepEqual(touches.map((t) => t.fingerId).sort(), [0, 1]);
+      // Each finger is where it was moved to (window units = CSS pixels).
+      const xs = touches.map((t) => t.position[0]).sort((p, q) => p - q);
+      assert.ok(Math.abs(xs[0] - (a.x - box.x + 60)) < 3 && Math.abs(xs[1] - (b.x - box.x - 60)) < 3, String(xs));
+      if (hasComponent(seen, 'MenuFloatingObjects')) {
+        // The menu's toys: two dragged at once (their issue extends this).
+      }
+      dump = await game.until((d) => d.input.touches.length === 0, 'the fingers to lift');
+    });
+
+    await t.test('a mode slides to the pack menu', async () => {
+      await game.tap('MainMenu/Buttons/Spelling');
+      dump = await game.until((d) => ui(d).currentScreen === 'PackMenu' && !ui(d).transitioning, 'the pack menu');
+      assert.equal(ui(dump).selectedGameMode, 2);
+      const heard = dump.services.audio.sounds.map((s) => s.clip);
+      assert.ok(heard.includes('Localization/en/Audio/gamemode2'), heard.join(', '));
+    });
+
+    await t.test('a pack starts the game of the mode', async (t2) => {
+      const pack = findObject(dump, 'ThemePackGridElement') || findObject(dump, 'Grid/animals');
+      if (!pack) return t2.skip('no pack grid on this build yet');
+      await game.tap(pack.path);
+      dump = await game.until((d) => ui(d).currentScreen === 'GameMatch', 'the letter-match screen', 20000);
+      assert.equal(core(dump).selectedPacks, pack.name);
+      const s = await game.state();
+      assert.deepEqual(s.failed, [], 'every picture and word came');
+      await game.page.evaluate(() => history.back());
+      dump = await game.until((d) => ui(d).currentScreen === 'PackMenu' && !ui(d).transitioning, 'back to the packs', 20000);
+    });
+
+    await t.test('the back gesture is the back key', async () => {
+      await game.page.evaluate(() => history.back());
+      dump = await game.until((d) => ui(d).currentScreen === 'MainMenu' && !ui(d).transitioning, 'the main menu');
+      assert.equal(await game.page.evaluate(() => location.href), env.url + '?lang=en', 'the page stays');
+    });
+
+    await t.test('the page never scrolled or zoomed', async () => {
+      const view = await game.page.evaluate(() => ({
+        x: window.scrollX,
+        y: window.scrollY,
+        scale: window.visualViewport.scale,
+      }));
+      assert.deepEqual(view, { x: 0, y: 0, scale: 1 });
+    });
+
+    await t.test('a reload keeps the learning language', async () => {
+      await game.page.reload();
+      await game.firstFrame();
+      await game.wait(0.8);
+      dump = await game.dump();
+      assert.equal(core(dump).learningLanguage, 'es');
+      assert.ok(!ui(dump).popups.includes('LanguagePopup'), 'no language popup after the first start');
+      assert.equal((await game.state()).storage, 'persistent');
+    });
+    noErrors(game);
+  } finally {
+    await game.close();
+  }
+});
+
+// [SECTION] every screen shape ------------------------------------------------------------
+for (const [name, device] of Object.entries(devices)) {
+  test(`the canvas fills a ${name} screen (${device.viewport.width}x${device.viewport.height} at ${device.deviceScaleFactor}x) at full sharpness`, async () => {
+    const game = await GamePage.open(env, { device, query: '?lang=en' });
+    try {
+      await game.firstFrame();
+      await game.wait(1.2);
+      const { width, height } = device.viewport;
+      const canvas = await game.page.evaluate(() => {
+        const c = document.getElementById('canvas');
+        const r = c.getBoundingClientRect();
+        return { left: r.left, top: r.top, width: r.width, height: r.height, pixels: [c.width, c.height] };
+      });
+      assert.deepEqual(canvas, {
+        left: 0,
+        top: 0,
+        width,
+        height,
+        pixels: [width * device.deviceScaleFactor, height * device.deviceScaleFactor],
+      });
+      const dump = await game.dump();
+      assert.deepEqual([dump.screen.width, dump.screen.height], [width, height]);
+      assert.equal(dump.canvas.width, 2048);
+      assert.ok(Math.abs(dump.canvas.height - (2048 * height) / width) < 1, JSON.stringify(dump.canvas));
+      await game.screenshot(`${name}-${width}x${height}`);
+      noErrors(game);
+    } finally {
+      await game.close();
+    }
+  });
+}
+
+test('beyond 4:3 and 19.5:9 the canvas keeps the nearest shape; upright, the turn picture shows', async () => {
+  const game = await GamePage.open(env, { device: { viewport: { width: 1000, height: 1000 * 0.8 } }, query: '?lang=en' });
+  try {
+    await game.firstFrame();
+    const boxOf = () => game.page.locator('#canvas').boundingBox();
+    assert.deepEqual(await boxOf(), { x: 0, y: 25, width: 1000, height: 750 }, '5:4 shows 4:3 between bars');
+    await game.page.setViewportSize({ width: 1000, height: 400 });
+    await game.wait(0.3);
+    const wide = await boxOf();
+    assert.equal(wide.height, 400);
+    assert.ok(Math.abs(wide.width - (400 * 19.5) / 9) <= 1 && wide.x > 0, JSON.stringify(wide));
+
+    await game.page.setViewportSize({ width: 390, height: 844 });
+    await game.wait(0.3);
+    assert.equal(await game.page.locator('#turn').isVisible(), true, 'a phone held upright');
+    await game.screenshot('portrait-390x844');
+    await game.page.setViewportSize({ width: 844, height: 390 });
+    await game.wait(0.5);
+    assert.equal(await game.page.locator('#turn').isVisible(), false);
+    assert.deepEqual(await boxOf(), { x: 0, y: 0, width: 844, height: 390 });
+    const dump = await game.dump();
+    assert.deepEqual([dump.screen.width, dump.screen.height], [844, 390], 'the game follows the turn');
+    noErrors(game);
+  } finally {
+    await game.close();
+  }
+});
+
+// [SECTION] a private window without storage ---------------------------------------------
+test('a private window without storage plays with the defaults', async () => {
+  const game = await GamePage.open(env, { query: '?lang=en', noStorage: true });
+  try {
+    await game.firstFrame();
+    assert.equal((await game.state()).storage, 'memory');
+    await game.until((d) => ui(d).popups?.includes('LanguagePopup'), 'the first-start popup');
+    await game.wait(0.6);
+    await game.tap('LanguagePopup/Window/Languages/fr');
+    const dump = await game.until((d) => ui(d).popupsCount === 0, 'the popup to close');
+    assert.equal(core(dump).learningLanguage, 'fr', 'the choice holds for the visit');
+    await game.page.reload();
+    await game.firstFrame();
+    await game.until((d) => ui(d).popups?.includes('LanguagePopup'), 'the first-start popup again');
+    noErrors(game);
+  } finally {
+    await game.close();
+  }
+});
+
+// [SECTION] loading ---------------------------------------------------------------------------
+test('the first frame waits for the first slice only; pack pictures and speech come later', async () => {
+  const game = await GamePage.open(env, { query: '?lang=en' });
+  try {
+    const before = [];
+    let drawn = false;
+    game.page.on('requestfinished', (r) => {
+      if (!drawn) before.push(new URL(r.url()).pathname);
+    });
+    await game.firstFrame();
+    drawn = true;
+    assert.ok(before.some((p) => /^\/littlewords-[0-9a-f]+\.wasm$/.test(p)), before.join(' '));
+    assert.ok(before.some((p) => /^\/core-[0-9a-f]+\.bin$/.test(p)), before.join(' '));
+    const packFiles = before.filter((p) => p.startsWith('/store/ThemePacks/assets/'));
+    assert.deepEqual(packFiles, [], 'no pack picture before the first frame');
+    // The interface's speech follows at once, unasked.
+    await game.page.waitForFunction(() => window.lwPage.fetched > 0 && window.lwPage.pending === 0, null, { timeout: 10000 });
+    const s = await game.state();
+    assert.deepEqual(s.failed, []);
+    const heard = await game.page.evaluate(() => Module.FS.readdir('/store/Localization/en/Audio'));
+    assert.ok(heard.some((f) => f.startsWith('gamemode')), heard.join(', '));
+    noErrors(game);
+  } finally {
+    await game.close();
+  }
+});
+
+// [SECTION] scripted play ------------------------------------------------------------------
+// Each script runs headless in the page and on the desktop build; their dumps'
+// services must agree. A game's issue adds its script here.
+const scripts = [{ script: 'tests/fixtures/scenarios/menus.script' }];
+
+function runDesktop(script, out) {
+  execFileSync(
+    process.env.LW_GAME_BINARY,
+    ['--headless', '--size', '1280x720', '--seed', '11', '--lang', 'en', '--resources', process.env.LW_RESOURCES_DIR,
+      '--data-dir', path.join(out, 'data'), '--script', script, '--screenshot-dir', out],
+    { stdio: 'pipe' },
+  );
+}
+
+for (const { script, fetch } of scripts) {
+  test(`scripted play in the page matches the desktop: ${path.basename(script)}`, { skip: !process.env.LW_GAME_BINARY }, async () => {
+    const text = readFileSync(path.join(repo, script), 'utf8');
+    const context = await env.browser.newContext({ viewport: { width: 1280, height: 720 } });
+    await context.route('**/lw-test.script', (route) => route.fulfill({ body: text, contentType: 'text/plain' }));
+    const query = `?script=lw-test.script&size=1280x720&seed=11&lang=en${fetch ? '&fetch=' + fetch.join(',') : ''}`;
+    const game = await GamePage.open(env, { context, query });
+    const out = mkdtempSync(path.join(tmpdir(), 'lw-web-script-'));
+    try {
+      await game.page.waitForFunction(() => window.lwPage.ended !== null || window.lwPage.trouble, null, { timeout: 120000 });
+      const s = await game.state();
+      assert.equal(s.trouble, null);
+      assert.equal(s.ended, 0, 'the script ran to its end');
+      const files = await game.page.evaluate(() => {
+        const out = {};
+        for (const name of Module.FS.readdir('/page/out'))
+          if (name.endsWith('.json')) out[name] = Module.FS.readFile('/page/out/' + name, { encoding: 'utf8' });
+        return out;
+      });
+      runDesktop(path.join(repo, script), out);
+      const shotsDir = path.join(env.url ? process.env.LW_WEB_SHOTS || out : out, 'scripts');
+      mkdirSync(shotsDir, { recursive: true });
+      const names = Object.keys(files).sort();
+      assert.ok(names.length > 0, 'the script wrote dumps');
+      for (const name of names) {
+        const web = JSON.parse(files[name]);
+        const desktop = JSON.parse(readFileSync(path.join(out, name), 'utf8'));
+        writeFileSync(path.join(shotsDir, name), files[name]);
+        assert.equal(sameJson(web.services, desktop.services), null, `${name}: the services differ`);
+        assert.equal(web.frame, desktop.frame, `${name}: the same frame`);
+      }
+      noErrors(game);
+    } finally {
+      rmSync(out, { recursive: true, force: true });
+      await game.close();
+    }
+  });
+}
