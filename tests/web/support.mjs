@@ -160,23 +160,34 @@ export class GamePage {
 
   // Fingers that go down together, move along their paths in `steps` and
   // lift together: [[from, to], ...] in CSS pixels of the page. `during`
-  // runs while they are down, after the last move.
+  // runs while they are down, after the last move. The touches are the
+  // browser's own TouchEvents sent to the canvas, one finger each.
   async fingers(paths, { steps = 12, during = null } = {}) {
-    const cdp = await this.context.newCDPSession(this.page);
-    const at = (t) =>
-      paths.map(([a, b], i) => ({ x: a.x + (b.x - a.x) * t, y: a.y + (b.y - a.y) * t, id: i + 1, radiusX: 8, radiusY: 8 }));
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(0) });
+    const send = (type, t) =>
+      this.page.evaluate(
+        ({ type, points }) => {
+          const canvas = document.getElementById('canvas');
+          const touches = points.map(
+            (p, i) => new Touch({ identifier: 100 + i, target: canvas, clientX: p.x, clientY: p.y, pageX: p.x, pageY: p.y }),
+          );
+          const down = type === 'touchend' ? [] : touches;
+          canvas.dispatchEvent(
+            new TouchEvent(type, { touches: down, targetTouches: down, changedTouches: touches, bubbles: true, cancelable: true }),
+          );
+        },
+        { type, points: paths.map(([a, b]) => ({ x: a.x + (b.x - a.x) * t, y: a.y + (b.y - a.y) * t })) },
+      );
+    await send('touchstart', 0);
     for (let i = 1; i <= steps; i++) {
       await this.page.waitForTimeout(16);
-      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(i / steps) });
+      await send('touchmove', i / steps);
     }
     let seen = null;
     if (during) {
       await this.page.waitForTimeout(100);
       seen = await during();
     }
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-    await cdp.detach();
+    await send('touchend', 1);
     return seen;
   }
 
