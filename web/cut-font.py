@@ -21,6 +21,8 @@ def main():
     options.name_IDs = ['*']
     options.hinting = False
     options.recalc_timestamp = False
+    # Graphite tables: FreeType draws without them.
+    options.drop_tables += ['Silf', 'Sill', 'Silt', 'Glat', 'Gloc', 'Feat']
     font = TTFont(source)
     cutter = subset.Subsetter(options)
     cutter.populate(text=text)

@@ -28,10 +28,13 @@ if (missing) {
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 let env;
+// The scripted runs share one context: the store comes over the wire once.
+let scriptContext = null;
 before(async () => {
   env = await openBrowser();
 });
 after(async () => {
+  if (scriptContext) await scriptContext.close();
   await env.close();
 });
 
@@ -256,13 +259,15 @@ function runDesktop(script, out) {
   );
 }
 
+
 for (const { script, fetch } of scripts) {
   test(`scripted play in the page matches the desktop: ${path.basename(script)}`, { skip: !process.env.LW_GAME_BINARY }, async () => {
     const text = readFileSync(path.join(repo, script), 'utf8');
-    const context = await env.browser.newContext({ viewport: { width: 1280, height: 720 } });
-    await context.route('**/lw-test.script', (route) => route.fulfill({ body: text, contentType: 'text/plain' }));
-    const query = `?script=lw-test.script&size=1280x720&seed=11&lang=en${fetch ? '&fetch=' + fetch.join(',') : ''}`;
-    const game = await GamePage.open(env, { context, query });
+    scriptContext ||= await env.browser.newContext({ viewport: { width: 1280, height: 720 } });
+    const name = path.basename(script);
+    await scriptContext.route(`**/lw-test/${name}`, (route) => route.fulfill({ body: text, contentType: 'text/plain' }));
+    const query = `?script=lw-test/${name}&size=1280x720&seed=11&lang=en${fetch ? '&fetch=' + fetch.join(',') : ''}`;
+    const game = await GamePage.open(env, { context: scriptContext, query });
     const out = mkdtempSync(path.join(tmpdir(), 'lw-web-script-'));
     try {
       await game.page.waitForFunction(() => window.lwPage.ended !== null || window.lwPage.trouble, null, { timeout: 120000 });
@@ -276,7 +281,7 @@ for (const { script, fetch } of scripts) {
         return out;
       });
       runDesktop(path.join(repo, script), out);
-      const shotsDir = path.join(env.url ? process.env.LW_WEB_SHOTS || out : out, 'scripts');
+      const shotsDir = path.join(process.env.LW_WEB_SHOTS || out, 'scripts', name);
       mkdirSync(shotsDir, { recursive: true });
       const names = Object.keys(files).sort();
       assert.ok(names.length > 0, 'the script wrote dumps');
@@ -290,7 +295,7 @@ for (const { script, fetch } of scripts) {
       noErrors(game);
     } finally {
       rmSync(out, { recursive: true, force: true });
-      await game.close();
+      await game.page.close();
     }
   });
 }

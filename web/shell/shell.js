@@ -127,8 +127,14 @@
       return false;
     }
   }
-  function mountData() {
+  function mountData(scripted) {
     FS.mkdir('/data');
+    if (scripted) {
+      // A scripted run starts from a clean data folder and keeps nothing, as
+      // the desktop's scenario tests do.
+      state.storage = 'memory';
+      return;
+    }
     if (!storageUsable()) {
       state.storage = 'memory';
       console.warn('Little Words: no browser storage here; settings last until the page closes');
@@ -349,7 +355,7 @@
   Module.arguments = args;
 
   Module.preRun.push(() => {
-    mountData();
+    mountData(!!script);
     Module.addRunDependency('lw-store');
     Promise.all([manifestReady, coreReady, scriptReady])
       .then(async ([m, core, scriptText]) => {
