@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "app/Browser.h"
+#include "app/FramePacer.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/StartScene.h"
@@ -20,6 +22,7 @@
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/ResourceStore.h"
@@ -27,6 +30,9 @@
 #include "engine/settings/SettingsStore.h"
 #include "engine/templates/SceneDump.h"
 #include "engine/templates/Template.h"
+#include "games/GameServicesDump.h"
+#include "menus/LoadGamePopupDump.h"
+#include "menus/MenuServicesDump.h"
 #include "packs/CoreServicesDump.h"
 #include "ui/UIServicesDump.h"
 
@@ -66,7 +72,14 @@ constexpr const char* kStartTemplate = "Scenes/Main";
 void StartScene(engine::Engine& engine) {
   engine::SceneDump::AddSection("core", CoreServicesDump);
   engine::SceneDump::AddSection("audio", AudioServicesDump);
-  engine::SceneDump::AddSection("ui", UIServicesDump);
+  engine::SceneDump::AddSection("ui", [] {
+    nlohmann::json ui = UIServicesDump();
+    AddLoadGamePopupDump(ui);
+    return ui;
+  });
+  engine::SceneDump::AddSection("menu", MenuServicesDump);
+  engine::SceneDump::AddSection("platform", [] { return nlohmann::json{{"openedLinks", engine::Platform::OpenedLinks()}}; });
+  engine::SceneDump::AddSection("game", GameServicesDump);
   if (engine::ResourceStore::Exists(engine::AssetKind::Template, kStartTemplate)) {
     engine::RegisterTemplateScene(engine, kStartScene, kStartTemplate);
   } else {
@@ -78,6 +91,41 @@ void StartScene(engine::Engine& engine) {
   }
   engine.LoadScene(kStartScene);
 }
+
+// The CPU time of each frame of this thread, from the start of one frame's
+// input to the start of the next.
+class FrameTimes {
+ public:
+  void Attach(engine::Engine& engine) {
+    engine.AddPhaseHandler(
+        engine::Phase::Input,
+        [this] {
+          const double now = ThreadSeconds();
+          if (last >= 0) micros.push_back(static_cast<long>((now - last) * 1e6 + 0.5));
+          last = now;
+        },
+        -1000000);
+  }
+  bool Write(const fs::path& file) const {
+    std::FILE* f = std::fopen(file.string().c_str(), "w");
+    if (!f) {
+      engine::Log::Error("Cannot write the frame times to " + file.string());
+      return false;
+    }
+    for (long us : micros) std::fprintf(f, "%ld\n", us);
+    std::fclose(f);
+    return true;
+  }
+
+ private:
+  static double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+  }
+  double last = -1;
+  std::vector<long> micros;
+};
 
 int RunHeadless(const AppOptions& o) {
   std::optional<Script> script;
@@ -92,7 +140,11 @@ int RunHeadless(const AppOptions& o) {
 
   engine::Engine engine;
   engine::AudioDevice::OpenHeadless();
+  // A headless run never starts a browser or a software centre: links are
+  // recorded (the dump's services.platform.openedLinks) and logged.
+  engine::Platform::SetLinkOpener([](const std::string&) { return true; });
   engine::EventSystem events(engine);
+  engine::PhysicsWorld physics(engine);
   engine::Input::SetScreenSize(o.width, o.height);
   // Headless frames are drawn only when a screenshot asks: the software
   // rasteriser is slow and nobody looks in between.
@@ -104,6 +156,11 @@ int RunHeadless(const AppOptions& o) {
   StartScene(engine);
   const float step = 1.0f / 60.0f;
   engine.Step(step);  // the starting scene is built at the end of the first frame
+  FrameTimes frameTimes;
+  if (!o.frameTimes.empty() && renderer) {
+    renderer->drawEachFrame = true;
+    frameTimes.Attach(engine);
+  }
 
   RunnerOptions runner;
   runner.step = step;
@@ -115,10 +172,15 @@ int RunHeadless(const AppOptions& o) {
       return false;
     };
 
-  if (script) return ScriptRunner(engine, runner).Run(*script);
-
-  int frames = o.frames >= 0 ? o.frames : 60;
-  for (int i = 1; i < frames && !engine::Platform::quitRequested(); ++i) engine.Step(step);
+  int status = 0;
+  if (script) {
+    status = ScriptRunner(engine, runner).Run(*script);
+  } else {
+    int frames = o.frames >= 0 ? o.frames : 60;
+    for (int i = 1; i < frames && !engine::Platform::quitRequested(); ++i) engine.Step(step);
+  }
+  if (!o.frameTimes.empty() && !frameTimes.Write(o.frameTimes)) status = status ? status : 1;
+  if (script) return status;
   if (!o.screenshot.empty()) {
     std::string error;
     if (!runner.screenshot) {
@@ -128,37 +190,94 @@ int RunHeadless(const AppOptions& o) {
       return 1;
     }
   }
-  return 0;
+  return status;
+}
+
+engine::RendererKind RendererKindFor(const AppOptions& o) {
+  std::string name = o.renderer;
+  if (name.empty())
+    if (const char* env = std::getenv("LW_RENDERER")) {
+      name = env;
+      if (!IsRendererName(name)) {
+        engine::Log::Warning("LW_RENDERER='" + name + "' is not software, accelerated or auto; choosing by machine");
+        name = "auto";
+      }
+    }
+  if (name == "software") return engine::RendererKind::Software;
+  if (name == "accelerated") return engine::RendererKind::Accelerated;
+  return engine::RendererKind::Automatic;
+}
+
+double Seconds(Uint64 counter) {
+  return static_cast<double>(counter) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 // One frame of the windowed game: the platform's events, then a step by the
-// time since the last frame. The desktop runs it in a loop; in a browser the
-// page calls it once per animation frame.
+// time since the last frame, and the window shown once its first frame is
+// drawn. The desktop runs it in a paced loop; in a browser the page calls it
+// once per animation frame.
 struct WindowedLoop {
+  // While hidden or minimised nothing is drawn; the game still steps a few
+  // times a second for its sounds and music, and wakes at once for events.
+  static constexpr int kHiddenWakeMs = 250;
+
+  SDL_Window* window;
   engine::Engine& engine;
   engine::Renderer& renderer;
-  double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-  Uint64 last = SDL_GetPerformanceCounter();
+  bool hidden = false;
+  bool shown = false;
   bool running = true;
+  Uint64 last = SDL_GetPerformanceCounter();
 
   // False once the game should end.
   bool Frame() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+#ifdef __EMSCRIPTEN__
+    // A hidden page gets no frames at all; waiting here would hold the page.
+    hidden = false;
+#endif
+    bool pending = hidden ? SDL_WaitEventTimeout(&event, kHiddenWakeMs) == 1 : SDL_PollEvent(&event) == 1;
+    for (; pending; pending = SDL_PollEvent(&event) == 1) {
       if (event.type == SDL_QUIT) running = false;
+      if (event.type == SDL_WINDOWEVENT) {
+        const Uint8 e = event.window.event;
+        if (e == SDL_WINDOWEVENT_HIDDEN || e == SDL_WINDOWEVENT_MINIMIZED) hidden = true;
+        if (e == SDL_WINDOWEVENT_SHOWN || e == SDL_WINDOWEVENT_RESTORED || e == SDL_WINDOWEVENT_EXPOSED)
+          hidden = (SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+      }
       renderer.HandleEvent(event);
       engine::Input::Feed(event);
     }
     Uint64 now = SDL_GetPerformanceCounter();
-    float dt = static_cast<float>(static_cast<double>(now - last) / frequency);
+    float dt = static_cast<float>(Seconds(now - last));
     last = now;
+    renderer.drawEachFrame = !hidden || !shown;
     engine.Step(dt);
+    if (!shown) {
+      // The first frame is drawn: show it (showing waits until the window is
+      // mapped; the renderer then presents the picture it kept).
+      SDL_ShowWindow(window);
+      renderer.DrawFrame(true);
+      shown = true;
+      hidden = false;
+    }
     return running && !engine::Platform::quitRequested();
   }
 };
 
 int RunWindowed(const AppOptions& o) {
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  engine::RendererOptions rendering;
+  rendering.kind = RendererKindFor(o);
+  const bool mayAccelerate = rendering.kind == engine::RendererKind::Accelerated ||
+                             (rendering.kind == engine::RendererKind::Automatic && engine::Renderer::GraphicsDevicePresent());
+  // A software OpenGL starts a rasteriser thread per core; two draw this
+  // game's frames as fast (only where nobody chose otherwise).
+  if (mayAccelerate) setenv("LP_NUM_THREADS", "2", 0);
+  // The window stays hidden until its first frame is drawn, and is made for
+  // the renderer it gets (an OpenGL renderer would otherwise make it anew):
+  // it is mapped once, showing a picture at once.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  if (mayAccelerate) flags |= SDL_WINDOW_OPENGL;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window* window =
       SDL_CreateWindow("Little Words", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
@@ -168,13 +287,15 @@ int RunWindowed(const AppOptions& o) {
   }
   // On the heap: in a browser the game outlives this function's frame.
   auto engine = std::make_unique<engine::Engine>();
-  auto renderer = engine::Renderer::Create(window, {});
+  auto renderer = engine::Renderer::Create(window, rendering);
   if (!renderer) {
     SDL_DestroyWindow(window);
     return 1;
   }
+  engine::Log::Message("Renderer: " + renderer->driverName() + (renderer->isSoftware() ? " (software)" : ""));
   engine::AudioDevice::OpenReal();
   auto events = std::make_unique<engine::EventSystem>(*engine);
+  auto physics = std::make_unique<engine::PhysicsWorld>(*engine);
   int windowWidth = o.width, windowHeight = o.height;
   SDL_GetWindowSize(window, &windowWidth, &windowHeight);
   engine::Input::SetScreenSize(windowWidth, windowHeight);
@@ -182,16 +303,26 @@ int RunWindowed(const AppOptions& o) {
   StartScene(*engine);
   renderer->Attach(*engine);
 
-  auto loop = std::make_unique<WindowedLoop>(WindowedLoop{*engine, *renderer});
+  auto loop = std::make_unique<WindowedLoop>(WindowedLoop{window, *engine, *renderer});
 #ifdef __EMSCRIPTEN__
-  // The page owns the loop and never ends it: everything the frame uses is
-  // kept for the life of the page, and this call does not return.
+  // The page owns the loop and paces it; it never ends it: everything the
+  // frame uses is kept for the life of the page, and this call does not return.
+  (void)physics.release();
   (void)events.release();
   (void)renderer.release();
   WindowedLoop* frame = loop.release();
   RunInBrowser(*engine.release(), [frame] { frame->Frame(); });
 #else
-  while (loop->Frame()) {
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window);
+  const FramePacer pacer(display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0);
+  for (;;) {
+    const Uint64 frameStart = SDL_GetPerformanceCounter();
+    if (!loop->Frame()) break;
+    if (loop->hidden) continue;
+    const double sleep = pacer.SleepAfter(Seconds(frameStart), Seconds(SDL_GetPerformanceCounter()),
+                                          renderer->lastFrameDrew() && renderer->presentWaitsForDisplay());
+    if (sleep > 0) SDL_Delay(static_cast<Uint32>(sleep * 1000.0 + 0.5));
   }
 #endif
   engine::Input::CloseSensors();

@@ -6,11 +6,14 @@ namespace app {
 
 const char* Usage() {
   return "usage: littlewords [--windowed|--fullscreen] [--size WxH] [--resources DIR] [--data-dir DIR]\n"
-         "                   [--lang CODE] [--seed N]\n"
+         "                   [--lang CODE] [--seed N] [--renderer software|accelerated|auto]\n"
          "       littlewords --validate [DIR]\n"
          "       littlewords --headless [--script FILE] [--frames N] [--screenshot FILE]\n"
          "                   [--screenshot-dir DIR] [--sound-log FILE] [other options]\n"
          "\n"
+         "  --renderer KIND      software: SDL's software rasteriser; accelerated: OpenGL\n"
+         "                       or the like; auto (the default): accelerated where the\n"
+         "                       machine has a GPU. LW_RENDERER=KIND does the same.\n"
          "  --headless           no window and no sound card, a fixed step of 1/60 s\n"
          "  --script FILE        run the automation commands in FILE, then end\n"
          "                       (wait, frames, tap, press, release, drag, key back,\n"
@@ -19,6 +22,8 @@ const char* Usage() {
          "  --frames N           without a script: run N frames (60), then end\n"
          "  --screenshot FILE    without a script: save the last frame as PNG\n"
          "  --sound-log FILE     write one line per sound started\n"
+         "  --frame-times FILE   draw every frame as a window would and write each\n"
+         "                       frame's CPU time (microseconds) to FILE\n"
          "  --validate [DIR]     check the resource store (DIR or the --resources folder),\n"
          "                       print its coverage per language and every fault, exit 1\n"
          "                       on any fault\n";
@@ -34,6 +39,10 @@ bool ParseInt(const std::string& s, long long min, long long max, long long& out
   return true;
 }
 }  // namespace
+
+bool IsRendererName(const std::string& name) {
+  return name == "software" || name == "accelerated" || name == "auto";
+}
 
 std::optional<AppOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
   AppOptions o;
@@ -91,6 +100,14 @@ std::optional<AppOptions> ParseCommandLine(const std::vector<std::string>& args,
       if (!value(o.screenshot)) return std::nullopt;
     } else if (a == "--sound-log") {
       if (!value(o.soundLog)) return std::nullopt;
+    } else if (a == "--frame-times") {
+      if (!value(o.frameTimes)) return std::nullopt;
+    } else if (a == "--renderer") {
+      if (!value(o.renderer)) return std::nullopt;
+      if (!IsRendererName(o.renderer)) {
+        error = "--renderer wants software, accelerated or auto, not '" + o.renderer + "'";
+        return std::nullopt;
+      }
     } else if (a == "--frames") {
       if (!value(v)) return std::nullopt;
       if (!ParseInt(v, 0, 10000000, n)) {
@@ -108,6 +125,7 @@ std::optional<AppOptions> ParseCommandLine(const std::vector<std::string>& args,
                                : !o.screenshotDir.empty() ? "--screenshot-dir"
                                : !o.screenshot.empty()    ? "--screenshot"
                                : o.frames >= 0            ? "--frames"
+                               : !o.frameTimes.empty()    ? "--frame-times"
                                                           : nullptr;
     if (headlessOnly && !o.help) {
       error = std::string(headlessOnly) + " works only with --headless";

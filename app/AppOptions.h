@@ -20,6 +20,12 @@ struct AppOptions {
   std::string screenshot;    // one screenshot after the run (headless)
   std::string soundLog;
   int frames = -1;           // headless without a script: frames to run
+  // Headless: draw every frame (as a window would) and write each frame's
+  // CPU time in microseconds, one a line, to this file.
+  std::string frameTimes;
+  // --renderer: "software", "accelerated" or "auto" (empty: $LW_RENDERER,
+  // else auto: accelerated where there is a GPU).
+  std::string renderer;
   bool help = false;
   // --validate [DIR]: check the resource store (DIR, else --resources, else
   // the default folder), print the report and end; no window, no sound.
@@ -31,5 +37,7 @@ struct AppOptions {
 // and fills `error` with one line naming the bad argument.
 std::optional<AppOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
 const char* Usage();
+// "software", "accelerated" or "auto".
+bool IsRendererName(const std::string& name);
 
 }  // namespace app

@@ -218,7 +218,11 @@ std::string FormatReport(const ValidationReport& report) {
   }
   for (const ValidationError& e : report.errors) {
     out += e.file;
-    if (e.line > 0) out += ":" + std::to_string(e.line);
+    if (e.line > 0) {
+      // Appended in two steps: g++ 12 warns (-Wrestrict) on "literal" + a temporary string.
+      out += ':';
+      out += std::to_string(e.line);
+    }
     out += ": " + e.message + "\n";
   }
   out += report.ok() ? "no errors\n" : std::to_string(report.errors.size()) + " error(s)\n";

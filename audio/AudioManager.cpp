@@ -267,7 +267,7 @@ LW_REGISTER_COMPONENT(AudioManager) {
               [](AudioManager&, const nlohmann::json& args) {
                 if (!args.is_array() || args.empty() || !args[0].is_number_integer())
                   throw std::invalid_argument("ChangeBGM takes a track number");
-                AudioManager::ChangeBGM(args[0].get<int>());
+                AudioManager::ChangeBGM(engine::NumberArg<int>(args[0]));
               })
       .Action("setMute", &AudioManager::setMute);
 }

@@ -22,7 +22,7 @@ void BM_FrameSprungElementsAndTweens(benchmark::State& state) {
   std::vector<DynamicUI*> elements;
   engine.BeginBuild();
   for (int i = 0; i < 500; ++i) {
-    auto* go = engine::GameObject::CreateUI("e" + std::to_string(i), screen);
+    auto* go = engine::GameObject::CreateUI(std::string("e").append(std::to_string(i)), screen);
     go->rectTransform()->SetAnchoredPosition({static_cast<float>(i % 25) * 80, static_cast<float>(i / 25) * 50});
     auto* ui = go->AddComponent<DynamicUI>();
     ui->springStrength = 2;

@@ -2,8 +2,10 @@
 // (panels, pictures and word labels in grids) laid out, meshed and turned
 // into the frame's draw list, without rasterising it. One case leaves the
 // screen alone (what a menu costs while nothing moves), one moves every
-// element each frame, one changes every label's text. The last case
-// rasterises the same screen with the software renderer, for comparison.
+// element each frame, one changes every label's text. The last cases
+// rasterise the same screen with the software renderer: the whole frame
+// every time (as after a screen change), one element moving, and nothing
+// changing (nothing is drawn).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -144,10 +146,53 @@ void BM_UiScreenRasterisedBySoftware(benchmark::State& state) {
   renderer->DrawFrame(false);
   for (auto _ : state) {
     e.Step(1.0f / 60.0f);
+    renderer->Invalidate();
     renderer->DrawFrame(false);
   }
   state.counters["drawCalls"] = renderer->lastDrawCalls();
 }
 BENCHMARK(BM_UiScreenRasterisedBySoftware)->Unit(benchmark::kMillisecond);
+
+void BM_UiScreenOneElementMovesBySoftware(benchmark::State& state) {
+  engine::Screen::SetSize(1280, 720);
+  engine::Engine e;
+  Screen300 s = BuildScreen();
+  auto renderer = engine::Renderer::CreateOffscreen(1280, 720);
+  if (!renderer) {
+    state.SkipWithError("no offscreen renderer");
+    return;
+  }
+  e.Step(1.0f / 60.0f);
+  renderer->DrawFrame(false);
+  engine::RectTransform* cell = s.moving[1];  // one picture with its label
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    cell->SetAnchoredPosition({cell->anchoredPosition().x + ((n & 1) ? 3.0f : -3.0f), cell->anchoredPosition().y});
+    e.Step(1.0f / 60.0f);
+    renderer->DrawFrame(false);
+  }
+  state.counters["pixels"] = static_cast<double>(renderer->lastPixelsDrawn());
+}
+BENCHMARK(BM_UiScreenOneElementMovesBySoftware)->Unit(benchmark::kMicrosecond);
+
+void BM_UiScreenUnchangedBySoftware(benchmark::State& state) {
+  engine::Screen::SetSize(1280, 720);
+  engine::Engine e;
+  BuildScreen();
+  auto renderer = engine::Renderer::CreateOffscreen(1280, 720);
+  if (!renderer) {
+    state.SkipWithError("no offscreen renderer");
+    return;
+  }
+  e.Step(1.0f / 60.0f);
+  renderer->DrawFrame(false);
+  for (auto _ : state) {
+    e.Step(1.0f / 60.0f);
+    renderer->DrawFrame(false);
+  }
+  state.counters["unchanged"] = static_cast<double>(renderer->framesUnchanged());
+}
+BENCHMARK(BM_UiScreenUnchangedBySoftware)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

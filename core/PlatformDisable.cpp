@@ -17,8 +17,8 @@ bool FieldCodec<RuntimePlatform>::Read(const nlohmann::json& j, RuntimePlatform&
     return false;
   }
   if (j.is_number_integer()) {
-    const int n = j.get<int>();
-    if (n < 0 || n >= static_cast<int>(std::size(kAll))) return false;
+    int n = -1;
+    if (!ReadNumber(j, n) || n < 0 || n >= static_cast<int>(std::size(kAll))) return false;
     v = kAll[n];
     return true;
   }

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/log/Log.h"
+#include "engine/platform/Platform.h"
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("SDL_RENDER_DRIVER", "software", 0);
   engine::Log::SetEchoToStderr(std::getenv("LW_TEST_VERBOSE") != nullptr);
+  // No test ever starts a browser or a software centre.
+  engine::Platform::ResetLinksForTests();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

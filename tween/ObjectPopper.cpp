@@ -212,23 +212,23 @@ LW_REGISTER_COMPONENT(ObjectPopper) {
       // Arguments as in code, without the end action (a template has none).
       .Action("StartPop",
               [](ObjectPopper& p, const nlohmann::json& a) {
-                p.StartPop(a.at(0).get<bool>(), a.at(1).get<float>(), a.at(2).get<float>());
+                p.StartPop(a.at(0).get<bool>(), engine::NumberArg<float>(a.at(1)), engine::NumberArg<float>(a.at(2)));
               })
       .Action("StartStrech",
               [](ObjectPopper& p, const nlohmann::json& a) {
-                p.StartStrech(Vec3Arg(a.at(0)), Vec3Arg(a.at(1)), nullptr, a.at(2).get<float>());
+                p.StartStrech(Vec3Arg(a.at(0)), Vec3Arg(a.at(1)), nullptr, engine::NumberArg<float>(a.at(2)));
               })
       .Action("StartMove",
               [](ObjectPopper& p, const nlohmann::json& a) {
-                p.StartMove(Vec2Arg(a.at(0)), Vec2Arg(a.at(1)), nullptr, a.at(2).get<float>());
+                p.StartMove(Vec2Arg(a.at(0)), Vec2Arg(a.at(1)), nullptr, engine::NumberArg<float>(a.at(2)));
               })
       .Action("StartUIFadeAlpha",
               [](ObjectPopper& p, const nlohmann::json& a) {
-                p.StartUIFadeAlpha(a.at(0).get<bool>(), a.at(1).get<float>());
+                p.StartUIFadeAlpha(a.at(0).get<bool>(), engine::NumberArg<float>(a.at(1)));
               })
       .Action("StartTurning", [](ObjectPopper& p,
-                                 const nlohmann::json& a) { p.StartTurning(a.at(0).get<int>(), a.at(1).get<float>()); })
+                                 const nlohmann::json& a) { p.StartTurning(engine::NumberArg<int>(a.at(0)), engine::NumberArg<float>(a.at(1))); })
       .Action("StartShake", [](ObjectPopper& p,
-                               const nlohmann::json& a) { p.StartShake(a.at(0).get<float>(), a.at(1).get<float>()); })
+                               const nlohmann::json& a) { p.StartShake(engine::NumberArg<float>(a.at(0)), engine::NumberArg<float>(a.at(1))); })
       .Action("OnEnd", &ObjectPopper::OnEnd);
 }

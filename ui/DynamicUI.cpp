@@ -143,7 +143,10 @@ void DynamicUI::OnPointerDown(engine::PointerEvent& event) {
 
 void DynamicUI::OnDrag(engine::PointerEvent& event) {
   dragAmount += engine::Screen::WindowToPixels(event.screenDelta).Magnitude();
-  if (!allowDrag) return;
+  if (!allowDrag) {
+    PassDragOn(event);
+    return;
+  }
   Apply();
   const Vector3 p = PointerWorld(event);
   transform()->SetPosition(Vector3(p.x - initialClickOffset.x, p.y - initialClickOffset.y, 0));
@@ -155,6 +158,18 @@ void DynamicUI::OnPointerUp(engine::PointerEvent&) {
   onPointerUp.Invoke();
   --holding;
   if (over > 0 && dragAmount < kTapTravel) onExecute.Invoke();
+}
+
+void DynamicUI::PassDragOn(engine::PointerEvent& event) {
+  for (engine::GameObject* o = gameObject()->parent(); o; o = o->parent()) {
+    if (!o->activeInHierarchy() || o->IsDestroying()) return;
+    std::vector<engine::IDragHandler*> handlers;
+    for (const auto& c : o->Components())
+      if (auto* h = dynamic_cast<engine::IDragHandler*>(c.get()); h && c->isActiveAndEnabled()) handlers.push_back(h);
+    if (handlers.empty()) continue;
+    for (engine::IDragHandler* h : handlers) h->OnDrag(event);
+    return;
+  }
 }
 
 // [SECTION] each frame -----------------------------------------------------------------

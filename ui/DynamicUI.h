@@ -8,6 +8,8 @@
 // What a caller may rely on:
 // - A release runs onExecute when the pointer is still over the element and
 //   has travelled less than 30 window pixels since the press.
+// - Without allowDrag its drags go on to the nearest parent that handles
+//   drags (a scrolling strip moves when a finger drags across its buttons).
 // - With springStrength > 0 the element gets an anchor object ("<name>
 //   (anchor)", an empty UI rectangle under the same parent) at creation,
 //   destroyed with it; each frame it is not held it moves towards the anchor
@@ -88,6 +90,7 @@ class DynamicUI : public engine::Component,
   void OnDestroy() override;
 
  private:
+  void PassDragOn(engine::PointerEvent& event);
   bool HasSeparateAnchor() const;
   bool AnchorHeldByAnother(const engine::GameObject& anchor) const;
   void Refresh();

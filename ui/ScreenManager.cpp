@@ -89,7 +89,7 @@ void ScreenManager::SetParent(engine::RectTransform* rt, engine::RectTransform* 
 }
 
 void ScreenManager::ChangeScreen(const std::string& name, int direction) {
-  if (transitioning || popupsCount != 0) return;
+  if (transitioning || popupsCount != 0 || loadGamePopupExists()) return;
   BeginChange(name, direction);
 }
 
@@ -100,29 +100,65 @@ void ScreenManager::ChangeScreenForced(const std::string& name, int direction) {
 
 void ScreenManager::BeginChange(const std::string& name, int direction) {
   transitioning = true;
+  changeFailed = false;
   StartRoutine(ChangeScreenProcess(name, direction));
+  if (changeFailed) return;  // the old screen stays, and so does the background
   if (UIBackground* background = UIBackground::instance.Get(); Live(background))
     background->Move(static_cast<float>(direction), transitionTime, transitionCurve);
 }
 
-engine::Routine ScreenManager::ChangeScreenProcess(std::string nextScreen, int direction) {
-  engine::GameObject* object = InstantiateFrom(AssetsPath::Screens, nextScreen, gameObject());
-  if (!object) {
-    transitioning = false;
-    co_return;
+void ScreenManager::AbandonChange() {
+  changeFailed = true;
+  transitioning = false;
+  // The screen that asked for the change (a mode button turns input off
+  // before the slide) takes input again.
+  if (UIScreen* screen = currentScreen.Get(); Live(screen)) screen->SetAllowInput(true);
+}
+
+namespace {
+
+// Ends a change that did not finish (a screen that failed to build, a
+// routine that threw or was stopped): the manager stays usable. Cut short
+// during the slide, the slide ends at once: the new screen in place, the old
+// one gone.
+struct ChangeGuard {
+  engine::Ref<ScreenManager> manager;
+  engine::Ref<UIScreen> old, next;
+  engine::Ref<ScreenMover> mover;
+  bool finished = false;
+  ~ChangeGuard() {
+    if (finished) return;
+    ScreenManager* m = manager.Get();
+    if (!Live(m)) return;
+    if (ScreenMover* slide = mover.Get(); Live(slide)) {
+      if (UIScreen* n = next.Get(); Live(n)) n->rect()->SetAnchoredPosition(slide->nEndPoint);
+      engine::Destroy(slide);
+    }
+    if (UIScreen* o = old.Get(); Live(o)) o->EndExit();
+    m->AbandonChange();
   }
+};
+
+}  // namespace
+
+engine::Routine ScreenManager::ChangeScreenProcess(std::string nextScreen, int direction) {
+  ChangeGuard guard{engine::Ref<ScreenManager>(this)};
+  engine::GameObject* object = InstantiateFrom(AssetsPath::Screens, nextScreen, gameObject());
+  if (!object) co_return;
   object->name = nextScreen;
   UIScreen* screen = object->GetComponent<UIScreen>();
   if (!screen) {
-    engine::Log::Warning("ScreenManager: the screen template '" + nextScreen + "' has no UIScreen");
+    if (!object->IsDestroying())
+      engine::Log::Warning("ScreenManager: the screen template '" + nextScreen + "' has no UIScreen");
     engine::Destroy(object);
-    transitioning = false;
     co_return;
   }
   SetParent(object->rectTransform(), rect());
   engine::Ref<UIScreen> old = currentScreen;
   currentScreen = screen;
   engine::Ref<UIScreen> next = screen;
+  guard.old = old;
+  guard.next = next;
 
   if (Live(old.Get())) {
     old->BeginExit();
@@ -131,26 +167,34 @@ engine::Routine ScreenManager::ChangeScreenProcess(std::string nextScreen, int d
     } else {
       const float width = rect()->rect().width;
       engine::Ref<ScreenMover> mover = gameObject()->AddComponent<ScreenMover>();
+      guard.mover = mover;
       mover->Init(screen->rect(), old->rect(), direction, width, transitionTime, transitionCurve);
       while (mover && !mover->done) co_await engine::EndOfFrame{};
       if (mover) engine::Destroy(mover.Get());
     }
     if (Live(old.Get())) old->EndExit();
   }
+  guard.finished = true;
   transitioning = false;
   if (Live(next.Get())) next->onLoaded.Invoke();
 }
 
 UIPopup* ScreenManager::CreatePopup(const std::string& popupName) {
+  if (loadGamePopupExists()) {
+    engine::Log::Message("ScreenManager: the popup '" + popupName + "' does not open under the load popup");
+    return nullptr;
+  }
   engine::GameObject* object = InstantiateFrom(AssetsPath::Popups, popupName, gameObject());
   if (!object) return nullptr;
   object->name = popupName;
   UIPopup* popup = object->GetComponent<UIPopup>();
+  // A popup closes itself at once during a screen change; its component is
+  // then already on its way out, so ask the object first.
   if (!popup || object->IsDestroying()) {
-    if (!popup)
-      engine::Log::Warning("ScreenManager: the popup template '" + popupName + "' has no UIPopup");
-    else
+    if (object->IsDestroying())
       engine::Log::Message("ScreenManager: the popup '" + popupName + "' does not open during a screen change");
+    else
+      engine::Log::Warning("ScreenManager: the popup template '" + popupName + "' has no UIPopup");
     engine::Destroy(object);
     return nullptr;
   }
@@ -167,7 +211,14 @@ void ScreenManager::ShowLoadGamePopup() {
   if (loadGamePopupExists()) return;
   engine::GameObject* object = InstantiateFrom(AssetsPath::Popups, "LoadGamePopup", gameObject());
   if (!object) return;
-  loadGamePopup = object;
+  object->name = "LoadGamePopup";
+  // The load popup registers itself in its creation step. A template without
+  // one would cover the screen for good: it opens nothing.
+  if (loadGamePopup.Get() != object) {
+    engine::Log::Warning("ScreenManager: the popup template 'LoadGamePopup' has no LoadGamePopup");
+    engine::Destroy(object);
+    return;
+  }
   SetParent(object->rectTransform(), rect());
 }
 

@@ -5,15 +5,22 @@
 //
 // What a caller may rely on:
 // - One screen change at a time: ChangeScreen is refused while a change is
-//   under way or a popup is open, ChangeScreenForced only while a change is
-//   under way. Direction 0 swaps in the same step; 1 and -1 slide both
-//   screens by one manager width (towards +x and -x) over transitionTime
-//   along transitionCurve, and move the background the same way. A name
-//   without a template, or a template without a UIScreen, opens nothing and
-//   leaves the current screen (with a warning).
+//   under way, a popup is open or the load popup is up, ChangeScreenForced
+//   (the load popup's own swap) only while a change is under way. Direction
+//   0 swaps in the same step; 1 and -1 slide both screens by one manager
+//   width (towards +x and -x) over transitionTime along transitionCurve, and
+//   move the background the same way. A name without a template, or a
+//   template without a UIScreen, opens nothing and leaves the current screen
+//   (with a warning). A change that does not finish, whatever the reason (a
+//   template that fails to build, a routine that throws or is stopped),
+//   leaves the manager usable: not transitioning, the old screen shown and
+//   taking input again.
 // - `popups` holds the open popups newest first; `popupsCount` is its size.
 // - The back key goes to the newest popup, else to the current screen; it
-//   does nothing during a change or while the load popup is up.
+//   does nothing during a change or while the load popup is up. No popup
+//   opens while the load popup is up: nothing may wait under its cover.
+// - `loadGamePopup` is the one record of the load popup: it names the load
+//   popup's object from its creation until it is destroyed.
 // - Before its first frame the manager clears screens and popups left in
 //   the scene, creates the dimmer ("Utils/ScreenDimmer"), opens
 //   startingScreenName at once and, while no learning language has been
@@ -49,7 +56,7 @@ class ScreenManager : public engine::Component {
   engine::Ref<ScreenDimmer> dimmer;
   // A screen change is under way; true until the manager has started.
   bool transitioning = true;
-  // The load popup this manager showed, while it exists.
+  // The load popup's object while it exists (it registers itself here).
   engine::Ref<engine::GameObject> loadGamePopup;
 
   // The manager's own rectangle: screens, dimmer and popups fill it.
@@ -60,13 +67,17 @@ class ScreenManager : public engine::Component {
   // The popup component of the new popup, or null.
   UIPopup* CreatePopup(const std::string& popupName);
   void LoadPopup(const std::string& popupName);
-  // Shows "Popups/LoadGamePopup" as the last child, unless one exists.
+  // Shows "Popups/LoadGamePopup" as the last child, unless one exists. A
+  // template without a LoadGamePopup component opens nothing (a warning).
   void ShowLoadGamePopup();
   bool loadGamePopupExists() const;
   void CreateDimmer();
   // Makes `rt` a child of `par` that fills it: scale 1, anchors (0,0)-(1,1),
   // offsets 0; it becomes the last child.
   static void SetParent(engine::RectTransform* rt, engine::RectTransform* par);
+
+  // Ends a change that could not finish (see above).
+  void AbandonChange();
 
   // No live manager.
   static void ResetStaticsForTests();
@@ -80,4 +91,5 @@ class ScreenManager : public engine::Component {
  private:
   engine::Routine ChangeScreenProcess(std::string nextScreen, int direction);
   void BeginChange(const std::string& name, int direction);
+  bool changeFailed = false;  // the change begun last was abandoned
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "audio/AudioManager.h"
+#include "audio/Sound.h"
 #include "core/Settings.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
@@ -100,6 +101,17 @@ void UIEventHelper::PlaySoundPackLearning(const std::string& name) {
 void UIEventHelper::PlaySound(const std::string& name, const std::string& language, AssetsPath path) {
   const SoundRequest request = ParseSoundName(name);
   AudioManager::NewSound(request.soundName, path, true, language, request.loop, request.interrupts, request.unique);
+}
+
+bool UIEventHelper::TryPlaySound(const std::string& name, const std::string& language, AssetsPath path) {
+  const SoundRequest request = ParseSoundName(name);
+  try {
+    return AudioManager::NewSound(request.soundName, path, true, language, request.loop, request.interrupts,
+                                  request.unique) != nullptr;
+  } catch (const MissingClipError& e) {
+    engine::Log::WarningOnce("missing-clip " + e.clipPath(), std::string("Sound: ") + e.what());
+  }
+  return false;
 }
 
 // --- Scenes, screens and popups -----------------------------------------------------------

@@ -65,6 +65,11 @@ class UIEventHelper : public engine::Component {
   // Starts the sound `name` (with its options) from `path`, in `language` (a
   // language code; empty for none, that is the UI language's folder).
   void PlaySound(const std::string& name, const std::string& language, AssetsPath path);
+  // The same for the games and menus, which never stop for a missing clip:
+  // false (with one warning naming the clip for the whole run) when the clip
+  // is missing or not audio, or when the sound was refused (its unique id is
+  // held); true when it started.
+  bool TryPlaySound(const std::string& name, const std::string& language, AssetsPath path);
 
   // --- Scenes, screens and popups -------------------------------------------------
   void LoadLevel(const std::string& name);

@@ -64,7 +64,11 @@ void UIPopup::ExecuteBack() {
   onBack.Invoke();
 }
 
-void UIPopup::End() { StartRoutine(BeginDestroy()); }
+void UIPopup::End() {
+  if (closing) return;
+  closing = true;
+  StartRoutine(BeginDestroy());
+}
 
 void UIPopup::Init() { StartRoutine(BeginInit()); }
 
@@ -129,6 +133,7 @@ LW_REGISTER_COMPONENT(UIPopup) {
       .Field("animationDurationBegin", &UIPopup::animationDurationBegin)
       .Field("animationCurve", &UIPopup::animationCurve)
       .Field("finishedInit", &UIPopup::finishedInit)
+      .Field("closing", &UIPopup::closing)
       .Action("Back", &UIPopup::Back)
       .Action("End", &UIPopup::End)
       .Action("Init", &UIPopup::Init)

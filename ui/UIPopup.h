@@ -28,12 +28,14 @@ class UIPopup : public UIScreenBase {
   float animationDurationBegin = 0.2f;
   engine::AnimationCurve animationCurve{{0, 1, 0, 1}, {1, 0, 0, 0}};
   bool finishedInit = false;
+  // End() has been called: the popup is closing (or waits to close).
+  bool closing = false;
   // The popup whose closing runs, or none.
   static engine::Ref<UIPopup> inUse;
 
   void Back();
   void ExecuteBack() override;
-  // Starts the closing.
+  // Starts the closing; once only, later calls do nothing.
   void End();
   // Starts the opening.
   virtual void Init();

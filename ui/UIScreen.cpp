@@ -21,17 +21,27 @@ void UIScreen::MainMenuSelectMode(int mode) {
   // scheduled whatever the sound does.
   engine::Engine::Guard(this, "MainMenuSelectMode's sound",
                         [&] { PlaySoundLocalized("gamemode" + std::to_string(mode)); });
-  Invoke("GoToPackMenu", 0.3f, [this] { GoToPackMenu(); });
+  Invoke("GoToPackMenu", 0.3f, [this] {
+    GoToPackMenu();
+    // A refused slide (a popup opened in the meantime, another change under
+    // way) must not leave the menu deaf to taps: it takes input again.
+    ScreenManager* manager = screenManager.Get();
+    if (!manager || manager->currentScreen == this) SetAllowInput(true);
+  });
 }
 
 void UIScreen::GoToPackMenu() { ChangeScreenLeft("PackMenu"); }
 
-void UIScreen::BeginExit() { gameObject()->AddComponent<ObjectPopper>()->StartUIFadeAlpha(false, 0.2f, nullptr); }
+void UIScreen::BeginExit() {
+  onExit.Invoke();
+  gameObject()->AddComponent<ObjectPopper>()->StartUIFadeAlpha(false, 0.2f, nullptr);
+}
 
 void UIScreen::EndExit() { engine::Destroy(gameObject()); }
 
 LW_REGISTER_COMPONENT(UIScreen) {
   type.Base("UIScreenBase")
+      .Field("onExit", &UIScreen::onExit)
       .Action("MainMenuSelectMode", &UIScreen::MainMenuSelectMode)
       .Action("GoToPackMenu", &UIScreen::GoToPackMenu)
       .Action("BeginExit", &UIScreen::BeginExit)

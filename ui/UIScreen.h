@@ -1,22 +1,27 @@
 #pragma once
 // UIScreen: a full screen the manager shows ("MainMenu", "PackMenu", the game
 // screens). It takes no input while a popup is open. Leaving, it fades out
-// (BeginExit) and is then destroyed (EndExit).
+// (BeginExit) and is then destroyed (EndExit). `onExit` runs as it begins
+// to leave (the main menu sends its toys away with it).
 
 #include "ui/UIScreenBase.h"
 
 class UIScreen : public UIScreenBase {
  public:
+  engine::ActionList onExit;
+
   // The stored flag, and false while any popup is open.
   bool allowInput() const override;
 
   // The main menu's mode buttons: once per screen (further taps are
   // ignored), sets the game mode and the background theme, says
   // "gamemode<mode>" in the UI language and slides to "PackMenu" 0.3 s later.
+  // When that slide is refused (a popup opened meanwhile), the screen takes
+  // taps again, so the next mode tap tries anew.
   void MainMenuSelectMode(int mode);
   // ChangeScreenLeft("PackMenu").
   void GoToPackMenu();
-  // Fades the screen's group alpha out over 0.2 s.
+  // Runs onExit, then fades the screen's group alpha out over 0.2 s.
   void BeginExit();
   // Destroys the screen's object.
   void EndExit();

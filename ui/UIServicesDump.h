@@ -11,7 +11,8 @@
 //   backgroundTheme   the background's colour theme (0 menu, 1..3 modes)
 //   paperX            the paper's x
 //   pendingMoves      background moves queued or running
-// Fields of a missing manager, dimmer or background are null.
+// Fields of a missing manager, dimmer or background are null. The app adds
+// the load popup's own fields (menus/LoadGamePopupDump.h).
 
 #include <nlohmann/json.hpp>
 

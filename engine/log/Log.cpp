@@ -40,6 +40,9 @@ void Error(std::string_view text) { Write(LogLevel::Error, text); }
 void WarningOnce(std::string_view key, std::string_view text) {
   if (OnceKeys().insert(std::string(key)).second) Warning(text);
 }
+void ErrorOnce(std::string_view key, std::string_view text) {
+  if (OnceKeys().insert(std::string(key)).second) Error(text);
+}
 void ResetOnce() { OnceKeys().clear(); }
 void SetEchoToStderr(bool echo_) { echo = echo_; }
 }  // namespace Log
@@ -60,6 +63,11 @@ bool LogCapture::Contains(std::string_view needle) const {
 }
 int LogCapture::Count(LogLevel level) const {
   return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const LogEntry& e) { return e.level == level; }));
+}
+int LogCapture::Count(std::string_view needle, LogLevel level) const {
+  return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const LogEntry& e) {
+    return e.level == level && e.text.find(needle) != std::string::npos;
+  }));
 }
 
 }  // namespace engine

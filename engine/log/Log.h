@@ -25,7 +25,9 @@ void Write(LogLevel level, std::string_view text);
 // Writes a warning the first time `key` is seen in this process, so a missing
 // sprite drawn every frame warns once, not sixty times a second.
 void WarningOnce(std::string_view key, std::string_view text);
-// Forgets the keys seen by WarningOnce (tests start from a clean slate).
+// The same for an error (a template value that cannot be used, say).
+void ErrorOnce(std::string_view key, std::string_view text);
+// Forgets the keys seen by WarningOnce and ErrorOnce (tests start from a clean slate).
 void ResetOnce();
 
 // When false, lines go only to captures (tests keep their output quiet).
@@ -45,6 +47,8 @@ class LogCapture {
   bool Contains(std::string_view needle, LogLevel level) const;
   bool Contains(std::string_view needle) const;
   int Count(LogLevel level) const;
+  // How many lines of that level contain `needle`.
+  int Count(std::string_view needle, LogLevel level) const;
   void Clear() { entries.clear(); }
 
  private:

@@ -28,6 +28,8 @@ std::vector<std::string> environmentLocales;
 int developmentOverride = -1;
 bool quitFlag = false;
 std::filesystem::path dataDir;
+std::function<bool(const std::string&)> linkOpener;
+std::vector<std::string> openedLinks;
 
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -113,26 +115,51 @@ bool Platform::isDevelopmentBuild() {
 void Platform::SetDevelopmentBuildForTests(int value) { developmentOverride = value; }
 std::string Platform::appVersion() { return LW_APP_VERSION; }
 
+std::string Platform::appId() { return LW_APP_ID; }
+
 bool Platform::IsOpenableUrl(const std::string& url) {
-  std::string lower = Lower(url.substr(0, 8));
-  bool scheme = lower.rfind("https://", 0) == 0 || lower.rfind("http://", 0) == 0;
-  if (!scheme || url.size() > 2048) return false;
+  if (url.size() > 2048) return false;
   for (unsigned char c : url)
     if (c <= 0x20 || c == 0x7f) return false;
-  return true;
+  const std::string lower = Lower(url.substr(0, 12));
+  if (lower.rfind("https://", 0) == 0) return url.size() > 8;
+  if (lower.rfind("http://", 0) == 0) return url.size() > 7;
+  // A software centre's page: appstream:// and a component id.
+  if (lower.rfind("appstream://", 0) == 0) {
+    const std::string id = url.substr(12);
+    return !id.empty() && std::all_of(id.begin(), id.end(), [](unsigned char c) {
+      return std::isalnum(c) || c == '.' || c == '-' || c == '_';
+    });
+  }
+  return false;
 }
 
 bool Platform::OpenURL(const std::string& url) {
   if (!IsOpenableUrl(url)) {
-    Log::Warning("OpenURL refused (only http and https links open): '" + url + "'");
+    Log::Warning("OpenURL refused (only http, https and appstream links open): '" + url + "'");
     return false;
   }
   Log::Message("Opening link " + url);
-  if (SDL_OpenURL(url.c_str()) != 0) {
+  if (linkOpener) {
+    if (!linkOpener(url)) {
+      Log::Warning("Could not open link " + url);
+      return false;
+    }
+  } else if (SDL_OpenURL(url.c_str()) != 0) {
     Log::Warning("Could not open link " + url + ": " + SDL_GetError());
     return false;
   }
+  openedLinks.push_back(url);
   return true;
+}
+
+void Platform::SetLinkOpener(std::function<bool(const std::string& url)> opener) { linkOpener = std::move(opener); }
+
+const std::vector<std::string>& Platform::OpenedLinks() { return openedLinks; }
+
+void Platform::ResetLinksForTests() {
+  linkOpener = [](const std::string&) { return true; };
+  openedLinks.clear();
 }
 
 void Platform::Quit() { quitFlag = true; }

@@ -5,6 +5,7 @@
 // command line.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,10 +51,24 @@ class Platform {
   static void SetDevelopmentBuildForTests(int value);  // -1: the build's own flag
   static std::string appVersion();
 
-  // Opens an http or https link in the user's browser, never through a
+  // The app's component id ("org.littlewords.LittleWords"), as its desktop
+  // file, metainfo and icon are named.
+  static std::string appId();
+
+  // Opens an http or https link in the user's browser, or an appstream://
+  // link (a component id) in the desktop's software centre, never through a
   // shell; anything else is refused with a warning. False when it failed.
+  // Every link opened is kept in OpenedLinks.
   static bool OpenURL(const std::string& url);
   static bool IsOpenableUrl(const std::string& url);
+  // What opens links instead of the desktop (the headless runner and tests
+  // record them); null: the desktop (SDL_OpenURL).
+  static void SetLinkOpener(std::function<bool(const std::string& url)> opener);
+  // Every link opened in this run, oldest first.
+  static const std::vector<std::string>& OpenedLinks();
+  // Nothing opened yet, and links are only recorded (taken as opened), never
+  // handed to the desktop.
+  static void ResetLinksForTests();
   // Asks the app to end after this frame.
   static void Quit();
   static bool quitRequested();

@@ -25,7 +25,8 @@ struct FieldCodec<Edges> {
   // [left, right, top, bottom], or one number for all four.
   static bool Read(const nlohmann::json& j, Edges& v, const FieldContext&) {
     if (j.is_number()) {
-      float e = j.get<float>();
+      float e = 0;
+      if (!ReadNumber(j, e)) return false;
       v = Edges{e, e, e, e};
       return true;
     }

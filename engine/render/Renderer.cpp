@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "engine/render/PictureCache.h"
 #include "engine/render/Screen.h"
 #include "engine/render/TextureSource.h"
 #include "engine/scene/Engine.h"
@@ -68,21 +69,67 @@ void Split(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int sp
 }
 }  // namespace
 
+bool Renderer::GraphicsDevicePresent() {
+#if defined(__linux__)
+  // A GPU shows up as a render node; without one, OpenGL is a software
+  // rasteriser with a thread per core.
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  return false;
+#else
+  return true;
+#endif
+}
+
+namespace {
+// True when the current OpenGL context of an "opengl" renderer rasterises
+// in software (Mesa's llvmpipe and softpipe, SwiftShader).
+bool OpenGlIsSoftware() {
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return false;
+  const unsigned char* name = getString(0x1F01);  // GL_RENDERER
+  if (!name) return false;
+  const std::string renderer(reinterpret_cast<const char*>(name));
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader", "swrast"})
+    if (renderer.find(soft) != std::string::npos) return true;
+  return false;
+}
+}  // namespace
+
+Renderer::Renderer() = default;
+
 std::unique_ptr<Renderer> Renderer::Create(SDL_Window* window, const RendererOptions& options) {
   if (!window) {
     Log::Error("Renderer: no window to draw on");
     return nullptr;
   }
+  const bool automatic = options.kind == RendererKind::Automatic;
+  const bool accelerate =
+      options.kind == RendererKind::Accelerated || (automatic && GraphicsDevicePresent());
   SDL_Renderer* sdl = nullptr;
-  if (!options.software) {
+  if (accelerate) {
     Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     sdl = SDL_CreateRenderer(window, -1, flags);
-    if (!sdl) Log::Message(std::string("Renderer: no accelerated renderer (") + SDL_GetError() + "); using software");
+    if (!sdl) {
+      Log::Message(std::string("Renderer: no accelerated renderer (") + SDL_GetError() + "); using software");
+    } else if (automatic) {
+      SDL_RendererInfo info;
+      if (SDL_GetRendererInfo(sdl, &info) == 0 && info.name && std::string(info.name).rfind("opengl", 0) == 0 &&
+          OpenGlIsSoftware()) {
+        Log::Message("Renderer: OpenGL rasterises in software here; using SDL's software renderer");
+        SDL_DestroyRenderer(sdl);
+        sdl = nullptr;
+      }
+    }
   }
-  // A pinned software renderer shows its picture without any GPU help, so
-  // headless runs load no graphics driver at all.
-  if (options.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  // The software renderer shows its picture without any GPU help, so no
+  // graphics driver is loaded at all.
+  if (!sdl) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!sdl) {
     Log::Error(std::string("Renderer: cannot create a renderer: ") + SDL_GetError());
     return nullptr;
@@ -94,10 +141,20 @@ std::unique_ptr<Renderer> Renderer::Create(SDL_Window* window, const RendererOpt
   if (SDL_GetRendererInfo(sdl, &info) == 0) {
     r->driver = info.name ? info.name : "";
     r->software = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || r->driver == "software";
+    r->vsynced = !r->software && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   }
   SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+  if (r->software) r->MakePictureCache();
   r->RefreshSize();
   return r;
+}
+
+void Renderer::MakePictureCache() {
+  pictures = std::make_unique<PictureCache>(renderer, [this](SDL_Texture* texture, const SDL_Vertex* v, int count) {
+    int w = 0, h = 0;
+    if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    DrawGeometry(texture, std::max(w, h), v, count);
+  });
 }
 
 std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height) {
@@ -117,7 +174,8 @@ bool Renderer::ResizeOffscreen(int width, int height) {
     Log::Error("Renderer: offscreen size must be positive");
     return false;
   }
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  // The format a window's surface has, which SDL's blitters are quickest at.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
   if (!sdl) {
     Log::Error(std::string("Renderer: cannot create an offscreen renderer: ") + SDL_GetError());
@@ -125,11 +183,14 @@ bool Renderer::ResizeOffscreen(int width, int height) {
     return false;
   }
   DropTextures();
+  pictures.reset();
   if (renderer) SDL_DestroyRenderer(renderer);
   if (target) SDL_FreeSurface(target);
   renderer = sdl;
   target = surface;
   SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+  MakePictureCache();
+  retained.Invalidate();
   RefreshSize();
   return true;
 }
@@ -137,6 +198,7 @@ bool Renderer::ResizeOffscreen(int width, int height) {
 Renderer::~Renderer() {
   Detach();
   DropTextures();
+  pictures.reset();
   if (renderer) SDL_DestroyRenderer(renderer);
   if (target) SDL_FreeSurface(target);
 }
@@ -191,14 +253,28 @@ void Renderer::HandleEvent(const SDL_Event& event) {
       case SDL_WINDOWEVENT_MAXIMIZED:
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-        RefreshSize();
+        RefreshSize();  // a new size redraws the whole frame
+        if (event.window.event == SDL_WINDOWEVENT_RESTORED) presentPending = true;
+        break;
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_EXPOSED:
+        // The window lost what it showed: show the kept picture again (an
+        // accelerated renderer keeps none and draws the frame again).
+        presentPending = true;
+        if (!software) Invalidate();
         break;
       default:
         break;
     }
   } else if (event.type == SDL_RENDER_DEVICE_RESET || event.type == SDL_RENDER_TARGETS_RESET) {
     DropTextures();
+    Invalidate();
   }
+}
+
+void Renderer::Invalidate() {
+  retained.Invalidate();
+  presentPending = true;
 }
 
 void Renderer::DrawFrame(bool present) {
@@ -206,21 +282,88 @@ void Renderer::DrawFrame(bool present) {
   RefreshSize();
   drawList.Clear();
   SceneFrame frame = BuildSceneDrawList(drawList, outputWidth, outputHeight);
-  Rasterise(frame.hasBackground ? frame.background : clearColor);
-  if (present && window) SDL_RenderPresent(renderer);
+  const Color32 background = Color32::From(frame.hasBackground ? frame.background : clearColor);
+  DrawList visible = drawList;
+  DropHiddenPieces(visible, outputWidth, outputHeight, [](const TextureSource* t) { return t->opaque(); });
+  const bool exact = exactNext;
+  const DirtyRegion region = retained.Update(visible, outputWidth, outputHeight, background, exact);
+  exactNext = false;
+  drewLastFrame = !region.Empty();
+  if (!drewLastFrame) {
+    ++unchangedCount;
+    if (present && window && presentPending) {
+      DirtyRegion all;
+      all.full = true;
+      Present(all);
+    }
+    return;
+  }
+  ++drawnCount;
+  // Only a software target keeps its pixels from one frame to the next.
+  if (software) {
+    // An exact frame (a screenshot) draws every quad where it is, not from
+    // pictures placed on whole pixels.
+    RasteriseRegion(region, background, !exact);
+  } else {
+    RasteriseWhole(retained.Current(), background);
+  }
+  if (present && window) {
+    DirtyRegion shown = region;
+    if (presentPending) {
+      shown.full = true;
+      shown.rects.clear();
+    }
+    Present(shown);
+  }
+  if (pictures) pictures->EndFrame();
   if (++framesSinceSweep >= kSweepInterval) SweepTextures();
 }
 
-void Renderer::Rasterise(const Color& background) {
-  Color32 bg = Color32::From(background);
+void Renderer::Present(const DirtyRegion& region) {
+  // A hidden window shows nothing: it gets the whole picture once shown.
+  if (SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) {
+    presentPending = true;
+    return;
+  }
+  presentPending = false;
+  if (!software) {
+    SDL_RenderPresent(renderer);
+    return;
+  }
+  // SDL's software renderer draws into the window's surface; presenting
+  // copies it to the screen, here only the rectangles that changed.
+  SDL_RenderFlush(renderer);
+  if (region.full || region.rects.empty()) {
+    SDL_UpdateWindowSurface(window);
+    return;
+  }
+  std::vector<SDL_Rect> rects;
+  rects.reserve(region.rects.size());
+  for (const ClipRect& r : region.rects) rects.push_back({r.x, r.y, r.w, r.h});
+  SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+}
+
+void Renderer::DrawGeometry(SDL_Texture* texture, int textureSize, const SDL_Vertex* v, int count) {
+  const int splits = software && texture ? SplitsNeeded(v, count, textureSize) : 0;
+  if (splits > 0) {
+    split.clear();
+    for (int t = 0; t + 2 < count; t += 3) Split(v[t], v[t + 1], v[t + 2], splits, split);
+    SDL_RenderGeometry(renderer, texture, split.data(), static_cast<int>(split.size()), nullptr, 0);
+  } else {
+    SDL_RenderGeometry(renderer, texture, v, count, nullptr, 0);
+  }
+}
+
+void Renderer::RasteriseWhole(const DrawList& list, Color32 bg) {
   SDL_RenderSetClipRect(renderer, nullptr);
   SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, bg.a);
   SDL_RenderClear(renderer);
+  pixelsDrawn = static_cast<long long>(outputWidth) * outputHeight;
   drawCalls = 0;
   bool clipOn = false;
   ClipRect currentClip;
-  const auto& vertices = drawList.Vertices();
-  for (const DrawCommand& c : drawList.Commands()) {
+  const auto& vertices = list.Vertices();
+  for (const DrawCommand& c : list.Commands()) {
     if (c.clipped) {
       if (c.clip.Empty()) continue;
       if (!clipOn || !(currentClip == c.clip)) {
@@ -235,19 +378,113 @@ void Renderer::Rasterise(const Color& background) {
     }
     SDL_Texture* texture = c.texture ? TextureFor(c.texture) : nullptr;
     if (c.texture && !texture) continue;
-    const SDL_Vertex* first = vertices.data() + c.firstVertex;
     const SDL_Surface* surface = texture ? c.texture->surface() : nullptr;
-    const int splits = software && surface ? SplitsNeeded(first, c.vertexCount, std::max(surface->w, surface->h)) : 0;
-    if (splits > 0) {
-      split.clear();
-      for (int t = 0; t + 2 < c.vertexCount; t += 3) Split(first[t], first[t + 1], first[t + 2], splits, split);
-      SDL_RenderGeometry(renderer, texture, split.data(), static_cast<int>(split.size()), nullptr, 0);
-    } else {
-      SDL_RenderGeometry(renderer, texture, first, c.vertexCount, nullptr, 0);
-    }
+    DrawGeometry(texture, surface ? std::max(surface->w, surface->h) : 0, vertices.data() + c.firstVertex,
+                 c.vertexCount);
     ++drawCalls;
   }
   if (clipOn) SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+// An upright quad drawn at its picture's own size is a plain copy.
+bool Renderer::CopyUpright(SDL_Texture* texture, const SDL_Surface* surface, const SDL_Vertex* v) {
+  // (bl, tl, tr) (tr, br, bl): tl is v[1], tr v[2], bl v[0].
+  const SDL_FPoint tl = v[1].position, tr = v[2].position, bl = v[0].position;
+  if (std::fabs(tl.x - bl.x) > 1e-3f || std::fabs(tl.y - tr.y) > 1e-3f) return false;
+  const float w = tr.x - tl.x, h = bl.y - tl.y;
+  const float u0 = v[1].tex_coord.x * static_cast<float>(surface->w), v0 = v[1].tex_coord.y * static_cast<float>(surface->h);
+  const float sw = (v[2].tex_coord.x - v[1].tex_coord.x) * static_cast<float>(surface->w);
+  const float sh = (v[0].tex_coord.y - v[1].tex_coord.y) * static_cast<float>(surface->h);
+  auto whole = [](float f) { return std::fabs(f - std::round(f)) < 0.01f; };
+  if (w <= 0 || h <= 0 || std::fabs(w - sw) > 0.01f || std::fabs(h - sh) > 0.01f || !whole(u0) || !whole(v0) ||
+      !whole(sw) || !whole(sh))
+    return false;
+  const SDL_Rect src{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)),
+                     static_cast<int>(std::lround(sw)), static_cast<int>(std::lround(sh))};
+  // Where SDL's software renderer would put it: the fraction cut off.
+  const SDL_Rect dst{static_cast<int>(tl.x), static_cast<int>(tl.y), src.w, src.h};
+  const SDL_Color c = v[0].color;
+  SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(texture, c.a);
+  SDL_RenderCopy(renderer, texture, &src, &dst);
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+  return true;
+}
+
+void Renderer::RasteriseRegion(const DirtyRegion& region, Color32 bg, bool usePictures) {
+  const DrawList& list = retained.Current();
+  const std::vector<DrawPiece>& pieces = retained.Pieces();
+  std::vector<ClipRect> rects = region.rects;
+  if (region.full) rects.assign(1, ClipRect{0, 0, outputWidth, outputHeight});
+  std::vector<ClipRect> boxes;
+  boxes.reserve(pieces.size());
+  for (const DrawPiece& p : pieces) boxes.push_back(p.Box(list, outputWidth, outputHeight));
+  std::vector<char> touched(list.Commands().size(), 0);
+  pixelsDrawn = 0;
+
+  const SDL_Vertex* vertices = list.Vertices().data();
+  SDL_Texture* batchTexture = nullptr;
+  const SDL_Surface* batchSurface = nullptr;
+  auto flush = [&] {
+    if (!batch.empty())
+      DrawGeometry(batchTexture, batchSurface ? std::max(batchSurface->w, batchSurface->h) : 0, batch.data(),
+                   static_cast<int>(batch.size()));
+    batch.clear();
+  };
+  for (const ClipRect& area : rects) {
+    pixelsDrawn += static_cast<long long>(area.w) * area.h;
+    SDL_Rect r{area.x, area.y, area.w, area.h};
+    SDL_RenderSetClipRect(renderer, &r);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, bg.a);
+    SDL_RenderFillRect(renderer, &r);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    ClipRect clipNow = area;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const ClipRect& box = boxes[i];
+      if (ClipRect::Intersect(box, area).Empty()) continue;
+      const DrawPiece& p = pieces[i];
+      const DrawCommand& c = list.Commands()[static_cast<size_t>(p.command)];
+      const ClipRect clip = c.clipped ? ClipRect::Intersect(c.clip, area) : area;
+      if (clip.Empty()) continue;
+      SDL_Texture* texture = c.texture ? TextureFor(c.texture) : nullptr;
+      if (c.texture && !texture) continue;
+      const SDL_Surface* surface = texture ? c.texture->surface() : nullptr;
+      if (!(clip == clipNow)) {
+        flush();
+        SDL_Rect cr{clip.x, clip.y, clip.w, clip.h};
+        SDL_RenderSetClipRect(renderer, &cr);
+        clipNow = clip;
+      }
+      touched[static_cast<size_t>(p.command)] = 1;
+      const SDL_Vertex* v = vertices + p.firstVertex;
+      if (texture && p.count == 6 && IsFlatQuad(v)) {
+        flush();
+        if (CopyUpright(texture, surface, v)) continue;
+        const PictureCache::Placement placed =
+            usePictures ? pictures->Find(c.texture, texture, v, outputWidth, outputHeight) : PictureCache::Placement{};
+        if (placed.picture) {
+          const SDL_Color tint = placed.tint;
+          SDL_SetTextureColorMod(placed.picture, tint.r, tint.g, tint.b);
+          SDL_SetTextureAlphaMod(placed.picture, tint.a);
+          SDL_SetTextureBlendMode(placed.picture,
+                                  placed.opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+          SDL_RenderCopy(renderer, placed.picture, nullptr, &placed.where);
+          continue;
+        }
+      }
+      if (texture != batchTexture || surface != batchSurface) {
+        flush();
+        batchTexture = texture;
+        batchSurface = surface;
+      }
+      batch.insert(batch.end(), v, v + p.count);
+    }
+    flush();
+  }
+  SDL_RenderSetClipRect(renderer, nullptr);
+  drawCalls = static_cast<int>(std::count(touched.begin(), touched.end(), 1));
 }
 
 SDL_Texture* Renderer::TextureFor(const TextureSource* source) {
@@ -299,7 +536,10 @@ SDL_Surface* Renderer::ReadPixels() {
 }
 
 bool Renderer::SaveScreenshot(const std::filesystem::path& file) {
+  exactNext = true;
   DrawFrame(false);
+  // A window's surface now holds a picture not yet shown.
+  if (window) presentPending = true;
   SDL_Surface* s = ReadPixels();
   if (!s) return false;
   std::error_code ec;

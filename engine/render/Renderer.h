@@ -10,7 +10,21 @@
 // its 2048-unit width and takes its height from the new aspect, so nothing is
 // stretched.
 //
-//   auto renderer = engine::Renderer::Create(window, {.software = headless});
+// What a caller may rely on:
+// - Only what changed is drawn (see RetainedFrame): a frame in which nothing
+//   moved by half a pixel and no colour, text or picture changed draws and
+//   presents nothing (lastFrameDrew() is false); the window keeps its picture.
+//   The software renderer draws only the changed rectangles and presents
+//   only those; the accelerated one draws the whole frame when anything
+//   changed (its back buffer is not kept).
+// - What lies under an opaque full-screen layer is not drawn.
+// - Screenshots are exact: the whole frame, drawn where everything is.
+// - Automatic choice: the accelerated renderer where the machine has a
+//   graphics device (and its OpenGL is not a software rasteriser), else
+//   SDL's software renderer, which on a machine without a GPU costs less
+//   than a software OpenGL and starts no threads.
+//
+//   auto renderer = engine::Renderer::Create(window, {.kind = engine::RendererKind::Software});
 //   renderer->Attach(engine);            // draws at every Step
 //   ...
 //   renderer->SaveScreenshot("shot.png");
@@ -23,6 +37,7 @@
 
 #include "engine/math/Color.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/FrameDiff.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -33,11 +48,18 @@ union SDL_Event;
 namespace engine {
 
 class Engine;
+class PictureCache;
 class TextureSource;
 
+enum class RendererKind {
+  Automatic,    // accelerated where there is a GPU, else software
+  Software,     // SDL's software rasteriser (headless, screenshots, no GPU)
+  Accelerated,  // SDL's accelerated renderer (OpenGL and the like), software only if it fails
+};
+
 struct RendererOptions {
-  bool software = false;  // the software rasteriser even where a GPU exists (headless, screenshots)
-  bool vsync = true;      // wait for the display when presenting (GPU renderers)
+  RendererKind kind = RendererKind::Automatic;
+  bool vsync = true;  // wait for the display when presenting (accelerated renderers)
 };
 
 class Renderer {
@@ -62,8 +84,21 @@ class Renderer {
   // this off and draw only for screenshots.
   bool drawEachFrame = true;
 
-  // Draws the current scene now, then presents it.
+  // Draws what changed in the current scene, then presents it.
   void DrawFrame(bool present = true);
+  // The next frame is drawn whole.
+  void Invalidate();
+  // Whether the last DrawFrame drew anything (false: nothing had changed).
+  bool lastFrameDrew() const { return drewLastFrame; }
+  // Frames drawn and frames that had nothing new, since creation.
+  long long framesDrawn() const { return drawnCount; }
+  long long framesUnchanged() const { return unchangedCount; }
+  // Pixels drawn in the last frame that drew (cleared rectangles).
+  long long lastPixelsDrawn() const { return pixelsDrawn; }
+  // Whether presenting waits for the display (accelerated, vsync asked and granted).
+  bool presentWaitsForDisplay() const { return vsynced; }
+  // Whether the machine has a graphics device an accelerated renderer could use.
+  static bool GraphicsDevicePresent();
   // Draws the current scene and writes it to `file` as PNG (parent folders
   // are made). False, with an error line, when it cannot.
   bool SaveScreenshot(const std::filesystem::path& file);
@@ -81,16 +116,22 @@ class Renderer {
   bool isSoftware() const { return software; }
   const std::string& driverName() const { return driver; }
   SDL_Renderer* sdlRenderer() const { return renderer; }
-  // The draw list of the last frame drawn.
+  // The draw list of the last frame (as built, before anything hidden was left out).
   const DrawList& lastDrawList() const { return drawList; }
+  // Draw-list commands rasterised in the last frame that drew.
   int lastDrawCalls() const { return drawCalls; }
   // Drawn before anything when the scene has no camera.
   Color clearColor{0.08f, 0.08f, 0.1f, 1.0f};
 
  private:
-  Renderer() = default;
+  Renderer();
   void RefreshSize();
-  void Rasterise(const Color& background);
+  void RasteriseWhole(const DrawList& list, Color32 background);
+  void RasteriseRegion(const DirtyRegion& region, Color32 background, bool usePictures);
+  void DrawGeometry(SDL_Texture* texture, int textureSize, const SDL_Vertex* v, int count);
+  bool CopyUpright(SDL_Texture* texture, const SDL_Surface* surface, const SDL_Vertex* v);
+  void Present(const DirtyRegion& region);
+  void MakePictureCache();
   SDL_Texture* TextureFor(const TextureSource* source);
   void DropTextures();
   void SweepTextures();
@@ -110,8 +151,16 @@ class Renderer {
   Engine* attached = nullptr;
   int handlerId = 0, sizeHandlerId = 0;
   DrawList drawList;
-  std::vector<SDL_Vertex> split;  // large textured triangles, quartered (software only)
+  RetainedFrame retained;
+  std::unique_ptr<PictureCache> pictures;  // software only
+  std::vector<SDL_Vertex> split;           // large textured triangles, quartered (software only)
+  std::vector<SDL_Vertex> batch;           // pieces drawn together
   int drawCalls = 0;
+  bool exactNext = false;      // the next frame is drawn whole and exact (screenshots)
+  bool presentPending = false; // the window lost its picture, or a screenshot drew without presenting
+  bool drewLastFrame = false;
+  bool vsynced = false;
+  long long drawnCount = 0, unchangedCount = 0, pixelsDrawn = 0;
   std::unordered_map<std::uint64_t, TextureEntry> textures;
   int framesSinceSweep = 0;
 };

@@ -82,8 +82,9 @@ void ReadSettings(Sprite& sprite, const fs::path& file, const std::string& path)
   if (j.contains("pivot") && !FieldCodec<Vector2>::Read(j["pivot"], sprite.pivot, none))
     Log::Warning("Sprite '" + path + "': pivot must be [x, y]");
   if (j.contains("pixelsPerUnit")) {
-    if (j["pixelsPerUnit"].is_number() && j["pixelsPerUnit"].get<float>() > 0)
-      sprite.pixelsPerUnit = j["pixelsPerUnit"].get<float>();
+    float ppu = 0;
+    if (ReadNumber(j["pixelsPerUnit"], ppu) && ppu > 0)
+      sprite.pixelsPerUnit = ppu;
     else
       Log::Warning("Sprite '" + path + "': pixelsPerUnit must be a positive number");
   }
@@ -180,6 +181,15 @@ std::shared_ptr<Sprite> Sprite::Missing(const std::string& path) {
   sprite->path = path;
   sprite->kind = AssetKind::Sprite;
   return sprite;
+}
+
+Color32 Sprite::PixelAt(int index) const {
+  const SDL_Surface* s = surface();
+  if (!s || index < 0 || index >= pixelCount()) return {};
+  // RGBA32 surfaces are never run-length encoded: no lock is needed.
+  const auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<ptrdiff_t>(index / s->w) * s->pitch;
+  const Uint8* p = row + static_cast<ptrdiff_t>(index % s->w) * 4;
+  return {p[0], p[1], p[2], p[3]};
 }
 
 bool FieldCodec<std::shared_ptr<Sprite>>::Read(const nlohmann::json& j, std::shared_ptr<Sprite>& v,

@@ -12,6 +12,10 @@
 // draws nothing, and one warning names the path. A picture the store lists
 // but has not fetched yet (a browser, RemoteStore.h) loads as a transparent
 // stand-in of its size that takes the picture's pixels when it arrives.
+//
+// The decoded pixels stay in memory for the sprite's whole life, so code
+// may read its colours at any time (PixelAt, no renderer needed); a
+// renderer uploads its own copy once per texture and never reads back.
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -48,6 +52,13 @@ class Sprite final : public Asset, public TextureSource {
   bool waiting() const { return isWaiting; }
   // Size in pixels.
   Vector2 size() const { return {static_cast<float>(width()), static_cast<float>(height())}; }
+
+  // The pixels of the sprite's rectangle (its whole picture), as one list
+  // counted row by row from the upper-left corner: pixelCount() entries.
+  int pixelCount() const { return width() * height(); }
+  // Entry `index` of that list; transparent black outside it (and for a
+  // missing sprite, which has no pixels).
+  Color32 PixelAt(int index) const;
 
   Edges border;                // 9-slice border, pixels
   Vector2 pivot{0.5f, 0.5f};   // world-space drawing

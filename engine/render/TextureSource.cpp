@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstddef>
 
 namespace engine {
 
@@ -18,6 +19,25 @@ TextureSource::~TextureSource() {
 
 int TextureSource::width() const { return pixels ? pixels->w : 0; }
 int TextureSource::height() const { return pixels ? pixels->h : 0; }
+
+bool TextureSource::opaque() const {
+  if (opaqueVersion != pixelVersion) {
+    opaqueVersion = pixelVersion;
+    isOpaque = pixels != nullptr;
+    if (pixels && SDL_LockSurface(pixels) == 0) {
+      for (int y = 0; y < pixels->h && isOpaque; ++y) {
+        const auto* row = static_cast<const Uint8*>(pixels->pixels) + static_cast<ptrdiff_t>(y) * pixels->pitch;
+        for (int x = 0; x < pixels->w; ++x)
+          if (row[4 * x + 3] != 255) {  // RGBA32: alpha is the fourth byte
+            isOpaque = false;
+            break;
+          }
+      }
+      SDL_UnlockSurface(pixels);
+    }
+  }
+  return isOpaque;
+}
 
 void TextureSource::SetSurface(SDL_Surface* surface) {
   if (pixels) SDL_FreeSurface(pixels);

@@ -29,6 +29,8 @@ class TextureSource {
   // Raised whenever the pixels change.
   std::uint32_t version() const { return pixelVersion; }
   void MarkChanged() { ++pixelVersion; }
+  // True when every pixel is fully opaque (worked out once per version).
+  bool opaque() const;
   // Expires when the source is destroyed.
   std::weak_ptr<void> LifeToken() const { return life; }
 
@@ -40,6 +42,8 @@ class TextureSource {
   SDL_Surface* pixels = nullptr;
   std::uint64_t sourceId;
   std::uint32_t pixelVersion = 1;
+  mutable std::uint32_t opaqueVersion = 0;  // the version `isOpaque` was worked out for
+  mutable bool isOpaque = false;
   std::shared_ptr<char> life;
 };
 

@@ -3,10 +3,16 @@
 // Raising calls the subscribers in subscription order; subscribing or
 // unsubscribing from inside a callback is safe (a callback removed during a
 // raise is not called; one added during a raise waits for the next).
+// A handler that throws is logged as an error and the later handlers still
+// run: one failing subscriber never leaves the others waiting.
 
+#include <exception>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "engine/log/Log.h"
 
 namespace engine {
 
@@ -29,8 +35,16 @@ class Event {
   }
   void Raise(Args... args) {
     auto snapshot = subscribers;
-    for (auto& s : snapshot)
-      if (IsSubscribed(s.id)) s.fn(args...);
+    for (auto& s : snapshot) {
+      if (!IsSubscribed(s.id)) continue;
+      try {
+        s.fn(args...);
+      } catch (const std::exception& e) {
+        Log::Error(std::string("An event handler failed (the others still run): ") + e.what());
+      } catch (...) {
+        Log::Error("An event handler failed (the others still run)");
+      }
+    }
   }
   void Clear() { subscribers.clear(); }
   bool Empty() const { return subscribers.empty(); }

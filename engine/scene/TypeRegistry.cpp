@@ -7,9 +7,10 @@ namespace engine {
 
 bool ReadFloats(const nlohmann::json& j, float* out, int count, int minCount) {
   if (!j.is_array() || static_cast<int>(j.size()) < minCount || static_cast<int>(j.size()) > count) return false;
-  for (auto& e : j)
-    if (!e.is_number()) return false;
-  for (int i = 0; i < static_cast<int>(j.size()); ++i) out[i] = j[static_cast<size_t>(i)].get<float>();
+  float read[4] = {0, 0, 0, 0};
+  for (size_t i = 0; i < j.size() && i < 4; ++i)
+    if (!ReadNumber(j[i], read[i])) return false;
+  for (size_t i = 0; i < j.size(); ++i) out[i] = read[i];
   return true;
 }
 
@@ -39,7 +40,9 @@ bool FieldCodec<Color>::Read(const nlohmann::json& j, Color& v, const FieldConte
 bool FieldCodec<Quaternion>::Read(const nlohmann::json& j, Quaternion& v, const FieldContext&) {
   float e[3] = {0, 0, 0};
   if (j.is_number()) {
-    v = Quaternion::Euler(0, 0, j.get<float>());
+    float z = 0;
+    if (!ReadNumber(j, z)) return false;
+    v = Quaternion::Euler(0, 0, z);
     return true;
   }
   if (!ReadFloats(j, e, 3, 3)) return false;

@@ -14,9 +14,13 @@
 // Field kinds are handled by FieldCodec<T>; other parts of the engine add
 // codecs for their own kinds (sprites, clips).
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -56,6 +60,57 @@ struct FieldContext {
 
 using RemapFn = std::function<Object*(Object*)>;
 
+// --- Numbers ----------------------------------------------------------------------
+// A JSON number as a T: false (leaving `out` alone) when it is not a number or
+// lies outside what a T holds ("bestFitMaxSize": 1e20 for an int). Fractions
+// going into whole numbers are cut towards zero.
+template <class T>
+bool ReadNumber(const nlohmann::json& j, T& out) {
+  static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>);
+  using Limits = std::numeric_limits<T>;
+  if (j.is_number_unsigned()) {
+    const auto u = j.get<std::uint64_t>();
+    if constexpr (std::is_integral_v<T>)
+      if (u > static_cast<std::uint64_t>(Limits::max())) return false;
+    out = static_cast<T>(u);
+    return true;
+  }
+  if (j.is_number_integer()) {
+    const auto i = j.get<std::int64_t>();
+    if constexpr (std::is_integral_v<T>) {
+      if constexpr (std::is_unsigned_v<T>) {
+        if (i < 0 || static_cast<std::uint64_t>(i) > static_cast<std::uint64_t>(Limits::max())) return false;
+      } else {
+        if (i < static_cast<std::int64_t>(Limits::min()) || i > static_cast<std::int64_t>(Limits::max())) return false;
+      }
+    }
+    out = static_cast<T>(i);
+    return true;
+  }
+  if (!j.is_number_float()) return false;
+  const double d = j.get<double>();
+  if (!std::isfinite(d)) return false;
+  if constexpr (std::is_integral_v<T>) {
+    // [-2^digits, 2^digits) for signed types, (-1, 2^digits) for unsigned:
+    // exact in a double, so the test itself cannot round.
+    const double top = std::ldexp(1.0, Limits::digits);
+    if (std::is_signed_v<T> ? (d < -top || d >= top) : (d <= -1.0 || d >= top)) return false;
+  } else {
+    if (std::fabs(d) > static_cast<double>(Limits::max())) return false;
+  }
+  out = static_cast<T>(d);
+  return true;
+}
+
+// An action argument as a T; throws std::invalid_argument (which ends the
+// action with an error) when it is not a number that fits.
+template <class T>
+T NumberArg(const nlohmann::json& j) {
+  T v{};
+  if (!ReadNumber(j, v)) throw std::invalid_argument("wants a number that fits, got " + j.dump());
+  return v;
+}
+
 // --- Codecs -----------------------------------------------------------------------
 // Read returns false (leaving the value alone) when the JSON does not fit.
 template <class T, class Enable = void>
@@ -63,18 +118,15 @@ struct FieldCodec;
 
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
-  static bool Read(const nlohmann::json& j, T& v, const FieldContext&) {
-    if (!j.is_number()) return false;
-    v = j.get<T>();
-    return true;
-  }
+  static bool Read(const nlohmann::json& j, T& v, const FieldContext&) { return ReadNumber(j, v); }
   static nlohmann::json Write(const T& v, const FieldContext&) { return v; }
 };
 template <>
 struct FieldCodec<bool> {
   static bool Read(const nlohmann::json& j, bool& v, const FieldContext&) {
     if (j.is_boolean()) v = j.get<bool>();
-    else if (j.is_number_integer()) v = j.get<int>() != 0;
+    else if (j.is_number_unsigned()) v = j.get<std::uint64_t>() != 0;
+    else if (j.is_number_integer()) v = j.get<std::int64_t>() != 0;
     else return false;
     return true;
   }
@@ -83,8 +135,9 @@ struct FieldCodec<bool> {
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
   static bool Read(const nlohmann::json& j, T& v, const FieldContext&) {
-    if (!j.is_number_integer()) return false;
-    v = static_cast<T>(j.get<int>());
+    std::underlying_type_t<T> n{};
+    if (!j.is_number_integer() || !ReadNumber(j, n)) return false;
+    v = static_cast<T>(n);
     return true;
   }
   static nlohmann::json Write(const T& v, const FieldContext&) { return static_cast<int>(v); }
@@ -420,6 +473,13 @@ class TypeBuilder {
   template <class R, class... Args>
   TypeBuilder& Action(const std::string& name, R (T::*fn)(Args...) const) {
     return Typed<Args...>(name, [fn](T& t, Args... args) { (t.*fn)(std::forward<Args>(args)...); });
+  }
+  // A typed action from a free function taking the component first: how a
+  // folder above a type's own adds actions to it without the type reaching
+  // up (registrations of one type name from several files add up).
+  template <class R, class... Args>
+  TypeBuilder& Action(const std::string& name, R (*fn)(T&, Args...)) {
+    return Typed<Args...>(name, [fn](T& t, Args... args) { fn(t, std::forward<Args>(args)...); });
   }
   TypeBuilder& Base(const std::string& baseName) {
     type.baseName = baseName;

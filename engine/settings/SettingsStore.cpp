@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -27,6 +30,7 @@ struct State {
   fs::path file;
   std::map<std::string, Value> values;
   bool warnedMemoryOnly = false;
+  bool writeFailing = false;  // the last write failed (and said so)
 };
 
 State& S() {
@@ -34,6 +38,9 @@ State& S() {
   return state;
 }
 
+// Reads every key whose value is an integer or a string; the others are
+// dropped, each with a warning. False (with `why`) only when the text is not
+// a JSON object at all.
 bool ParseSettings(const std::string& text, std::map<std::string, Value>& out, std::string& why) {
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
@@ -42,17 +49,50 @@ bool ParseSettings(const std::string& text, std::map<std::string, Value>& out, s
   }
   std::map<std::string, Value> values;
   for (auto& [key, v] : j.items()) {
-    if (v.is_number_integer())
-      values[key] = v.get<int>();
-    else if (v.is_string())
+    if (v.is_number_unsigned()) {
+      // Past the largest int (a launch counter run far, or a hand edit): the
+      // largest int, never a wrapped negative number.
+      const auto u = v.get<uint64_t>();
+      values[key] = u > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(u);
+    } else if (v.is_number_integer()) {
+      const auto i = v.get<int64_t>();
+      values[key] = i > INT_MAX ? INT_MAX : i < INT_MIN ? INT_MIN : static_cast<int>(i);
+    } else if (v.is_string()) {
       values[key] = v.get<std::string>();
-    else {
-      why = "the value of '" + key + "' is neither an integer nor a string";
-      return false;
+    } else {
+      // Named by its kind, never printed: a value may nest deeper than any
+      // printer should follow.
+      const char* kind = v.is_boolean() ? "true/false" : v.is_number() ? "a fraction" : v.is_null() ? "null"
+                         : v.is_array() ? "a list" : "an object";
+      Log::Warning("Settings file: the value of '" + key + "' is " + kind +
+                   ", neither a whole number nor a string; that setting is dropped, the others are kept");
     }
   }
   out = std::move(values);
   return true;
+}
+
+// A temporary file a writer killed mid-write left behind: its process is
+// gone (or it is this one, which is not writing while the store opens).
+bool IsStaleTemporary(const fs::path& entry, const std::string& prefix) {
+  const std::string name = entry.filename().string();
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+  const std::string digits = name.substr(prefix.size());
+  if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  const pid_t pid = static_cast<pid_t>(std::stol(digits));
+  if (pid == ::getpid() || pid <= 0) return true;
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+void RemoveStaleTemporaries(const fs::path& file) {
+  const std::string prefix = file.filename().string() + ".tmp.";
+  std::error_code ec;
+  for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    if (!IsStaleTemporary(it->path(), prefix)) continue;
+    std::error_code removed;
+    if (fs::remove(it->path(), removed))
+      Log::Message("Settings: removed " + it->path().filename().string() + ", left by a write that never finished");
+  }
 }
 
 // Moves a bad file aside as settings.json.corrupt (or .corrupt.N if taken).
@@ -83,6 +123,8 @@ void SettingsStore::Open(const fs::path& folder) {
     return;
   }
   s.file = folder / "settings.json";
+  s.writeFailing = false;
+  RemoveStaleTemporaries(s.file);
   if (!fs::exists(s.file, ec)) return;
   std::ifstream in(s.file, std::ios::binary);
   std::ostringstream buffer;
@@ -147,12 +189,15 @@ fs::path SettingsStore::DefaultFolder(const char* xdgDataHome, const char* home)
   return fs::path(".") / "littlewords-data";
 }
 
-bool SettingsStore::WriteAtomically(const fs::path& file, const std::string& text) {
+namespace {
+
+// The atomic write itself; false with `error` saying why.
+bool WriteWhole(const fs::path& file, const std::string& text, std::string& error) {
   fs::path tmp = file;
   tmp += ".tmp." + std::to_string(::getpid());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
-    Log::Warning("Cannot write " + tmp.string() + ": " + std::strerror(errno));
+    error = "Cannot write " + tmp.string() + ": " + std::strerror(errno);
     return false;
   }
   const char* data = text.data();
@@ -172,7 +217,7 @@ bool SettingsStore::WriteAtomically(const fs::path& file, const std::string& tex
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(tmp.c_str(), file.c_str()) != 0) ok = false;
   if (!ok) {
-    Log::Warning("Cannot write " + file.string() + ": " + std::strerror(errno));
+    error = "Cannot write " + file.string() + ": " + std::strerror(errno);
     ::unlink(tmp.c_str());
     return false;
   }
@@ -183,6 +228,15 @@ bool SettingsStore::WriteAtomically(const fs::path& file, const std::string& tex
     ::close(dir);
   }
   return true;
+}
+
+}  // namespace
+
+bool SettingsStore::WriteAtomically(const fs::path& file, const std::string& text) {
+  std::string error;
+  if (WriteWhole(file, text, error)) return true;
+  Log::Warning(error);
+  return false;
 }
 
 void SettingsStore::Save() {
@@ -199,7 +253,17 @@ void SettingsStore::Save() {
     else
       j[key] = std::get<std::string>(v);
   }
-  if (WriteAtomically(s.file, j.dump(2) + "\n")) Platform::DataFolderWritten();
+  // A folder that cannot be written says so once, not on every change, and
+  // once more when writing works again.
+  std::string error;
+  const bool ok = WriteWhole(s.file, j.dump(2) + "\n", error);
+  if (!ok && !s.writeFailing) {
+    Log::Warning(error + "; settings are kept in memory until a write works");
+  } else if (ok && s.writeFailing) {
+    Log::Message("Settings are written to " + s.file.string() + " again");
+  }
+  s.writeFailing = !ok;
+  if (ok) Platform::DataFolderWritten();
 }
 
 }  // namespace engine

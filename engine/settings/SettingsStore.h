@@ -2,10 +2,17 @@
 // The persistent key-value store of integers and strings: one JSON file in
 // the user's data folder. Every change is written at once, atomically (a
 // temporary file, flushed to disk, renamed over the old one), so a crash or
-// power cut leaves the old file or the new one, never a torn one. A file
-// that cannot be read is moved aside with a warning and the defaults apply.
-// Without an open file (tests, or a folder that cannot be written) values
-// live in memory only, with one warning.
+// power cut leaves the old file or the new one, never a torn one.
+//
+// What a caller may rely on:
+// - A file that is not a JSON object is moved aside with a warning and the
+//   defaults apply. In an object, every key holding a whole number or a
+//   string is kept; any other value is dropped with a warning naming its key.
+//   A whole number beyond the int range reads as the nearest int.
+// - Temporary files left by a writer killed mid-write are removed at Open.
+// - Without an open file (tests, or a folder that cannot be created) values
+//   live in memory only, with one warning. A write that fails warns once;
+//   the next write that works again says so once.
 
 #include <filesystem>
 #include <map>

@@ -1,6 +1,7 @@
 // Loading and parsing templates.
 #include "engine/templates/Template.h"
 
+#include <algorithm>
 #include <map>
 
 #include "engine/log/Log.h"
@@ -21,14 +22,72 @@ std::map<std::string, CacheEntry>& Cache() {
   return cache;
 }
 
+constexpr int kMaxJsonDepth = 512;
+
+// Builds the JSON value like nlohmann's own parser and remembers where the
+// first error was. Values nest at most kMaxJsonDepth deep: printing or
+// copying a value follows its nesting on the stack.
+class TemplateSax : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+ public:
+  using Base = nlohmann::detail::json_sax_dom_parser<nlohmann::json>;
+  explicit TemplateSax(nlohmann::json& root) : Base(root, false) {}
+
+  bool start_object(std::size_t n) { return Deeper() && Base::start_object(n); }
+  bool end_object() {
+    --depth;
+    return Base::end_object();
+  }
+  bool start_array(std::size_t n) { return Deeper() && Base::start_array(n); }
+  bool end_array() {
+    --depth;
+    return Base::end_array();
+  }
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string&, const Exception& e) {
+    Fail(position, e.what());
+    return false;
+  }
+  void Fail(std::size_t position, std::string why) {
+    if (failed) return;
+    failed = true;
+    at = position;
+    // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..."
+    if (auto close = why.find("] "); why.rfind("[json.exception", 0) == 0 && close != std::string::npos)
+      why = why.substr(close + 2);
+    if (auto colon = why.find(": "); why.rfind("parse error", 0) == 0 && colon != std::string::npos)
+      why = why.substr(colon + 2);
+    reason = std::move(why);
+  }
+
+  bool failed = false;
+  std::size_t at = 0;  // bytes read when it failed
+  std::string reason;
+
+ private:
+  bool Deeper() {
+    if (++depth <= kMaxJsonDepth) return true;
+    Fail(std::string::npos, "values nest deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    return false;
+  }
+  int depth = 0;
+};
+
 }  // namespace
 
 std::shared_ptr<const Template> Template::Parse(const std::string& text, const std::string& name) {
+  nlohmann::json root;
+  TemplateSax sax(root);
+  // Every JSON problem (bad syntax, a number too large for JSON, invalid
+  // UTF-8, nesting too deep) is a template error; nothing escapes.
   try {
-    return std::make_shared<const Template>(nlohmann::json::parse(text), name);
-  } catch (const nlohmann::json::parse_error& e) {
-    size_t byte = e.byte > 0 ? e.byte - 1 : 0;
-    if (byte > text.size()) byte = text.size();
+    if (nlohmann::json::sax_parse(text, &sax) && !sax.failed)
+      return std::make_shared<const Template>(std::move(root), name);
+  } catch (const std::exception& e) {
+    sax.Fail(std::string::npos, e.what());
+  }
+  std::string where;
+  if (sax.at != std::string::npos) {
+    const size_t byte = std::min(sax.at > 0 ? sax.at - 1 : 0, text.size());
     int line = 1, column = 1;
     for (size_t i = 0; i < byte; ++i) {
       if (text[i] == '\n') {
@@ -38,11 +97,9 @@ std::shared_ptr<const Template> Template::Parse(const std::string& text, const s
         ++column;
       }
     }
-    std::string reason = e.what();
-    if (auto colon = reason.find(": "); colon != std::string::npos) reason = reason.substr(colon + 2);
-    Log::Warning("Template '" + name + "' is not JSON: line " + std::to_string(line) + ", column " +
-                 std::to_string(column) + ": " + reason);
+    where = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
   }
+  Log::Warning("Template '" + name + "' is not JSON: " + where + (sax.reason.empty() ? "it is cut short" : sax.reason));
   return nullptr;
 }
 
@@ -57,7 +114,6 @@ std::shared_ptr<const Template> Template::Load(const std::string& path) {
   if (entry.asset.lock() == asset) return entry.parsed;
   entry.asset = asset;
   entry.parsed = Parse(text->text, path);
-  if (!entry.parsed) Log::Warning("Template '" + path + "' (" + path + ".json) yields nothing");
   return entry.parsed;
 }
 

@@ -19,6 +19,12 @@ namespace {
 using nlohmann::json;
 
 constexpr int kMaxNesting = 16;
+// The largest real screen has a few dozen objects a few levels deep; a tree
+// far beyond these is damaged (or hostile) and would exhaust the stack, the
+// memory or the log.
+constexpr int kMaxDepth = 64;
+constexpr int kMaxObjects = 10000;
+constexpr int kMaxWarnings = 50;
 
 // [SECTION] the builder's state and messages -------------------------------------------
 
@@ -94,11 +100,19 @@ class Builder {
   Object* Resolve(GameObject* from, GameObject* scope, const std::string& path, const std::string& component);
 
   void Warn(const Origin& at, const GameObject* object, const std::string& message) {
+    if (++warnings > kMaxWarnings) {
+      if (warnings == kMaxWarnings + 1)
+        Log::Warning("Template '" + top.name() + "' has more problems than the " + std::to_string(kMaxWarnings) +
+                     " above; the rest are not listed");
+      return;
+    }
+    Log::Warning(Describe(at, object, message));
+  }
+  std::string Describe(const Origin& at, const GameObject* object, const std::string& message) const {
     std::string where = at.jsonPath.empty() ? "root" : at.jsonPath;
     std::string text = "Template '" + at.templateName + "' " + where;
     if (object) text += " (object '" + ScopedPath(object) + "')";
-    text += ": " + message;
-    Log::Warning(text);
+    return text + ": " + message;
   }
   // The path of an object inside the tree being built, from its root.
   std::string ScopedPath(const GameObject* object) const {
@@ -115,6 +129,21 @@ class Builder {
   std::vector<PendingFields> pending;
   std::vector<std::shared_ptr<const Template>> nestedInUse;  // pending entries point into these
   std::string resolveError;                                  // why the last Resolve found nothing
+  int depth = 0;       // of the object whose children are being built
+  int objects = 0;     // built so far
+  bool full = false;   // kMaxObjects reached: nothing more is built
+  int warnings = 0;
+
+  // Counts one more object; false (saying so once) when the build is full.
+  bool Room(const Origin& at, const GameObject* parent) {
+    if (full) return false;
+    if (++objects <= kMaxObjects) return true;
+    full = true;
+    Log::Warning(Describe(at, parent,
+                          "the template builds more than " + std::to_string(kMaxObjects) +
+                              " objects; the rest is left out"));
+    return false;
+  }
 };
 
 // [SECTION] paths ------------------------------------------------------------------------
@@ -203,6 +232,7 @@ GameObject* Builder::BuildObject(const json& node, GameObject* parent, const Ori
     return nullptr;
   }
   if (node.contains("template")) return BuildNested(node, parent, origin, scope, nesting);
+  if (!Room(origin, parent)) return nullptr;
 
   TransformKind kind = TransformKind::Rect;
   if (node.contains("rect"))
@@ -231,6 +261,7 @@ GameObject* Builder::BuildObject(const json& node, GameObject* parent, const Ori
 GameObject* Builder::BuildNested(const json& node, GameObject* parent, const Origin& origin, GameObject* scope,
                                  std::vector<std::string>& nesting) {
   const Origin at{origin.templateName, Join(origin.jsonPath, "template")};
+  if (full) return nullptr;
   std::shared_ptr<const Template> nested;
   std::string problem;  // said once the stand-in has its name
   if (!node["template"].is_string()) {
@@ -253,6 +284,7 @@ GameObject* Builder::BuildNested(const json& node, GameObject* parent, const Ori
     object = BuildObject(nested->root(), parent, Origin{nested->name(), ""}, nullptr, nesting, true);
     nesting.pop_back();
   }
+  if (!object && (full || !Room(at, parent))) return nullptr;
   if (!object) {
     TransformKind kind =
         node.contains("transform") || (parent && !parent->rectTransform()) ? TransformKind::Plain : TransformKind::Rect;
@@ -301,8 +333,8 @@ void Builder::ApplyObjectKeys(GameObject* object, const json& node, const Origin
       else
         Warn(at, object, "active must be true or false, not " + Short(v));
     } else if (key == "layer") {
-      if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32)
-        object->layer = v.get<int>();
+      if (int layer = -1; v.is_number_integer() && ReadNumber(v, layer) && layer >= 0 && layer < 32)
+        object->layer = layer;
       else
         Warn(at, object, "layer must be a whole number from 0 to 31, not " + Short(v));
     } else if (key == "tag") {
@@ -332,7 +364,8 @@ bool ReadAs(const json& j, T& out) {
 
 bool ReadScale(const json& j, Vector3& out) {
   if (j.is_number()) {
-    float s = j.get<float>();
+    float s = 1;
+    if (!ReadNumber(j, s)) return false;
     out = {s, s, s};
     return true;
   }
@@ -473,9 +506,16 @@ void Builder::AddChildren(GameObject* object, const json& list, const Origin& or
     Warn(origin, object, "\"children\" must be a list, not " + Kind(list));
     return;
   }
-  for (size_t i = 0; i < list.size(); ++i)
+  if (list.empty()) return;
+  if (depth >= kMaxDepth) {
+    Warn(origin, object, "objects nest deeper than " + std::to_string(kMaxDepth) + " levels; the children below are left out");
+    return;
+  }
+  ++depth;
+  for (size_t i = 0; i < list.size() && !full; ++i)
     BuildObject(list[i], object, Origin{origin.templateName, origin.jsonPath + "[" + std::to_string(i) + "]"}, scope,
                 nesting, false);
+  --depth;
 }
 
 void Builder::QueueOverrides(GameObject* nestedRoot, const json& list, const Origin& origin, GameObject* scope) {

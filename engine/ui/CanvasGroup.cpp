@@ -39,7 +39,7 @@ LW_REGISTER_COMPONENT(CanvasGroup) {
       .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
       .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups)
       .Action("SetAlpha", [](CanvasGroup& g, const nlohmann::json& args) {
-        if (args.is_array() && !args.empty() && args[0].is_number()) g.alpha = args[0].get<float>();
+        if (args.is_array() && !args.empty()) engine::ReadNumber(args[0], g.alpha);
       });
 }
 

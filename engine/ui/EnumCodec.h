@@ -5,13 +5,15 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/scene/TypeRegistry.h"
+
 namespace engine {
 
 template <class T, std::size_t N>
 bool ReadEnum(const nlohmann::json& j, T& v, const char* const (&names)[N]) {
   if (j.is_number_integer()) {
-    int i = j.get<int>();
-    if (i < 0 || i >= static_cast<int>(N)) return false;
+    int i = -1;
+    if (!ReadNumber(j, i) || i < 0 || i >= static_cast<int>(N)) return false;
     v = static_cast<T>(i);
     return true;
   }

@@ -42,6 +42,28 @@ void GridLayout::GridSize(int count, int& columns, int& rows) const {
   }
 }
 
+Vector2 GridLayout::CellSize(int columns, int rows) const {
+  if (!fitCells || columns <= 0 || rows <= 0) return cellSize;
+  const RectTransform* self = rectTransform();
+  const Rect r = self ? self->rect() : Rect{};
+  const float innerW = r.width - padding.horizontal(), innerH = r.height - padding.vertical();
+  return {std::max(0.0f, (innerW - static_cast<float>(columns - 1) * spacing.x) / static_cast<float>(columns)),
+          std::max(0.0f, (innerH - static_cast<float>(rows - 1) * spacing.y) / static_cast<float>(rows))};
+}
+
+void GridLayout::PlaceScaled(RectTransform* child, float x, float y, Vector2 cell) {
+  child->SetAnchorMin({0, 1});
+  child->SetAnchorMax({0, 1});
+  const Vector2 own = child->sizeDelta();
+  float s = 1;
+  if (own.x > 0 && own.y > 0) s = std::min(cell.x / own.x, cell.y / own.y);
+  const Vector2 pivot = child->pivot();
+  child->SetAnchoredPosition(
+      {x + cell.x / 2 + (pivot.x - 0.5f) * own.x * s, -(y + cell.y / 2) + (pivot.y - 0.5f) * own.y * s});
+  const Vector3 scale{s, s, child->localScale().z};
+  if (!(child->localScale() == scale)) child->SetLocalScale(scale);
+}
+
 void GridLayout::ApplyLayout() {
   const RectTransform* self = rectTransform();
   if (!self) return;
@@ -51,9 +73,10 @@ void GridLayout::ApplyLayout() {
   int columns = 0, rows = 0;
   GridSize(n, columns, rows);
   Rect r = self->rect();
+  const Vector2 cell = CellSize(columns, rows);
   const float innerW = r.width - padding.horizontal(), innerH = r.height - padding.vertical();
-  const float gridW = static_cast<float>(columns) * cellSize.x + static_cast<float>(columns - 1) * spacing.x;
-  const float gridH = static_cast<float>(rows) * cellSize.y + static_cast<float>(rows - 1) * spacing.y;
+  const float gridW = static_cast<float>(columns) * cell.x + static_cast<float>(columns - 1) * spacing.x;
+  const float gridH = static_cast<float>(rows) * cell.y + static_cast<float>(rows - 1) * spacing.y;
   const float startX = padding.left + (innerW - gridW) * HorizontalFraction(childAlignment);
   const float startY = padding.top + (innerH - gridH) * (1 - VerticalFraction(childAlignment));
   const bool fromRight = startCorner == GridCorner::UpperRight || startCorner == GridCorner::LowerRight;
@@ -69,8 +92,12 @@ void GridLayout::ApplyLayout() {
     }
     if (fromRight) col = columns - 1 - col;
     if (fromBottom) row = rows - 1 - row;
-    Place(children[static_cast<size_t>(i)], startX + static_cast<float>(col) * (cellSize.x + spacing.x),
-          startY + static_cast<float>(row) * (cellSize.y + spacing.y), cellSize);
+    const float x = startX + static_cast<float>(col) * (cell.x + spacing.x);
+    const float y = startY + static_cast<float>(row) * (cell.y + spacing.y);
+    if (scaleChildren)
+      PlaceScaled(children[static_cast<size_t>(i)], x, y, cell);
+    else
+      Place(children[static_cast<size_t>(i)], x, y, cell);
   }
 }
 
@@ -104,7 +131,9 @@ LW_REGISTER_COMPONENT(GridLayout) {
       .Field("startCorner", &GridLayout::startCorner)
       .Field("startAxis", &GridLayout::startAxis)
       .Field("constraint", &GridLayout::constraint)
-      .Field("constraintCount", &GridLayout::constraintCount);
+      .Field("constraintCount", &GridLayout::constraintCount)
+      .Field("fitCells", &GridLayout::fitCells)
+      .Field("scaleChildren", &GridLayout::scaleChildren);
 }
 
 }  // namespace engine

@@ -54,6 +54,9 @@ TEST(AppOptions, GoodCommandLines) {
          EXPECT_EQ(o.dataDir, "data");
        }},
       {"--fullscreen --windowed", [](const app::AppOptions& o) { EXPECT_FALSE(o.fullscreen); }},
+      {"--renderer software", [](const app::AppOptions& o) { EXPECT_EQ(o.renderer, "software"); }},
+      {"--renderer accelerated", [](const app::AppOptions& o) { EXPECT_EQ(o.renderer, "accelerated"); }},
+      {"", [](const app::AppOptions& o) { EXPECT_EQ(o.renderer, "") << "LW_RENDERER, else by machine"; }},
       {"--help", [](const app::AppOptions& o) { EXPECT_TRUE(o.help); }},
       // The folder after --validate is optional: a following option is not it.
       {"--validate store",
@@ -88,6 +91,7 @@ TEST(AppOptions, MistakesNameTheArgument) {
       {"--size 100", "--size wants WIDTHxHEIGHT"},
       {"--size 10x10", "--size wants WIDTHxHEIGHT"},
       {"--seed -1", "--seed wants a whole number"},
+      {"--renderer opengl", "--renderer wants software, accelerated or auto, not 'opengl'"},
       {"--headless --frames many", "--frames wants a whole number"},
       {"--script smoke.script", "--script works only with --headless"},
       {"--frames 3", "--frames works only with --headless"},

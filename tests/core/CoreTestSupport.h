@@ -1,6 +1,6 @@
 #pragma once
-// One place that puts every static of the core services, the audio service
-// and the theme pack catalogue back to its starting value, with the engine
+// One place that puts every static of the core services, the audio service,
+// the theme pack catalogue and the menus back to its starting value, with the engine
 // stores they use, so no test sees what another left behind. Use CoreStatics
 // as the first member of a fixture (or the first local of a test), before
 // the engine.
@@ -20,6 +20,14 @@
 #include "engine/platform/Platform.h"
 #include "engine/resources/ResourceStore.h"
 #include "engine/settings/SettingsStore.h"
+#include "games/GameSettings.h"
+#include "games/SetCustomThemePackImage.h"
+#include "games/GameMatch.h"
+#include "games/MatchGamePart.h"
+#include "games/SetThemePackAsset.h"
+#include "menus/MenuFloatingObjects.h"
+#include "menus/MenuStaticObjects.h"
+#include "menus/StoreLinks.h"
 #include "packs/ThemePackController.h"
 
 namespace testsupport {
@@ -30,12 +38,21 @@ inline void ResetCoreStatics() {
   Settings::ResetStaticsForTests();
   SingleVovar::ResetStaticsForTests();
   ThemePackController::ResetStaticsForTests();
+  GameSettings::ResetStaticsForTests();
+  SetThemePackAsset::ResetStaticsForTests();
+  MatchGamePart::ResetStaticsForTests();
+  GameMatch::ResetStaticsForTests();
+  SetCustomThemePackImage::ResetStaticsForTests();
   AudioManager::ResetStaticsForTests();
   engine::SettingsStore::CloseForTests();
   engine::ResourceStore::ReleaseAll();
   engine::Platform::ClearSystemLanguageOverride();
   engine::Platform::SetDevelopmentBuildForTests(-1);
   engine::Platform::SetDataFolder({});
+  engine::Platform::ResetLinksForTests();
+  MenuFloatingObjects::ResetStaticsForTests();
+  MenuStaticObjects::ResetStaticsForTests();
+  StoreLinks::ResetStaticsForTests();
   engine::Log::ResetOnce();
 }
 

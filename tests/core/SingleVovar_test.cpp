@@ -169,7 +169,8 @@ TEST_F(SingleVovarTest, AFailingStepDoesNotCutTheStartUpShort) {
   engine::LogCapture log;
   engine::Engine engine;
   MakeRoot();
-  EXPECT_TRUE(log.Contains("Settings.Init", engine::LogLevel::Error));
+  EXPECT_TRUE(log.Contains("broken subscriber", engine::LogLevel::Error));
+  EXPECT_EQ(Settings::learningLanguage(), "null") << "the step itself went on";
   EXPECT_TRUE(ThemePackController::hasInit);
   EXPECT_EQ(ThemePackController::instance->packList.size(), 3u);
   engine.Step(kFrame);

@@ -8,6 +8,7 @@
 #include "UiFrameworkSupport.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Image.h"
+#include "tween/ScreenMover.h"
 
 namespace {
 
@@ -141,6 +142,72 @@ TEST_F(ScreenManagerTest, AScreenWithoutTemplateOrScreenOpensNothing) {
   Step();
   EXPECT_EQ(manager->gameObject()->Find("NoScreen"), nullptr) << "the instance without a UIScreen is destroyed";
   EXPECT_TRUE(menu->gameObject()->activeInHierarchy());
+}
+
+// A damaged screen template (a number too large for JSON, text cut short,
+// anything that does not build) leaves the manager usable: not
+// transitioning, the old screen shown and taking input again (the mode
+// buttons turn input off before they ask for the slide), the background
+// where it was; the next change works.
+TEST_F(ScreenManagerTest, AScreenThatFailsToBuildLeavesTheManagerUsable) {
+  const char* broken[] = {
+      R"({ "name": "Broken", "components": [ { "type": "UIScreen", "speed": 1e400 } ] })",
+      R"({ "name": "Broken", "components": [ { "type": "UIScr)",
+      R"({ "name": "Broken" } trailing)",
+      "",
+  };
+  StartScene(false, true);
+  UIScreen* menu = manager->currentScreen.Get();
+  for (const char* text : broken) {
+    statics.resources.Put("Screens/Broken.json", text);
+    engine::ResourceStore::ReleaseAll();
+    log.Clear();
+    menu->SetAllowInput(false);
+    const size_t moves = background->targetPosition.size();
+    manager->ChangeScreen("Broken", -1);
+    EXPECT_FALSE(manager->transitioning) << text;
+    EXPECT_EQ(manager->currentScreen.Get(), menu) << text;
+    EXPECT_TRUE(menu->allowInput()) << text;
+    EXPECT_EQ(background->targetPosition.size(), moves) << "the background stays: " << text;
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1) << text;
+    EXPECT_TRUE(log.Contains("Broken")) << text;
+    Step();
+    EXPECT_TRUE(menu->gameObject()->activeInHierarchy()) << text;
+  }
+  manager->ChangeScreen("PackMenu", 0);
+  EXPECT_EQ(ScreenName(), "PackMenu");
+}
+
+// A change whose routine ends early (stopped here; a throw ends it the same
+// way) still hands the manager back.
+TEST_F(ScreenManagerTest, AChangeCutShortHandsTheManagerBack) {
+  StartScene();
+  engine::Ref<UIScreen> old = manager->currentScreen;
+  manager->ChangeScreen("PackMenu", -1);
+  ASSERT_TRUE(manager->transitioning);
+  Seconds(0.3f);
+  UIScreen* next = manager->currentScreen.Get();
+  manager->StopAllRoutines();
+  EXPECT_FALSE(manager->transitioning);
+  EXPECT_EQ(next->rect()->anchoredPosition(), (engine::Vector2{0, 0})) << "the slide ends at once";
+  EXPECT_TRUE(next->allowInput());
+  Step();
+  EXPECT_FALSE(old) << "the old screen is gone";
+  EXPECT_EQ(manager->GetComponent<ScreenMover>(), nullptr);
+  manager->ChangeScreenForced("MainMenu", 0);
+  EXPECT_EQ(ScreenName(), "MainMenu");
+}
+
+// A popup asked for during a slide closes itself at once; the log says so,
+// not that its template lacks a popup.
+TEST_F(ScreenManagerTest, APopupDuringAChangeSaysItDoesNotOpenThen) {
+  StartScene();
+  manager->ChangeScreen("PackMenu", -1);
+  log.Clear();
+  EXPECT_EQ(manager->CreatePopup("LanguagePopup"), nullptr);
+  EXPECT_TRUE(log.Contains("does not open during a screen change"));
+  EXPECT_FALSE(log.Contains("has no UIPopup"));
+  EXPECT_EQ(manager->popupsCount, 0);
 }
 
 TEST_F(ScreenManagerTest, PopupsAreNewestFirstAndOneWithoutAPopupIsRefused) {
@@ -338,6 +405,26 @@ TEST_F(ScreenManagerTest, SelectingAModeDoesNothingWhileAPopupIsOpen) {
   EXPECT_EQ(manager->selectedGameMode, 0);
   EXPECT_EQ(background->currentTheme, 0);
   EXPECT_FALSE(menu->IsInvoking("GoToPackMenu"));
+}
+
+TEST_F(ScreenManagerTest, APopupOpenedBeforeTheSlideLeavesTheMenuUsableOnceItCloses) {
+  // A mode, at once the language button, the popup closed, a mode again.
+  StartScene(false, true);
+  UIScreen* menu = manager->currentScreen.Get();
+  menu->MainMenuSelectMode(2);
+  UIPopup* popup = manager->CreatePopup("SecondPopup");
+  Seconds(0.35f);
+  EXPECT_EQ(ScreenName(), "MainMenu") << "the slide is refused while the popup is open";
+  EXPECT_FALSE(manager->transitioning);
+  Seconds(0.5f);
+  popup->End();
+  Seconds(1);
+  ASSERT_EQ(manager->popupsCount, 0);
+  EXPECT_TRUE(menu->allowInput());
+  menu->MainMenuSelectMode(3);
+  Seconds(0.35f);
+  EXPECT_EQ(ScreenName(), "PackMenu");
+  EXPECT_EQ(manager->selectedGameMode, 3);
 }
 
 TEST_F(ScreenManagerTest, WithoutADimmerPopupsOpenAndCloseUndimmed) {

@@ -21,6 +21,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
+#include "menus/LoadGamePopup.h"
 #include "ui/ScreenDimmer.h"
 #include "ui/ScreenManager.h"
 #include "ui/UIBackground.h"
@@ -35,6 +36,7 @@ inline void ResetUiStatics() {
   UIPopup::ResetStaticsForTests();
   UIEventHelper::ResetStaticsForTests();
   UIBackground::ResetStaticsForTests();
+  LoadGamePopup::ResetStaticsForTests();
   engine::Platform::ResetQuitForTests();
 }
 
@@ -102,6 +104,24 @@ class UiFrameworkTest : public ::testing::Test {
   }
   // Steps whole frames until `seconds` of game time have passed.
   void Seconds(float seconds) { Step(static_cast<int>(seconds / kStep + 0.5f)); }
+  // A finger pressed at the centre of `object` in one frame and lifted in
+  // the next, as the script runner taps.
+  void Tap(const engine::GameObject* object) {
+    Press(object);
+    Release();
+  }
+  void Press(const engine::GameObject* object) {
+    ASSERT_TRUE(object);
+    auto r = engine::Canvas::CanvasRectOf(object);
+    ASSERT_TRUE(r) << object->Path() << " is not on the canvas";
+    pressedAt = r->center();
+    engine::Input::InjectTouchDown(0, pressedAt);
+    Step();
+  }
+  void Release() {
+    engine::Input::InjectTouchUp(0, pressedAt);
+    Step();
+  }
   void PressBack() {
     engine::Input::InjectKey(engine::Key::Back, true);
     Step();
@@ -125,6 +145,7 @@ class UiFrameworkTest : public ::testing::Test {
   engine::GameObject* canvasObject = nullptr;
   ScreenManager* manager = nullptr;
   UIBackground* background = nullptr;
+  engine::Vector2 pressedAt;
 };
 
 }  // namespace testsupport

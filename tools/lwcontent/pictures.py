@@ -129,7 +129,11 @@ def cover_jobs(packs, content_dir, versions):
 
 
 def ui_jobs(content_dir, versions):
-    """Every SVG of content/art/ui/ becomes Textures/<name>.png at its own size."""
+    """Every SVG of content/art/ui/ becomes Textures/<name>.png at its own size.
+
+    A flag, flag_<code>.svg, is also the language's own picture
+    Localization/<code>/Textures/flag.png, which the language button shows for
+    the learning language."""
     folder = os.path.join(content_dir, 'art', 'ui')
     jobs = []
     for name in sorted(os.listdir(folder)):
@@ -139,4 +143,9 @@ def ui_jobs(content_dir, versions):
         jobs.append(Job('art', ['Textures/' + name[:-4] + '.png'],
                         digest('ui', file_digest(svg), versions),
                         lambda outs, _s, svg=svg: _draw(svg, outs[0])))
+        flag = re.fullmatch(r'flag_([a-z]{2})\.svg', name)
+        if flag:
+            jobs.append(Job('art', [f'Localization/{flag.group(1)}/Textures/flag.png'],
+                            digest('flag', file_digest(svg), versions),
+                            lambda outs, _s, svg=svg: _draw(svg, outs[0])))
     return jobs

@@ -26,14 +26,38 @@ TEST(Platform, LanguageFromLocale) {
   for (auto& [locale, expected] : cases) EXPECT_EQ(Platform::LanguageFromLocale(locale), expected) << locale;
 }
 
-TEST(Platform, OnlyWebLinksOpen) {
-  EXPECT_TRUE(Platform::IsOpenableUrl("https://example.org/app"));
-  EXPECT_TRUE(Platform::IsOpenableUrl("HTTP://example.org"));
-  for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "https://a b", "; rm -rf /", "", "ftp://x"})
+TEST(Platform, OnlyWebAndSoftwareCentreLinksOpen) {
+  for (const char* good : {"https://example.org/app", "HTTP://example.org", "appstream://org.example.Game",
+                           "APPSTREAM://org.example.my_game-2"})
+    EXPECT_TRUE(Platform::IsOpenableUrl(good)) << good;
+  for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "https://a b", "; rm -rf /", "", "ftp://x",
+                          "https://", "appstream://", "appstream://org.example/../x", "appstream:org.example.Game",
+                          "appstream://org.example.Game;ls"})
     EXPECT_FALSE(Platform::IsOpenableUrl(bad)) << bad;
   engine::LogCapture log;
   EXPECT_FALSE(Platform::OpenURL("file:///etc/passwd"));
   EXPECT_TRUE(log.Contains("refused", engine::LogLevel::Warning));
+}
+
+TEST(Platform, LinksGoToTheOpenerAndAreRecordedWhenOpened) {
+  Platform::ResetLinksForTests();
+  std::vector<std::string> handed;
+  bool works = true;
+  Platform::SetLinkOpener([&](const std::string& url) {
+    handed.push_back(url);
+    return works;
+  });
+  engine::LogCapture log;
+  EXPECT_TRUE(Platform::OpenURL("appstream://org.example.Game"));
+  EXPECT_FALSE(Platform::OpenURL("file:///etc/passwd"));
+  works = false;
+  EXPECT_FALSE(Platform::OpenURL("https://example.org/broken"));
+  EXPECT_EQ(handed, (std::vector<std::string>{"appstream://org.example.Game", "https://example.org/broken"}));
+  // Only what actually opened counts.
+  EXPECT_EQ(Platform::OpenedLinks(), std::vector<std::string>{"appstream://org.example.Game"});
+  EXPECT_TRUE(log.Contains("Could not open link https://example.org/broken", engine::LogLevel::Warning));
+  Platform::ResetLinksForTests();
+  EXPECT_TRUE(Platform::OpenedLinks().empty());
 }
 
 TEST(Platform, AnalyticsGoesToTheLogAndALocalFile) {

@@ -69,7 +69,7 @@ class ScreenshotTest : public ::testing::Test {
     engine::ResourceStore::SetRoot(testsupport::Fixture("render"));
     window = SDL_CreateWindow("test", 0, 0, 640, 360, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     ASSERT_TRUE(window) << SDL_GetError();
-    renderer = engine::Renderer::Create(window, {.software = true});
+    renderer = engine::Renderer::Create(window, {.kind = engine::RendererKind::Software});
     ASSERT_TRUE(renderer);
   }
   void TearDown() override {

@@ -41,6 +41,21 @@ TEST_F(SpriteTest, APngDecodesToRgbaPixelsTheRightWayUp) {
   EXPECT_TRUE(sprite->border.IsZero());
 }
 
+TEST_F(SpriteTest, ItsPixelsReadRowByRowFromTheUpperLeftWithNothingOutsideThem) {
+  auto sprite = Sprite::Load("quadrants");
+  ASSERT_TRUE(sprite);
+  ASSERT_EQ(sprite->pixelCount(), 64);
+  EXPECT_EQ(sprite->PixelAt(0), Pixel(*sprite, 0, 0));
+  EXPECT_EQ(sprite->PixelAt(7), Pixel(*sprite, 7, 0)) << "the end of the first row";
+  EXPECT_EQ(sprite->PixelAt(8 * 7), Pixel(*sprite, 0, 7)) << "the start of the last row";
+  EXPECT_EQ(sprite->PixelAt(63), Pixel(*sprite, 7, 7));
+  EXPECT_EQ(sprite->PixelAt(64), engine::Color32{});
+  EXPECT_EQ(sprite->PixelAt(-1), engine::Color32{});
+  auto missing = Sprite::Missing("nowhere");
+  EXPECT_EQ(missing->pixelCount(), 0);
+  EXPECT_EQ(missing->PixelAt(0), engine::Color32{});
+}
+
 TEST_F(SpriteTest, ASettingsFileBesideThePictureGivesItsBorder) {
   auto panel = Sprite::Load("UI/panel");
   ASSERT_TRUE(panel);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -44,7 +45,7 @@ TEST_F(SettingsStoreTest, ValuesSurviveARestart) {
 }
 
 TEST_F(SettingsStoreTest, CorruptFileIsMovedAsideAndDefaultsApply) {
-  const char* bad[] = {"{\"playcount\": 3", "", "[1,2]", "{\"a\": 1.5}", "\xff\xfe garbage"};
+  const char* bad[] = {"{\"playcount\": 3", "", "[1,2]", "\"text\"", "\xff\xfe garbage"};
   for (const char* text : bad) {
     std::filesystem::remove_all(dir.path());
     std::filesystem::create_directories(dir.path());
@@ -58,6 +59,78 @@ TEST_F(SettingsStoreTest, CorruptFileIsMovedAsideAndDefaultsApply) {
     SettingsStore::Open(dir.path());
     EXPECT_EQ(SettingsStore::GetInt("playcount"), 1) << "a fresh file replaces it";
   }
+}
+
+// One value of an unexpected kind loses only itself: the learning language
+// and the launch count survive a damaged "mutePP".
+TEST_F(SettingsStoreTest, AValueOfAnotherKindDropsOnlyThatKey) {
+  struct Case {
+    const char* value;
+  } cases[] = {{"true"}, {"1.5"}, {"null"}, {"[1]"}, {"{\"a\": 1}"}};
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::create_directories(dir.path());
+    std::ofstream(dir.path() / "settings.json")
+        << R"({"learningLang": "de", "mutePP": )" << c.value << R"(, "playcount": 4})";
+    engine::LogCapture log;
+    SettingsStore::Open(dir.path());
+    EXPECT_EQ(SettingsStore::GetString("learningLang"), "de") << c.value;
+    EXPECT_EQ(SettingsStore::GetInt("playcount"), 4) << c.value;
+    EXPECT_FALSE(SettingsStore::HasKey("mutePP")) << c.value;
+    EXPECT_TRUE(log.Contains("'mutePP'", engine::LogLevel::Warning)) << c.value;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "settings.json.corrupt")) << c.value;
+  }
+}
+
+TEST_F(SettingsStoreTest, WholeNumbersBeyondTheIntRangeReadAsTheNearestInt) {
+  struct Case {
+    const char* text;
+    int expected;
+  } cases[] = {{"2147483647", INT_MAX},           {"2147483648", INT_MAX}, {"9223372036854775807", INT_MAX},
+               {"18446744073709551615", INT_MAX}, {"-2147483649", INT_MIN}, {"-9223372036854775808", INT_MIN},
+               {"-7", -7}};
+  for (const Case& c : cases) {
+    std::ofstream(dir.path() / "settings.json") << R"({"playcount": )" << c.text << "}";
+    SettingsStore::Open(dir.path());
+    EXPECT_EQ(SettingsStore::GetInt("playcount"), c.expected) << c.text;
+  }
+}
+
+TEST_F(SettingsStoreTest, OpeningRemovesTemporaryFilesOfWritersThatDied) {
+  pid_t dead = fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) _exit(0);
+  waitpid(dead, nullptr, 0);
+  const auto tmp = [&](long pid) { return dir.path() / ("settings.json.tmp." + std::to_string(pid)); };
+  for (long pid : {static_cast<long>(dead), static_cast<long>(getpid()), static_cast<long>(getppid())})
+    std::ofstream(tmp(pid)) << "{\"half";
+  std::ofstream(dir.path() / "notes.tmp.1") << "not ours";
+  SettingsStore::Open(dir.path());
+  EXPECT_FALSE(std::filesystem::exists(tmp(dead)));
+  EXPECT_FALSE(std::filesystem::exists(tmp(getpid())));
+  EXPECT_TRUE(std::filesystem::exists(tmp(getppid()))) << "a live process may still be writing it";
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "notes.tmp.1"));
+}
+
+// A folder that refuses writes (here: the temporary file's name is taken by
+// a folder) warns at the first change only, and once more when writes work.
+TEST_F(SettingsStoreTest, AFailingWriteWarnsOnceAndSaysWhenWritingWorksAgain) {
+  SettingsStore::Open(dir.path());
+  const auto blocker = dir.path() / ("settings.json.tmp." + std::to_string(getpid()));
+  std::filesystem::create_directories(blocker);
+  engine::LogCapture log;
+  for (int i = 1; i <= 5; ++i) SettingsStore::SetInt("playcount", i);
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
+  EXPECT_EQ(SettingsStore::GetInt("playcount"), 5) << "the values live on in memory";
+  std::filesystem::remove(blocker);
+  log.Clear();
+  SettingsStore::SetInt("playcount", 6);
+  SettingsStore::SetInt("playcount", 7);
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0);
+  EXPECT_EQ(log.Entries().size(), 1u);
+  EXPECT_TRUE(log.Contains("again"));
+  SettingsStore::Open(dir.path());
+  EXPECT_EQ(SettingsStore::GetInt("playcount"), 7);
 }
 
 // A writer killed at a random moment in a burst of writes leaves a file that

@@ -285,6 +285,51 @@ TEST_F(LayoutTest, GridLayoutFillsCellsByItsConstraintAxisAndCorner) {
   }
 }
 
+TEST_F(LayoutTest, AGridThatFitsItsCellsFillsTheRectAtAnyAspect) {
+  for (const Vector2 size : {Vector2{500, 400}, Vector2{500, 220}}) {
+    GameObject* grid = MakeRect("Fitted", canvasObject, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size});
+    auto* layout = grid->AddComponent<engine::GridLayout>();
+    layout->fitCells = true;
+    layout->cellSize = {100, 100};  // not used for a fixed count
+    layout->spacing = {20, 10};
+    layout->padding = {10, 10, 10, 10};
+    layout->constraint = engine::GridConstraint::FixedColumnCount;
+    layout->constraintCount = 3;
+    std::vector<GameObject*> kids;
+    for (int i = 0; i < 5; ++i) kids.push_back(MakeRect("cell" + std::to_string(i), grid, {}));
+    Frame();
+    const Vector2 cell{(size.x - 20 - 2 * 20) / 3, (size.y - 20 - 10) / 2};
+    EXPECT_EQ(kids[4]->rectTransform()->rect().size(), cell) << size.y;
+    EXPECT_NEAR(OffsetInParent(kids[4]).x, 10 + cell.x + 20, 0.01f);
+    EXPECT_NEAR(OffsetInParent(kids[4]).y, 10 + cell.y + 10, 0.01f) << "the last row ends at the padding";
+    grid->SetActive(false);
+  }
+}
+
+TEST_F(LayoutTest, AGridThatScalesItsChildrenKeepsTheirSizeAndCentresThemInTheirCells) {
+  GameObject* grid = MakeRect("Scaled", canvasObject, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 200}});
+  auto* layout = grid->AddComponent<engine::GridLayout>();
+  layout->fitCells = true;
+  layout->scaleChildren = true;
+  layout->constraint = engine::GridConstraint::FixedColumnCount;
+  layout->constraintCount = 3;
+  // Cells of 200 x 200: a wide child is held by the width, a tall one by
+  // the height, whatever its pivot.
+  GameObject* wide = MakeRect("wide", grid, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 1}, {0, 0}, {100, 50}});
+  GameObject* tall = MakeRect("tall", grid, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {40, 400}});
+  MakeRect("third", grid, {});
+  Frame();
+  EXPECT_EQ(wide->rectTransform()->sizeDelta(), (Vector2{100, 50})) << "its own size";
+  EXPECT_EQ(wide->rectTransform()->localScale(), (Vector3{2, 2, 1}));
+  EXPECT_EQ(tall->rectTransform()->localScale(), (Vector3{0.5f, 0.5f, 1}));
+  const Rect w = CanvasRect(wide), t = CanvasRect(tall), g = CanvasRect(grid);
+  EXPECT_NEAR(w.center().x - g.x, 100, 0.01f);
+  EXPECT_NEAR(w.center().y - g.y, 100, 0.01f);
+  EXPECT_NEAR(w.width, 200, 0.01f);
+  EXPECT_NEAR(t.center().x - g.x, 300, 0.01f);
+  EXPECT_NEAR(t.height, 200, 0.01f);
+}
+
 TEST_F(LayoutTest, NestedGroupsLayOutParentsFirstInOneFrame) {
   // The row gives each column half its width; each column's flexible grid
   // then fits as many cells as that width allows, within the same frame.

@@ -1,0 +1,17 @@
+#include "app/FramePacer.h"
+
+namespace app {
+
+FramePacer::FramePacer(int refreshHz) {
+  if (refreshHz < 24 || refreshHz > 500) refreshHz = 60;
+  framePeriod = 1.0 / refreshHz;
+}
+
+double FramePacer::SleepAfter(double frameStart, double now, bool paced) const {
+  const double left = frameStart + framePeriod - now;
+  if (left <= 0) return 0;
+  if (paced && left < framePeriod * 0.25) return 0;
+  return left;
+}
+
+}  // namespace app

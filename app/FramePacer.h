@@ -1,0 +1,31 @@
+#pragma once
+// FramePacer: how long the window's loop sleeps after a frame, so that the
+// game runs at the display's refresh rate and no faster.
+//
+// What a caller may rely on:
+// - A frame that ends before its period is over sleeps the rest of it; one
+//   that ran late does not sleep, and the late time is not made up by
+//   rushing the frames after it.
+// - A frame whose present waited for the display (vsync that works) is
+//   already paced: it sleeps only when it still ended early by more than a
+//   quarter period (vsync asked for but not honoured).
+// - The refresh rate is the display's; 60 Hz when it is unknown (0) or
+//   implausible.
+// Times are seconds on any steady clock; the pacer never reads a clock.
+
+namespace app {
+
+class FramePacer {
+ public:
+  explicit FramePacer(int refreshHz = 60);
+
+  // The frame that started at `frameStart` ended at `now`; `paced` when its
+  // present waited for the display. Returns the seconds to sleep.
+  double SleepAfter(double frameStart, double now, bool paced) const;
+  double period() const { return framePeriod; }
+
+ private:
+  double framePeriod;
+};
+
+}  // namespace app

@@ -1,0 +1,119 @@
+// A frame of the pack menu on the packaged resources: fourteen packs and the
+// mix with every balloon open and swaying in the wind, the mix blending with
+// its blender shaking, and the load popup held over it. One iteration is one
+// frame of engine work (the frame itself, with layout, and the draw list);
+// the rasteriser is not counted. The goal is under 1 ms of CPU (Release).
+// LW_BENCH_CONTENT_DIR may name another resource store.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "audio/AudioManager.h"
+#include "core/SingleVovar.h"
+#include "core/Settings.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/log/Log.h"
+#include "engine/math/Random.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Screen.h"
+#include "engine/resources/ResourceStore.h"
+#include "engine/scene/Engine.h"
+#include "engine/settings/SettingsStore.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/SceneDrawList.h"
+#include "games/GameSettings.h"
+#include "menus/LoadGamePopup.h"
+#include "packs/ThemePackController.h"
+#include "packs/ThemePackGrid.h"
+#include "packs/ThemePackGridElement.h"
+#include "packs/ThemePackMix.h"
+#include "ui/ScreenManager.h"
+#include "ui/UIBackground.h"
+#include "ui/UIEventHelper.h"
+#include "ui/UIPopup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Frame(engine::Engine& e, engine::DrawList& list) {
+  e.Step(1.0f / 60.0f);
+  list.Clear();
+  engine::BuildSceneDrawList(list, 1280, 720);
+  benchmark::DoNotOptimize(list.Vertices().data());
+}
+
+void ResetStatics() {
+  ScreenManager::ResetStaticsForTests();
+  UIPopup::ResetStaticsForTests();
+  UIEventHelper::ResetStaticsForTests();
+  UIBackground::ResetStaticsForTests();
+  LoadGamePopup::ResetStaticsForTests();
+  GameSettings::ResetStaticsForTests();
+  ThemePackController::ResetStaticsForTests();
+  AudioManager::ResetStaticsForTests();
+  SingleVovar::ResetStaticsForTests();
+  Settings::ResetStaticsForTests();
+}
+
+void BM_PackMenuFrameWithSwayingBalloonsAndTheMixBlending(benchmark::State& state) {
+  engine::Log::SetEchoToStderr(false);
+  const char* given = std::getenv("LW_BENCH_CONTENT_DIR");
+  const fs::path store = given ? fs::path(given) : fs::path(LW_RESOURCES_DIR);
+  if (!fs::exists(store / "Screens/PackMenu.json") || !fs::exists(store / "Objects/ThemePackMix.json")) {
+    state.SkipWithError("no packaged resources with the pack menu (build the resources first)");
+    return;
+  }
+  const fs::path previousRoot = engine::ResourceStore::Root();
+  engine::ResourceStore::SetRoot(store);
+  engine::SettingsStore::CloseForTests();
+  engine::Screen::SetSize(1280, 720);
+  engine::Random::InitState(5);
+  engine::AudioDevice::OpenHeadless();
+  {
+    engine::Engine e;
+    e.BeginBuild();
+    auto* root = engine::GameObject::Create("AppRoot");
+    root->AddComponent<ThemePackController>();
+    root->AddComponent<AudioManager>();
+    root->AddComponent<SingleVovar>();
+    e.EndBuild(root);
+    Settings::SetLearningLanguage("en");
+    auto* canvas = engine::GameObject::CreateUI("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    auto* screens = engine::GameObject::CreateUI("Screens", canvas);
+    screens->rectTransform()->Stretch();
+    auto* manager = screens->AddComponent<ScreenManager>();
+    manager->startingScreenName = "PackMenu";
+    manager->selectedGameMode = 2;
+    engine::DrawList list;
+    for (int i = 0; i < 120; ++i) Frame(e, list);  // built, every balloon open
+    ThemePackGrid* grid = e.FindObjectOfType<ThemePackGrid>();
+    ThemePackMix* mix = grid ? grid->mix.Get() : nullptr;
+    if (!mix) {
+      state.SkipWithError("the pack menu has no mix");
+    } else {
+      // A blend that lasts the whole run, already shaking the blender, with
+      // the balloons opened again so that they sway and draw.
+      mix->blendSpeed = 1e-4f;
+      mix->OnExecute();
+      mix->blendProgress = 0.9f;
+      for (auto& element : grid->elements) element->ShowBaloonForever();
+      mix->ShowBaloonForever();
+      for (int i = 0; i < 30; ++i) Frame(e, list);
+      for (auto _ : state) Frame(e, list);
+      state.counters["elements"] = static_cast<double>(grid->elements.size());
+      state.counters["triangles"] = list.TriangleCount();
+      state.counters["coverHeld"] = LoadGamePopup::pauseIfExists ? 1 : 0;
+    }
+  }
+  engine::AudioDevice::Close();
+  ResetStatics();
+  engine::ResourceStore::ReleaseAll();
+  engine::ResourceStore::SetRoot(previousRoot);
+}
+BENCHMARK(BM_PackMenuFrameWithSwayingBalloonsAndTheMixBlending)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

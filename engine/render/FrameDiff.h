@@ -1,0 +1,104 @@
+#pragma once
+// RetainedFrame: what is on screen, kept between frames, so that a renderer
+// draws again only what changed.
+//
+// What a caller may rely on:
+// - Update(next) compares the next frame's draw list with the one on screen,
+//   piece by piece (a piece is a quad, two triangles, or a lone triangle, of
+//   one command): pieces that are the same, in the same order, are kept; the
+//   rest, old and new, mark their screen boxes dirty. Drawing every kept and
+//   new piece inside the dirty rectangles gives exactly the picture that
+//   drawing `next` whole would give, up to the half pixel below.
+// - A piece whose corners moved by less than half a pixel, with the same
+//   texture (and pixel version), clip, colours and texture coordinates,
+//   counts as the same and stays where it was drawn: slow drifts show when
+//   they have moved half a pixel from where they are seen, not every frame.
+//   `exact` turns this off for one update (screenshots).
+// - Nothing changed: no dirty rectangle, and nothing needs presenting. A new
+//   size, a new background colour or Invalidate(): the whole screen.
+// - Pieces under an opaque full-screen quad (a popup's shade at full
+//   strength) are left out before comparing: what moves underneath is
+//   neither drawn nor makes anything dirty.
+// - At most kMaxRects rectangles; when they would cover most of the screen,
+//   the whole screen instead.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/math/Color.h"
+#include "engine/render/DrawList.h"
+
+namespace engine {
+
+class TextureSource;
+
+struct DirtyRegion {
+  bool full = false;            // the whole screen
+  std::vector<ClipRect> rects;  // when not full; empty: nothing changed
+  bool Empty() const { return !full && rects.empty(); }
+};
+
+// One piece of a draw list: three or six vertices of one command, with the
+// box (output pixels) they cover.
+struct DrawPiece {
+  int command = 0;
+  int firstVertex = 0;
+  int count = 0;  // 3 or 6
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  // The integer box the piece can touch, clipped to its command's clip and
+  // the screen (empty when it cannot be seen).
+  ClipRect Box(const DrawList& list, int screenW, int screenH) const;
+};
+
+// Splits every command into pieces: its triangles in pairs (quads, as
+// meshes make them), a last odd triangle alone.
+std::vector<DrawPiece> SplitIntoPieces(const DrawList& list);
+
+// Whether the two triangles of a six-vertex piece form an upright or turned
+// parallelogram with one colour, whose picture maps on without bending.
+bool IsFlatQuad(const SDL_Vertex* v);
+
+// Leaves out every piece drawn before the last one that covers the whole
+// w x h screen with opaque pixels (a quad of an opaque colour, or of a
+// texture that `opaque` says has no see-through pixel). Returns whether
+// anything was left out.
+bool DropHiddenPieces(DrawList& list, int w, int h, const std::function<bool(const TextureSource*)>& opaque);
+
+class RetainedFrame {
+ public:
+  static constexpr int kMaxRects = 6;
+
+  // Makes `next` the frame on screen (pieces that moved less than half a
+  // pixel keep their old vertices) and returns what must be drawn again.
+  DirtyRegion Update(const DrawList& next, int screenW, int screenH, Color32 background, bool exact = false);
+  // The next Update redraws the whole screen.
+  void Invalidate() { valid = false; }
+
+  // What is on screen now, and its pieces.
+  const DrawList& Current() const { return current; }
+  const std::vector<DrawPiece>& Pieces() const { return pieces; }
+
+ private:
+  // What a command draws with, kept by value: a texture may be freed after
+  // the frame, and the next frame's pieces are compared with these.
+  struct Ink {
+    std::uint64_t id = 0;
+    std::uint32_t version = 0;
+    bool clipped = false;
+    ClipRect clip;
+    bool operator==(const Ink&) const = default;
+  };
+  static Ink InkOf(const DrawCommand& c);
+  static std::uint64_t Signature(const Ink& ink, const SDL_Vertex* v, int count);
+  static bool SamePiece(const Ink& inkA, const SDL_Vertex* a, const Ink& inkB, const SDL_Vertex* b, int count);
+
+  DrawList current;
+  std::vector<DrawPiece> pieces;
+  std::vector<Ink> inks;  // per command of `current`
+  bool valid = false;
+  int width = 0, height = 0;
+  Color32 clearColor{0, 0, 0, 0};
+};
+
+}  // namespace engine

@@ -1,0 +1,222 @@
+#include "engine/render/PictureCache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/render/TextureSource.h"
+
+namespace engine {
+
+namespace {
+constexpr long long kSeenWithin = 8;    // drawn frames: a quad seen again this soon gets a picture
+constexpr long long kUnusedFor = 600;   // drawn frames a picture may go unused before it is freed
+constexpr double kWholeUpTo = 2.0;      // a quad's box up to this many screens is kept whole
+
+int Quarter(float v) { return static_cast<int>(std::lround(v * 256.0f)); }
+}  // namespace
+
+std::size_t PictureCache::KeyHash::operator()(const Key& k) const {
+  std::uint64_t h = k.source * 0x9e3779b97f4a7c15ULL ^ k.version ^ (static_cast<std::uint64_t>(k.color) << 21);
+  auto mix = [&h](std::uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+  for (float f : k.uv) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    mix(bits);
+  }
+  for (int e : k.edges) mix(static_cast<std::uint32_t>(e));
+  for (int w : k.window) mix(static_cast<std::uint32_t>(w));
+  return static_cast<std::size_t>(h);
+}
+
+PictureCache::PictureCache(SDL_Renderer* renderer_, DrawGeometry draw_) : renderer(renderer_), draw(std::move(draw_)) {}
+
+PictureCache::~PictureCache() { Clear(); }
+
+void PictureCache::Clear() {
+  for (auto& [key, e] : entries)
+    if (e.picture) SDL_DestroyTexture(e.picture);
+  entries.clear();
+  seen.clear();
+  used = 0;
+}
+
+PictureCache::Placement PictureCache::Find(const TextureSource* source, SDL_Texture* texture, const SDL_Vertex* v,
+                                           int screenW, int screenH) {
+  float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+  for (int i = 1; i < 6; ++i) {
+    x0 = std::min(x0, v[i].position.x);
+    x1 = std::max(x1, v[i].position.x);
+    y0 = std::min(y0, v[i].position.y);
+    y1 = std::max(y1, v[i].position.y);
+  }
+  // The picture's box, on whole pixels: an upright quad where SDL's software
+  // renderer puts it (it cuts the fraction off), a turned one at the nearest
+  // pixel.
+  const bool upright = v[0].position.x == v[1].position.x && v[1].position.y == v[2].position.y;
+  const int boxX = static_cast<int>(upright ? x0 : std::round(x0));
+  const int boxY = static_cast<int>(upright ? y0 : std::round(y0));
+  // An upright quad fills whole pixels (SDL cuts its size's fraction off
+  // too); a turned one gets a pixel of room for its edges.
+  const int boxW = upright ? static_cast<int>(x1 - x0) : static_cast<int>(std::ceil(x1 - x0)) + 1;
+  const int boxH = upright ? static_cast<int>(y1 - y0) : static_cast<int>(std::ceil(y1 - y0)) + 1;
+  const bool filled = upright && std::fabs(x1 - x0 - std::round(x1 - x0)) < 1e-3f &&
+                      std::fabs(y1 - y0 - std::round(y1 - y0)) < 1e-3f;
+  if (boxW <= 0 || boxH <= 0) return {};
+  int window[4] = {0, 0, boxW, boxH};
+  if (static_cast<double>(boxW) * boxH > kWholeUpTo * screenW * screenH) {
+    const int wx0 = std::max(0, -boxX), wy0 = std::max(0, -boxY);
+    const int wx1 = std::min(boxW, screenW - boxX), wy1 = std::min(boxH, screenH - boxY);
+    if (wx1 <= wx0 || wy1 <= wy0) return {};
+    window[0] = wx0;
+    window[1] = wy0;
+    window[2] = wx1 - wx0;
+    window[3] = wy1 - wy0;
+  }
+
+  Key key{};
+  key.source = source->id();
+  key.version = source->version();
+  key.color = 0xffffffffu;
+  for (int i = 0; i < 3; ++i) {
+    key.uv[2 * i] = v[i].tex_coord.x;
+    key.uv[2 * i + 1] = v[i].tex_coord.y;
+  }
+  key.edges[0] = Quarter(v[2].position.x - v[1].position.x);
+  key.edges[1] = Quarter(v[2].position.y - v[1].position.y);
+  key.edges[2] = Quarter(v[0].position.x - v[1].position.x);
+  key.edges[3] = Quarter(v[0].position.y - v[1].position.y);
+  std::copy(window, window + 4, key.window);
+
+  Placement out;
+  out.where = {boxX + window[0], boxY + window[1], window[2], window[3]};
+  const SDL_Color c = v[0].color;
+  const bool white = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+  out.tint = c;
+
+  Entry* plain = nullptr;
+  if (auto it = entries.find(key); it != entries.end()) {
+    plain = &it->second;
+  } else {
+    if (!SeenBefore(key)) return {};
+    // Draw the quad once, upright in its own picture, without blending: the
+    // picture holds exactly what the quad would put on screen, alpha included.
+    SDL_Texture* picture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, window[2], window[3]);
+    if (!picture) return {};
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+    SDL_BlendMode drawBlend = SDL_BLENDMODE_BLEND, textureBlend = SDL_BLENDMODE_BLEND;
+    SDL_GetRenderDrawBlendMode(renderer, &drawBlend);
+    SDL_GetTextureBlendMode(texture, &textureBlend);
+    if (SDL_SetRenderTarget(renderer, picture) != 0) {
+      SDL_DestroyTexture(picture);
+      return {};
+    }
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+    SDL_RenderClear(renderer);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_Vertex local[6];
+    const float dx = x0 + static_cast<float>(window[0]), dy = y0 + static_cast<float>(window[1]);
+    for (int i = 0; i < 6; ++i) {
+      local[i] = v[i];
+      local[i].position.x -= dx;
+      local[i].position.y -= dy;
+      local[i].color = SDL_Color{255, 255, 255, 255};  // tinted when copied
+    }
+    draw(texture, local, 6);
+    SDL_SetTextureBlendMode(texture, textureBlend);
+    SDL_SetRenderTarget(renderer, previous);
+    SDL_SetRenderDrawBlendMode(renderer, drawBlend);
+    // An upright quad of whole pixels and an opaque texture covers its box.
+    plain = &Keep(key, picture, filled && window[0] == 0 && window[1] == 0 && source->opaque(), window[2], window[3]);
+  }
+  plain->lastUsed = frame;
+  out.picture = plain->picture;
+  out.opaque = plain->opaque && c.a == 255;
+  if (white) return out;
+
+  // A colour that holds gets its own picture: a plain copy needs no tint.
+  Key tinted = key;
+  tinted.color = (static_cast<std::uint32_t>(c.r) << 24) | (c.g << 16) | (c.b << 8) | c.a;
+  if (auto it = entries.find(tinted); it != entries.end()) {
+    it->second.lastUsed = frame;
+    out.picture = it->second.picture;
+    out.tint = SDL_Color{255, 255, 255, 255};
+    return out;
+  }
+  if (!SeenBefore(tinted)) return out;
+  SDL_Texture* picture =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, window[2], window[3]);
+  if (!picture) return out;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  if (SDL_SetRenderTarget(renderer, picture) != 0) {
+    SDL_DestroyTexture(picture);
+    return out;
+  }
+  SDL_SetTextureColorMod(plain->picture, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(plain->picture, c.a);
+  SDL_SetTextureBlendMode(plain->picture, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(renderer, plain->picture, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer, previous);
+  Keep(tinted, picture, out.opaque, window[2], window[3]);
+  out.picture = picture;
+  out.tint = SDL_Color{255, 255, 255, 255};
+  return out;
+}
+
+bool PictureCache::SeenBefore(const Key& key) {
+  auto [it, fresh] = seen.try_emplace(key, frame);
+  if (fresh || it->second == frame || frame - it->second > kSeenWithin) {
+    it->second = frame;
+    return false;
+  }
+  seen.erase(it);
+  return true;
+}
+
+PictureCache::Entry& PictureCache::Keep(const Key& key, SDL_Texture* picture, bool opaque, int w, int h) {
+  Entry e;
+  e.picture = picture;
+  e.opaque = opaque;
+  e.bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+  e.lastUsed = frame;
+  used += e.bytes;
+  return entries.insert_or_assign(key, e).first->second;
+}
+
+void PictureCache::EndFrame() {
+  ++frame;
+  for (auto it = seen.begin(); it != seen.end();)
+    it = frame - it->second > kSeenWithin ? seen.erase(it) : std::next(it);
+  for (auto it = entries.begin(); it != entries.end();) {
+    if (frame - it->second.lastUsed > kUnusedFor) {
+      SDL_DestroyTexture(it->second.picture);
+      used -= it->second.bytes;
+      it = entries.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (used <= budget) return;
+  // Past the budget: the least recently used go first, never this frame's.
+  std::vector<std::pair<long long, const Key*>> byAge;
+  for (const auto& [key, e] : entries) byAge.emplace_back(e.lastUsed, &key);
+  std::sort(byAge.begin(), byAge.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Key> drop;
+  std::size_t after = used;
+  for (const auto& [age, key] : byAge) {
+    if (after <= budget || age >= frame - 1) break;
+    after -= entries[*key].bytes;
+    drop.push_back(*key);
+  }
+  for (const Key& key : drop) {
+    auto it = entries.find(key);
+    SDL_DestroyTexture(it->second.picture);
+    used -= it->second.bytes;
+    entries.erase(it);
+  }
+}
+
+}  // namespace engine

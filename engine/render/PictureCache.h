@@ -1,0 +1,92 @@
+#pragma once
+// PictureCache: for the software renderer, quads that are drawn scaled or
+// turned the same way frame after frame (the paper, the stains, a button's
+// picture, the dimmer's rays) are drawn once, at the size and turn they are
+// seen, into an upright picture; later frames copy that picture tinted by
+// the quad's colour, which SDL's software rasteriser does many times faster
+// than scaling or turning a texture. A fading or sliding quad keeps its
+// picture; one whose colour holds gets a picture in that colour, which is
+// copied faster still.
+//
+// What a caller may rely on:
+// - Find gives a picture only for a quad seen alike in a recent frame
+//   before (a picture made for one frame of an animation would be waste);
+//   otherwise null, and the caller draws the quad itself.
+// - Alike means the same texture and pixel version, texture coordinates
+//   and shape; the place and the colour may differ. The picture lands on
+//   whole pixels where SDL would put an upright quad, a turned one at most
+//   half a pixel from where it would be.
+// - A quad much larger than the screen keeps only the part that is seen.
+// - Pictures not used for a while, or past the memory budget (oldest
+//   first), are freed at EndFrame. Clear frees everything (a lost device).
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+
+namespace engine {
+
+class TextureSource;
+
+class PictureCache {
+ public:
+  // Draws `count` vertices with `texture` into the current render target,
+  // as the renderer draws geometry (large triangles cut as it needs).
+  using DrawGeometry = std::function<void(SDL_Texture* texture, const SDL_Vertex* v, int count)>;
+
+  PictureCache(SDL_Renderer* renderer, DrawGeometry draw);
+  ~PictureCache();
+  PictureCache(const PictureCache&) = delete;
+  PictureCache& operator=(const PictureCache&) = delete;
+
+  struct Placement {
+    SDL_Texture* picture = nullptr;  // null: not cached, draw the quad directly
+    SDL_Rect where{0, 0, 0, 0};      // output pixels
+    SDL_Color tint{255, 255, 255, 255};  // to copy it with
+    bool opaque = false;                 // every pixel opaque once tinted: copy without blending
+  };
+  // The cached picture of the flat quad `v` (six vertices, as IsFlatQuad
+  // accepts) drawn with `texture` (made from `source`) on a w x h screen.
+  Placement Find(const TextureSource* source, SDL_Texture* texture, const SDL_Vertex* v, int screenW, int screenH);
+  void EndFrame();
+  void Clear();
+
+  std::size_t bytes() const { return used; }
+  int count() const { return static_cast<int>(entries.size()); }
+  std::size_t budget = 32u << 20;  // bytes of pictures kept at most
+
+ private:
+  struct Key {
+    std::uint64_t source;
+    std::uint32_t version;
+    std::uint32_t color;  // 0xffffffff: the untinted picture
+    float uv[6];
+    int edges[4];   // the quad's two sides, in 1/256 pixel
+    int window[4];  // the part kept, relative to the quad's box
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const;
+  };
+  struct Entry {
+    SDL_Texture* picture = nullptr;
+    bool opaque = false;
+    std::size_t bytes = 0;
+    long long lastUsed = 0;
+  };
+
+  SDL_Renderer* renderer;
+  DrawGeometry draw;
+  std::unordered_map<Key, Entry, KeyHash> entries;
+  std::unordered_map<Key, long long, KeyHash> seen;  // quads drawn directly, and when
+  std::size_t used = 0;
+  long long frame = 1;
+
+  // Whether `key` was asked for in a recent frame before this one (and notes it).
+  bool SeenBefore(const Key& key);
+  Entry& Keep(const Key& key, SDL_Texture* picture, bool opaque, int w, int h);
+};
+
+}  // namespace engine

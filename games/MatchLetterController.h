@@ -1,0 +1,75 @@
+#pragma once
+// MatchLetterController: the row of letter slots of a letter-match page, one
+// slot ("Objects/MatchLetter": an image with a text child) per character of
+// the word in the language `languageIndex` of the game's order, laid out
+// side by side and centred in the controller's rectangle.
+//
+// What a caller may rely on:
+// - Init stores the word and the page and builds the slots at once when the
+//   word list is ready, else on its readiness announcement (the subscription
+//   ends when the controller is destroyed).
+// - Each SetAsset starts over: the slots made before are destroyed, and the
+//   page's `letters` and `lettersRects` list the new targets in slot order.
+// - A long phrase (see MatchText) shows its leading words in `extra`, upper
+//   case, and gets slots for its last word only; otherwise `extra` is empty
+//   and hidden.
+// - A pre-filled character's slot has a transparent image and its text in
+//   `filledColor`; it is no target. Every other slot is a target with its
+//   character (lower case) in the page's `letters`.
+// - Slots keep the template's size while they fit; a longer word shrinks them
+//   evenly so the row never leaves the controller's width.
+
+#include <string>
+#include <vector>
+
+#include "engine/math/Color.h"
+#include "engine/math/Vector.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/Object.h"
+
+namespace engine {
+class GameObject;
+class RectTransform;
+class Text;
+}  // namespace engine
+
+class GameSettings;
+class MatchGamePart;
+
+class MatchLetterController : public engine::Component {
+ public:
+  int languageIndex = 0;
+  int wordIndex = 0;
+  // The slot objects, in word order (pre-filled ones included).
+  std::vector<engine::Ref<engine::GameObject>> letters;
+  engine::Ref<engine::Text> extra;
+  engine::Color filledColor = engine::Color::white();
+  engine::Ref<MatchGamePart> matchGamePart;
+  // Room between neighbouring slots, in canvas units.
+  float spacing = 12;
+
+  engine::RectTransform* rect() const { return rectTransform(); }
+
+  void Init(int index, MatchGamePart* part);
+  void SetAsset();
+  // Plays "alphabet/<letter>" as it is, in the learning language; not unique.
+  void PlaySound(const std::string& letter);
+
+  // The characters of the slots in word order, lower case; "" for none.
+  const std::vector<std::string>& slotCharacters() const { return characters; }
+
+ protected:
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  GameSettings* Game() const;
+  void Layout();
+  engine::Vector2 templateSize;
+  float laidOutWidth = -1;
+  std::vector<std::string> characters;
+  engine::EventHandle readyHandle = 0;
+  bool subscribed = false;
+};

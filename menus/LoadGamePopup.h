@@ -1,0 +1,85 @@
+#pragma once
+// LoadGamePopup: the cover under which the screens change between the pack
+// menu and a game. It closes over the current screen, swaps the screens and
+// the music, empties the asset cache, opens again and removes itself. The
+// screen manager shows it ("Popups/LoadGamePopup", ShowLoadGamePopup).
+//
+// The alpha of the cover image's colour is the cover's progress, not its
+// opacity: 0 open (as the template starts), 0.5 closed, 1 open again. The
+// template's look (LoadCoverLook) turns it into a picture.
+//
+// Stages: 1 closing (0 -> 0.5 in 1 s), 2 swap due, 3 swapped, 4 opening
+// (0.5 -> 1 in 1 s), 5 done (the popup is destroyed).
+//
+// What a caller may rely on:
+// - From its creation to its end the cover catches every pointer (its
+//   image is a full-screen raycast target, kept the last child of the
+//   manager after all per-frame work) and the back key (the manager ignores
+//   it), and the manager opens no popup and changes no screen under it but
+//   its own swap.
+// - The swap goes into the game screen of the selected mode ("GameFlashcards",
+//   "GameMatch", "GameMemory" for modes 1, 2, 3) or, with `invert`, back to
+//   "PackMenu" with music track 0. `invert` flips only when a swap happened:
+//   a swap refused (a change under way, no template for the mode, a mode
+//   outside 1..3) keeps the direction, brings the menus' music back if it
+//   was going into a game, and the cover opens again all the same. A cover
+//   over "PackMenu" always goes into the game, one over a game screen
+//   always goes back.
+// - The asset cache is emptied at every swap, done or refused.
+// - While `pauseIfExists` names a live object the cover waits, for at most
+//   kLongestPause seconds (then it forgets it, with a warning).
+// - `instance()` and the screen manager's `loadGamePopup` are one record:
+//   the load popup that exists, from its creation until it is destroyed.
+
+#include <string>
+
+#include "engine/math/Color.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Object.h"
+
+namespace engine {
+class Image;
+class RectTransform;
+}  // namespace engine
+
+class LoadGamePopup : public engine::Component {
+ public:
+  // The longest wait on pauseIfExists, in seconds of game time.
+  static constexpr float kLongestPause = 5;
+
+  // The cover picture; its colour's alpha carries the progress.
+  engine::Ref<engine::Image> image;
+  // 1 closing, 2 swap due, 3 swapped, 4 opening, 5 done.
+  int stage = 0;
+  engine::Color imageColor;
+  // Seconds waited on pauseIfExists so far.
+  float paused = 0;
+
+  // While this names a live object the cover waits (the pack grid's mix
+  // during its blend).
+  static engine::Ref<engine::GameObject> pauseIfExists;
+  // false: the next swap goes into a game; true: back to the pack menu.
+  static bool invert;
+  // The load popup that exists (the screen manager's record), or null.
+  static LoadGamePopup* instance();
+
+  // Its own rectangle.
+  engine::RectTransform* rect() const;
+  // The screen swap under the closed cover (its per-frame step calls it).
+  void SwapScreens();
+
+  // The game screen of a mode, or "" for a mode outside 1..3.
+  static std::string GameScreenName(int mode);
+
+  // Into a game next, nothing held.
+  static void ResetStaticsForTests();
+
+ protected:
+  void Awake() override;
+  void Update() override;
+  void LateUpdate() override;
+
+ private:
+  bool HeldByPause();
+  void Advance(float& alpha, float limit, int nextStage);
+};

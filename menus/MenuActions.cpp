@@ -1,0 +1,64 @@
+#include "menus/MenuActions.h"
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/TypeRegistry.h"
+#include "engine/settings/SettingsStore.h"
+#include "menus/ChildLockPopup.h"
+#include "menus/MenuFloatingObjects.h"
+#include "menus/MenuStaticObjects.h"
+#include "menus/MoreGamesRateController.h"
+#include "ui/UIEventHelper.h"
+
+namespace {
+template <class T>
+T* Live(const engine::Ref<T>& ref) {
+  T* t = ref.Get();
+  return t && !t->IsDestroying() ? t : nullptr;
+}
+}  // namespace
+
+namespace MenuActions {
+
+void MainMenuObjects(int state) {
+  MenuFloatingObjects* floating = Live(MenuFloatingObjects::instance);
+  MenuStaticObjects* decorations = Live(MenuStaticObjects::instance);
+  if (state != 0) {
+    if (floating) floating->Show();
+    if (decorations) decorations->Show();
+  } else {
+    if (floating) floating->Hide();
+    if (decorations) decorations->Hide();
+  }
+}
+
+void MainMenuSetReference(engine::GameObject* obj) {
+  if (MenuStaticObjects* decorations = Live(MenuStaticObjects::instance)) decorations->SetObjToFollow(obj);
+}
+
+void OpenGameStorePage() { ChildLockPopup::CallChildLock([] { MoreGamesRateController::GamePage(); }); }
+
+void Chartboost() { ChildLockPopup::CallChildLock([] { MoreGamesRateController::MoreGames(); }); }
+
+void OpenKelvaneStorePage() { ChildLockPopup::CallChildLock([] { MoreGamesRateController::MoreGames(); }); }
+
+void SetRateReminderState(int state) { engine::SettingsStore::SetInt("ratereminder", state); }
+
+}  // namespace MenuActions
+
+namespace {
+void MainMenuObjectsAction(UIEventHelper&, int state) { MenuActions::MainMenuObjects(state); }
+void MainMenuSetReferenceAction(UIEventHelper&, engine::GameObject* obj) { MenuActions::MainMenuSetReference(obj); }
+void OpenGameStorePageAction(UIEventHelper&) { MenuActions::OpenGameStorePage(); }
+void ChartboostAction(UIEventHelper&) { MenuActions::Chartboost(); }
+void OpenKelvaneStorePageAction(UIEventHelper&) { MenuActions::OpenKelvaneStorePage(); }
+void SetRateReminderStateAction(UIEventHelper&, int state) { MenuActions::SetRateReminderState(state); }
+}  // namespace
+
+LW_REGISTER_COMPONENT_NAMED(UIEventHelper, "UIEventHelper") {
+  type.Action("MainMenuObjects", &MainMenuObjectsAction)
+      .Action("MainMenuSetReference", &MainMenuSetReferenceAction)
+      .Action("OpenGameStorePage", &OpenGameStorePageAction)
+      .Action("Chartboost", &ChartboostAction)
+      .Action("OpenKelvaneStorePage", &OpenKelvaneStorePageAction)
+      .Action("SetRateReminderState", &SetRateReminderStateAction);
+}

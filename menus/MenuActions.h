@@ -1,0 +1,31 @@
+#pragma once
+// The actions of the UI action target (UIEventHelper) that belong to the
+// menus: the main menu's toys, and the ways out of the game to the store.
+// They are registered onto UIEventHelper's type from here, so every screen
+// and popup offers them to its template's controls while the UI framework
+// knows nothing of the menus; code calls them here.
+//
+// What a caller may rely on:
+// - MainMenuObjects(state): state != 0 shows the floating pictures and the
+//   decorations (each only if there is one), 0 hides them.
+// - MainMenuSetReference(obj): the decorations follow obj's UI rectangle.
+// - Every way out of the game waits behind the child lock: the game's store
+//   page (OpenGameStorePage) and the maker's page (Chartboost, and
+//   OpenKelvaneStorePage too, so that no single tap of a child leaves the
+//   game). While the lock cannot open (a screen change), nothing happens.
+// - SetRateReminderState(state) stores state under "ratereminder".
+
+namespace engine {
+class GameObject;
+}
+
+namespace MenuActions {
+
+void MainMenuObjects(int state);
+void MainMenuSetReference(engine::GameObject* obj);
+void OpenGameStorePage();
+void Chartboost();
+void OpenKelvaneStorePage();
+void SetRateReminderState(int state);
+
+}  // namespace MenuActions

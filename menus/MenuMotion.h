@@ -1,0 +1,26 @@
+#pragma once
+// How the main menu's toys and decorations glide into place and away: each
+// frame every object moves the fraction a = clamp01(now - since)^3 of the way
+// from where it is to its resting place (shifted down by `depth`), in x and
+// y, with z 0. The factor reaches 1 exactly one second after `since`, so the
+// objects land on their places then, however the frames fell.
+
+#include <vector>
+
+#include "engine/math/Vector.h"
+#include "engine/scene/Object.h"
+
+namespace engine {
+class SpriteRenderer;
+}
+
+namespace MenuMotion {
+
+// Where hiding objects sink to, below their resting places.
+constexpr float kSinkDepth = 500;
+
+// Moves the objects of `rends` toward `rest` + (0, offsetY); returns a.
+float Glide(const std::vector<engine::Ref<engine::SpriteRenderer>>& rends, const std::vector<engine::Vector3>& rest,
+            float offsetY, float since);
+
+}  // namespace MenuMotion

@@ -1,0 +1,141 @@
+#include "packs/ThemePackGrid.h"
+
+#include "audio/AudioManager.h"
+#include "core/ResourcesManager.h"
+#include "engine/log/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TypeRegistry.h"
+#include "engine/templates/Template.h"
+#include "games/GameSettings.h"
+#include "packs/ThemePackController.h"
+#include "packs/ThemePackGridElement.h"
+#include "packs/ThemePackMix.h"
+#include "ui/ScreenManager.h"
+
+namespace {
+
+template <class T>
+bool Live(const T* o) {
+  return o && !o->IsDestroying();
+}
+
+// A copy of the template `name` of "Objects/" under `parent` at scale 1, or
+// null (with the loader's warning).
+engine::GameObject* Place(const engine::Template* source, engine::GameObject* parent) {
+  if (!source) return nullptr;
+  engine::GameObject* object = engine::Instantiate(*source, parent);
+  if (object) object->transform()->SetLocalScale({1, 1, 1});
+  return object;
+}
+
+std::shared_ptr<const engine::Template> ObjectTemplate(const std::string& name) {
+  const auto path = ResourcesManager::FullPath(AssetsPath::Objects, name);
+  if (!path) return nullptr;
+  return engine::Template::Load(*path);
+}
+
+}  // namespace
+
+void ThemePackGrid::Start() {
+  if (ThemePackController::hasInit) {
+    Build();
+    return;
+  }
+  waiting = true;
+  readyHandle = ThemePackController::onControllerInit.Subscribe([this] {
+    waiting = false;
+    Build();
+  });
+}
+
+void ThemePackGrid::OnDestroy() {
+  if (waiting) ThemePackController::onControllerInit.Unsubscribe(readyHandle);
+  waiting = false;
+}
+
+void ThemePackGrid::Build() {
+  if (built) return;
+  built = true;
+  engine::GameObject* parent = gameObject()->childCount() > 0 ? gameObject()->GetChild(0) : nullptr;
+  if (!parent) {
+    engine::Log::Warning("ThemePackGrid: '" + gameObject()->Path() +
+                         "' has no child to hold the packs; they go under it");
+    parent = gameObject();
+  }
+  rect = parent;
+  const ThemePackController* catalogue = ThemePackController::instance.Get();
+  packList = Live(catalogue) ? catalogue->packList : std::vector<ThemePack>{};
+  packRects.clear();
+  elements.clear();
+
+  const auto elementTemplate = ObjectTemplate("ThemePackGridElement");
+  for (const ThemePack& pack : packList) {
+    if (pack.hidden) continue;
+    ThemePackGridElement* element = nullptr;
+    if (pack.id.rfind("special", 0) == 0) {
+      engine::GameObject* special = specialObj.Get();
+      if (!Live(special)) continue;
+      element = special->GetComponent<ThemePackGridElement>();
+      if (!element) {
+        engine::Log::Warning("ThemePackGrid: the special element '" + special->Path() +
+                             "' has no ThemePackGridElement");
+        continue;
+      }
+      special->SetActive(true);
+    } else {
+      engine::GameObject* object = Place(elementTemplate.get(), parent);
+      if (!object) continue;
+      object->name = pack.id;
+      element = object->GetComponent<ThemePackGridElement>();
+      if (!element) {
+        engine::Log::Warning("ThemePackGrid: the template 'Objects/ThemePackGridElement' has no ThemePackGridElement");
+        engine::Destroy(object);
+        continue;
+      }
+    }
+    element->Init(pack, this);
+    elements.emplace_back(element);
+    packRects.push_back(element->packAsset);
+  }
+
+  engine::GameObject* mixObject = Place(ObjectTemplate("ThemePackMix").get(), parent);
+  if (!mixObject) return;
+  mixObject->name = "ThemePackMix";
+  mixObject->transform()->SetAsLastSibling();
+  ThemePackMix* found = mixObject->GetComponent<ThemePackMix>();
+  if (!found) {
+    engine::Log::Warning("ThemePackGrid: the template 'Objects/ThemePackMix' has no ThemePackMix");
+    return;
+  }
+  mix = found;
+  found->Init(packRects, this);
+}
+
+void ThemePackGrid::PlayTheme(const std::string& id) {
+  ScreenManager* manager = ScreenManager::instance.Get();
+  if (!Live(manager)) {
+    engine::Log::Warning("ThemePackGrid: no screen manager to start '" + id + "' with");
+    return;
+  }
+  if (manager->loadGamePopupExists()) return;  // one game at a time
+  GameSettings::selectedPacks = id;
+  if (id == kMixId) {
+    const ThemePackController* catalogue = ThemePackController::instance.Get();
+    GameSettings::selectedPacks = Live(catalogue) ? catalogue->GetAvailablePackIDs() : "";
+  }
+  manager->ShowLoadGamePopup();
+  if (!manager->loadGamePopupExists()) return;  // no cover: the menus' music stays
+  AudioManager::ChangeBGM(1);
+}
+
+LW_REGISTER_COMPONENT(ThemePackGrid) {
+  type.Field("packRects", &ThemePackGrid::packRects)
+      .Field("rect", &ThemePackGrid::rect)
+      .Field("specialObj", &ThemePackGrid::specialObj)
+      .Field("elements", &ThemePackGrid::elements)
+      .Field("mix", &ThemePackGrid::mix)
+      .Action("PlayTheme", &ThemePackGrid::PlayTheme)
+      .Action("Build", &ThemePackGrid::Build);
+}

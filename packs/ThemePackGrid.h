@@ -1,0 +1,62 @@
+#pragma once
+// ThemePackGrid: the grid of "PackMenu" in which the child picks what to
+// play. Before its first frame it makes one element per pack of the
+// catalogue, in catalogue order, under its first child (whose layout in the
+// screen template arranges them), and the mix last.
+//
+// What a caller may rely on:
+// - Hidden packs have no element. A pack whose id begins with "special" is
+//   shown by `specialObj` (activated) when that is set and carries a grid
+//   element, else it has none.
+// - The mix ("Objects/ThemePackMix") is always the last child of `rect`.
+// - A catalogue that is not ready yet builds the grid when it announces
+//   itself. Missing templates are skipped with a warning: no pack element
+//   without "Objects/ThemePackGridElement", no mix without its template.
+// - PlayTheme(id) selects the pack (the mix, "all", selects every pack),
+//   shows the load popup and switches to the game music. It does nothing
+//   while a load popup is up (a second pack cannot overwrite the first),
+//   and changes no music when no load popup could be shown.
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/Object.h"
+#include "packs/ThemePack.h"
+
+namespace engine {
+class RectTransform;
+}
+
+class ThemePackGridElement;
+class ThemePackMix;
+
+class ThemePackGrid : public engine::Component {
+ public:
+  // The id PlayTheme takes for the mix.
+  static constexpr const char* kMixId = "all";
+
+  std::vector<ThemePack> packList;
+  // The pictures of the created elements, in creation order.
+  std::vector<engine::Ref<engine::GameObject>> packRects;
+  // The grid's first child: the parent of every element.
+  engine::Ref<engine::GameObject> rect;
+  engine::Ref<engine::GameObject> specialObj;
+  // The elements made, in order, and the mix.
+  std::vector<engine::Ref<ThemePackGridElement>> elements;
+  engine::Ref<ThemePackMix> mix;
+
+  void PlayTheme(const std::string& id);
+  // Builds the grid (once).
+  void Build();
+
+ protected:
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  bool built = false;
+  engine::EventHandle readyHandle = 0;
+  bool waiting = false;
+};

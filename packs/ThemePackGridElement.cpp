@@ -1,0 +1,98 @@
+#include "packs/ThemePackGridElement.h"
+
+#include "core/ResourcesManager.h"
+#include "engine/log/Log.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/TypeRegistry.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "packs/RectShake.h"
+#include "packs/ThemePack.h"
+#include "packs/ThemePackGrid.h"
+#include "ui/UIEventHelper.h"
+
+namespace {
+
+template <class T>
+T* Live(const engine::Ref<T>& ref) {
+  T* t = ref.Get();
+  return t && !t->IsDestroying() ? t : nullptr;
+}
+
+}  // namespace
+
+void ThemePackGridElement::Awake() {
+  if (!buttontUI) buttontUI = GetComponent<engine::Button>();
+  if (!buttontUI) buttontUI = GetComponentInChildren<engine::Button>(true);
+  clickHooked = false;
+}
+
+void ThemePackGridElement::Init(const ThemePack& pack, ThemePackGrid* gridRef) {
+  id = pack.id;
+  grid = gridRef;
+  if (engine::Button* button = Live(buttontUI)) {
+    if (!clickHooked) button->onClick.Add([this] { OnExecute(); });
+    clickHooked = true;
+  } else {
+    engine::Log::Warning("ThemePackGridElement: the element of '" + id + "' has no button; it cannot be tapped");
+  }
+  ReloadSprites();
+  if (engine::Text* name = Live(packName))
+    name->text = pack.GetPackNameLocalized(ResourcesManager::currentLanguageCode());
+  InitBaloon();
+  UpdateState();
+}
+
+void ThemePackGridElement::ReloadSprites() {
+  engine::Image* image = Live(packImage);
+  if (!image) {
+    engine::Log::Warning("ThemePackGridElement: the element of '" + id + "' has no image for its cover");
+    return;
+  }
+  auto sprite = ResourcesManager::Load<engine::Sprite>(AssetsPath::ThemePacksAssets, id + "_unlocked");
+  if (!sprite) {
+    engine::Log::WarningOnce("pack-cover " + id, "ThemePackGridElement: no cover 'ThemePacks/assets/" + id +
+                                                     "_unlocked' for the pack '" + id + "'");
+    return;
+  }
+  image->sprite = sprite;
+}
+
+void ThemePackGridElement::ShowPack() {
+  if (engine::GameObject* version = Live(packVersion); version && !version->activeSelf()) version->SetActive(true);
+}
+
+void ThemePackGridElement::UpdateState() {
+  ReloadSprites();
+  ShowPack();
+}
+
+void ThemePackGridElement::OnExecute() {
+  if (UIEventHelper* helper = UIEventHelper::instance())
+    helper->TryPlaySound(id + ",unique(59)", ResourcesManager::currentLanguageCode(), AssetsPath::ThemePacksAudioLoc);
+  if (ThemePackGrid* owner = Live(grid)) owner->PlayTheme(id);
+}
+
+bool ThemePackGridElement::BaloonMayOpen() const { return !Live(shake); }
+
+void ThemePackGridElement::Update() { UpdateBaloon(); }
+
+LW_REGISTER_COMPONENT(ThemePackGridElement) {
+  type.Base("PackBalloon")
+      .Field("id", &ThemePackGridElement::id)
+      .Field("buttontUI", &ThemePackGridElement::buttontUI)
+      .Field("grid", &ThemePackGridElement::grid)
+      .Field("packVersion", &ThemePackGridElement::packVersion)
+      .Field("packImage", &ThemePackGridElement::packImage)
+      .Field("packName", &ThemePackGridElement::packName)
+      .Field("packAsset", &ThemePackGridElement::packAsset)
+      .Field("shake", &ThemePackGridElement::shake)
+      .Action("ReloadSprites", &ThemePackGridElement::ReloadSprites)
+      .Action("ShowPack", &ThemePackGridElement::ShowPack)
+      .Action("UpdateState", &ThemePackGridElement::UpdateState)
+      .Action("OnExecute", &ThemePackGridElement::OnExecute);
+}
+
+LW_REGISTER_COMPONENT(ThemePackSpecial) { type.Base("ThemePackGridElement"); }

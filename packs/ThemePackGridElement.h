@@ -1,0 +1,68 @@
+#pragma once
+// ThemePackGridElement: one pack of the pack grid ("Objects/ThemePackGridElement"):
+// the pack's cover and, in its speech balloon, its name. A tap speaks the
+// name and starts the game with the pack (through the grid's PlayTheme).
+// ThemePackSpecial is the form for "special" packs.
+//
+// What a caller may rely on:
+// - Init takes the pack: its id, the tap, the cover ("<id>_unlocked" from
+//   the pack pictures), the name in the UI language, the balloon closed
+//   with its first opening 0.5 to 0.7 s away, then the pack shown.
+// - A missing cover, button, name text or pack version is skipped with a
+//   warning; the element still works with what it has.
+// - Its balloon does not open by itself while a shaker (`shake`) lives on
+//   its picture.
+// - OnExecute speaks the pack's name ("<id>,unique(59)": never two pack
+//   names at once; a missing clip is one warning) and then plays the pack.
+
+#include <string>
+
+#include "engine/scene/Object.h"
+#include "packs/PackBalloon.h"
+
+namespace engine {
+class Button;
+class Image;
+class Text;
+}  // namespace engine
+
+class RectShake;
+class ThemePack;
+class ThemePackGrid;
+
+class ThemePackGridElement : public PackBalloon {
+ public:
+  std::string id;
+  engine::Ref<engine::Button> buttontUI;
+  engine::Ref<ThemePackGrid> grid;
+  engine::Ref<engine::GameObject> packVersion;
+  engine::Ref<engine::Image> packImage;
+  engine::Ref<engine::Text> packName;
+  // The picture's rectangle, handed to the mix.
+  engine::Ref<engine::GameObject> packAsset;
+  engine::Ref<RectShake> shake;
+
+  virtual void Init(const ThemePack& pack, ThemePackGrid* gridRef);
+  virtual void ReloadSprites();
+  virtual void ShowPack();
+  void UpdateState();
+  void OnExecute();
+
+ protected:
+  void Awake() override;
+  void Update() override;
+  bool BaloonMayOpen() const override;
+
+ private:
+  bool clickHooked = false;
+};
+
+// The element of a "special" pack: a ready-made object in the screen that
+// keeps the look its template gives it, and whose balloon sways the other
+// way.
+class ThemePackSpecial : public ThemePackGridElement {
+ public:
+  void ReloadSprites() override {}
+  void ShowPack() override {}
+  float CalcWind(float pos) const override { return -ThemePackGridElement::CalcWind(pos); }
+};

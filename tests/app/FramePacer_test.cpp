@@ -1,0 +1,40 @@
+// The window's loop sleeps out the rest of each frame at the refresh rate,
+// never makes up for a late frame, and leaves frames paced by a working
+// vsync alone.
+#include "app/FramePacer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FramePacerTest, SleepsTheRestOfTheFrame) {
+  struct Case {
+    const char* what;
+    int hz;
+    double start, end;
+    bool paced;
+    double sleep;
+  };
+  const Case cases[] = {
+      {"a quick frame at 60 Hz", 60, 10.0, 10.004, false, 1.0 / 60 - 0.004},
+      {"a quick frame at 120 Hz", 120, 10.0, 10.002, false, 1.0 / 120 - 0.002},
+      {"an unknown rate is 60 Hz", 0, 10.0, 10.0, false, 1.0 / 60},
+      {"an implausible rate is 60 Hz", 5000, 10.0, 10.0, false, 1.0 / 60},
+      {"a late frame", 60, 10.0, 10.03, false, 0},
+      {"a frame that waited for the display", 60, 10.0, 10.0160, true, 0},
+      {"vsync asked for but not honoured", 60, 10.0, 10.001, true, 1.0 / 60 - 0.001},
+  };
+  for (const Case& c : cases) {
+    const app::FramePacer pacer(c.hz);
+    EXPECT_NEAR(pacer.SleepAfter(c.start, c.end, c.paced), c.sleep, 1e-9) << c.what;
+  }
+}
+
+TEST(FramePacerTest, ALateFrameIsNotMadeUpByRushing) {
+  const app::FramePacer pacer(60);
+  // A frame took 50 ms; the next starts when it ended and gets a whole period.
+  EXPECT_EQ(pacer.SleepAfter(0.0, 0.05, false), 0.0);
+  EXPECT_NEAR(pacer.SleepAfter(0.05, 0.051, false), 1.0 / 60 - 0.001, 1e-9);
+}
+
+}  // namespace

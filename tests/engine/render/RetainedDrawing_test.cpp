@@ -1,0 +1,177 @@
+// The software renderer draws only what changed: after any sequence of
+// changes its picture matches a fresh renderer drawing the same scene whole;
+// a frame with nothing new draws nothing; what changes under an opaque
+// layer is not drawn.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/SpriteRenderer.h"
+#include "engine/ui/Text.h"
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vector2;
+
+constexpr int kW = 640, kH = 360;
+constexpr float kUnit = 2048.0f / kW;  // canvas units per pixel
+
+struct Pixels {
+  SDL_Surface* s;
+  explicit Pixels(SDL_Surface* surface) : s(surface) {}
+  ~Pixels() {
+    if (s) SDL_FreeSurface(s);
+  }
+  Pixels(const Pixels&) = delete;
+  Pixels& operator=(const Pixels&) = delete;
+  int Difference(const Pixels& o, int x, int y) const {
+    const auto* a = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
+    const auto* b = static_cast<const Uint8*>(o.s->pixels) + y * o.s->pitch + x * 4;
+    return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
+  }
+};
+
+class RetainedDrawingTest : public ::testing::Test {
+ protected:
+  engine::Engine engine;
+  std::unique_ptr<engine::Renderer> renderer = engine::Renderer::CreateOffscreen(kW, kH);
+  GameObject* canvas = nullptr;
+  engine::Image* moving = nullptr;
+  engine::Image* turning = nullptr;
+  engine::Text* label = nullptr;
+  engine::SpriteRenderer* stain = nullptr;
+  engine::Image* shade = nullptr;
+
+  void SetUp() override {
+    engine::Screen::SetSize(kW, kH);
+    ASSERT_TRUE(renderer);
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->transform()->SetPosition({0, 0, -10});
+    cam->AddComponent<engine::Camera>()->backgroundColor = Color{0.9f, 0.85f, 0.7f, 1};
+    GameObject* s = GameObject::Create("Stain");
+    s->transform()->SetLocalScale({300, 200, 1});
+    s->transform()->SetEulerAngles({0, 0, 30});
+    stain = s->AddComponent<engine::SpriteRenderer>();
+    stain->sprite = engine::Sprite::Solid(16, 16, {255, 255, 255, 255});
+    stain->color = Color{1, 0.5f, 0.2f, 0.5f};
+
+    canvas = GameObject::CreateUI("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    for (int i = 0; i < 6; ++i) {
+      engine::Image* tile = Box("Tile" + std::to_string(i), {(i - 3) * 96 * kUnit, 40 * kUnit}, {80 * kUnit, 60 * kUnit});
+      tile->sprite = engine::Sprite::Solid(32, 32, {60, static_cast<Uint8>(40 * i), 200, 255});
+    }
+    moving = Box("Moving", {0, -60 * kUnit}, {50 * kUnit, 50 * kUnit});
+    moving->sprite = engine::Sprite::Solid(64, 64, {250, 250, 0, 255});
+    turning = Box("Turning", {-200 * kUnit, -100 * kUnit}, {70 * kUnit, 40 * kUnit});
+    turning->sprite = engine::Sprite::Solid(8, 8, {0, 160, 0, 255});
+    GameObject* text = GameObject::CreateUI("Label", canvas);
+    text->rectTransform()->SetAnchoredPosition({150 * kUnit, -120 * kUnit});
+    text->rectTransform()->SetSizeDelta({300 * kUnit, 60 * kUnit});
+    label = text->AddComponent<engine::Text>();
+    label->text = "cat";
+    label->fontSize = 100;
+    shade = Box("Shade", {0, 0}, {2048, 2048});
+    shade->sprite = engine::Sprite::Solid(4, 4, {40, 40, 60, 255});
+    shade->gameObject()->SetActive(false);
+    Frame();
+  }
+
+  engine::Image* Box(const std::string& name, Vector2 at, Vector2 size) {
+    GameObject* o = GameObject::CreateUI(name, canvas);
+    o->rectTransform()->SetAnchoredPosition(at);
+    o->rectTransform()->SetSizeDelta(size);
+    return o->AddComponent<engine::Image>();
+  }
+
+  void Frame() {
+    engine.Step(1.0f / 60.0f);
+    renderer->DrawFrame(false);
+  }
+
+  // Pixels far from what a fresh renderer draws for the same scene.
+  int FarFromAFreshDrawing() {
+    auto fresh = engine::Renderer::CreateOffscreen(kW, kH);
+    fresh->DrawFrame(false);
+    Pixels kept(renderer->ReadPixels()), whole(fresh->ReadPixels());
+    int far = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) far += kept.Difference(whole, x, y) > 40;
+    return far;
+  }
+};
+
+TEST_F(RetainedDrawingTest, AfterEveryChangeThePictureIsWhatAWholeDrawingGives) {
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Step> steps = {
+      {"a picture moves", [&] { moving->rectTransform()->SetAnchoredPosition({40 * kUnit, -60 * kUnit}); }},
+      {"it moves again", [&] { moving->rectTransform()->SetAnchoredPosition({90 * kUnit, -20 * kUnit}); }},
+      {"a picture turns", [&] { turning->rectTransform()->SetLocalEulerAngles({0, 0, 25}); }},
+      {"it stays turned", [] {}},
+      {"the stain drifts", [&] { stain->transform()->SetPosition({37, 11, 0}); }},
+      {"the stain drifts on", [&] { stain->transform()->SetPosition({80, 30, 0}); }},
+      {"a text changes", [&] { label->text = "horse"; }},
+      {"a colour fades", [&] { moving->color = Color{1, 1, 1, 0.4f}; }},
+      {"a picture goes", [&] { turning->gameObject()->SetActive(false); }},
+      {"the shade covers all", [&] { shade->gameObject()->SetActive(true); }},
+      {"the shade goes", [&] { shade->gameObject()->SetActive(false); }},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    Frame();
+    Frame();  // a second, unchanged frame: pictures kept from now on are used
+    // Turned pictures kept from earlier frames land on whole pixels, up to
+    // half a pixel from where a fresh drawing puts them: a few edge pixels
+    // differ. Anything left stale would differ by thousands.
+    EXPECT_LE(FarFromAFreshDrawing(), 60) << step.what;
+  }
+}
+
+TEST_F(RetainedDrawingTest, AFrameWithNothingNewDrawsNothing) {
+  Frame();
+  EXPECT_FALSE(renderer->lastFrameDrew());
+  moving->rectTransform()->SetAnchoredPosition({0.2f * kUnit, -60 * kUnit});  // a fifth of a pixel
+  Frame();
+  EXPECT_FALSE(renderer->lastFrameDrew()) << "less than half a pixel";
+  moving->rectTransform()->SetAnchoredPosition({3 * kUnit, -60 * kUnit});
+  Frame();
+  EXPECT_TRUE(renderer->lastFrameDrew());
+  EXPECT_LT(renderer->lastPixelsDrawn(), kW * kH / 20) << "only around the picture that moved";
+}
+
+TEST_F(RetainedDrawingTest, WhatChangesUnderAnOpaqueLayerIsNotDrawn) {
+  shade->gameObject()->SetActive(true);
+  Frame();
+  EXPECT_TRUE(renderer->lastFrameDrew());
+  for (int i = 1; i <= 3; ++i) {
+    stain->transform()->SetPosition({40.0f * i, 0, 0});
+    moving->rectTransform()->SetAnchoredPosition({30.0f * i * kUnit, -60 * kUnit});
+    Frame();
+    EXPECT_FALSE(renderer->lastFrameDrew()) << i;
+  }
+}
+
+TEST_F(RetainedDrawingTest, TheWholeFrameIsDrawnAgainWhenAsked) {
+  renderer->Invalidate();
+  Frame();
+  EXPECT_TRUE(renderer->lastFrameDrew());
+  EXPECT_EQ(renderer->lastPixelsDrawn(), kW * kH);
+}
+
+}  // namespace
