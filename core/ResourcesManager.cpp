@@ -175,10 +175,14 @@ void ResourcesManager::FetchLanguageAhead(const std::string& code) {
   engine::RemoteStore::RequestFolder(GetPath(AssetsPath::ThemePacksAudioLoc, language), false);
 }
 
-void ResourcesManager::FetchPacksAhead(const std::vector<std::string>& packIds, const std::string& code) {
+void ResourcesManager::FetchPacksAhead(const std::string& selection, const std::string& code) {
   const int language = LanguageIndex(code);
-  for (const std::string& id : packIds) {
-    if (id.empty() || id.find('/') != std::string::npos) continue;
+  std::size_t start = 0;
+  while (start <= selection.size()) {
+    const std::size_t comma = selection.find(',', start);
+    const std::string id = selection.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    start = comma == std::string::npos ? selection.size() + 1 : comma + 1;
+    if (id.empty() || id.find('/') != std::string::npos || id == "..") continue;
     engine::RemoteStore::RequestFolder(GetPath(AssetsPath::ThemePacksAssets, -1) + id + "/");
     if (language >= 0) engine::RemoteStore::RequestFolder(GetPath(AssetsPath::ThemePacksAudioLoc, language) + id + "/");
   }

@@ -169,8 +169,9 @@ class ResourcesManager {
   // screen needs them. With every file at hand (the desktop) they do nothing.
   // The interface speech of a language and the packs' spoken names in it.
   static void FetchLanguageAhead(const std::string& code);
-  // The pictures of these packs and their spoken words in a language.
-  static void FetchPacksAhead(const std::vector<std::string>& packIds, const std::string& code);
+  // The pictures of the packs of a selection ("animals,food", as the game
+  // settings keep it) and their spoken words in a language.
+  static void FetchPacksAhead(const std::string& selection, const std::string& code);
   // Files asked for that have not come yet: a game opens when there are none.
   static bool fetching();
 

@@ -55,6 +55,8 @@ void RemoteStore::Clear() {
   s.asked.clear();
 }
 
+bool RemoteStore::empty() { return S().listed.empty(); }
+
 std::optional<RemoteFile> RemoteStore::Find(const std::string& file) {
   auto& s = S();
   if (auto it = s.listed.find(file); it != s.listed.end()) return it->second;

@@ -38,6 +38,8 @@ class RemoteStore {
   // Forgets every listed file and request (tests; a new store root).
   static void Clear();
 
+  // Nothing listed (the desktop): loads skip every check here.
+  static bool empty();
   // Listed and not yet here (asked for or not).
   static std::optional<RemoteFile> Find(const std::string& file);
   static bool Listed(const std::string& file) { return Find(file).has_value(); }

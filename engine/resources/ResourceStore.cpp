@@ -115,8 +115,9 @@ std::optional<fs::path> ResourceStore::Resolve(AssetKind kind, const std::string
     return real;
   }
   // Not here, but on its way when asked for.
-  for (const char* ext : Extensions(kind))
-    if (RemoteStore::Listed(path + ext)) return root / (path + ext);
+  if (!RemoteStore::empty())
+    for (const char* ext : Extensions(kind))
+      if (RemoteStore::Listed(path + ext)) return root / (path + ext);
   return std::nullopt;
 }
 
@@ -132,8 +133,14 @@ std::shared_ptr<Asset> ResourceStore::Load(AssetKind kind, const std::string& pa
   auto file = Resolve(kind, path);
   if (!file) return nullptr;
   std::shared_ptr<Asset> asset;
-  const std::string relative = file->lexically_relative(RootPath()).generic_string();
-  if (auto remote = RemoteStore::Find(relative)) {
+  // A file on its way (a browser): asked for, and a stand-in meanwhile.
+  std::string relative;
+  std::optional<RemoteFile> remote;
+  if (!RemoteStore::empty()) {
+    relative = file->lexically_relative(RootPath()).generic_string();
+    remote = RemoteStore::Find(relative);
+  }
+  if (remote) {
     RemoteStore::Request(relative);
     auto standIn = StandIns().find(kind);
     if (standIn == StandIns().end()) {

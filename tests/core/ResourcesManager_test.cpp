@@ -381,9 +381,9 @@ TEST(ResourcesManagerFetchAhead, AsksForTheSpeechOfALanguageAndThePicturesAndWor
        {"Localization/en/Audio/gamemode1.ogg", "ThemePacks/audio/en/sea.ogg"}},
       {[] { ResourcesManager::FetchLanguageAhead("fr"); }, {}},
       {[] { ResourcesManager::FetchLanguageAhead("not a code"); }, {}},
-      {[] { ResourcesManager::FetchPacksAhead({"sea", "../farm", ""}, "de"); },
+      {[] { ResourcesManager::FetchPacksAhead("sea,../farm,,..", "de"); },
        {"ThemePacks/assets/sea/1_thumb.png", "ThemePacks/assets/sea/crab.png", "ThemePacks/audio/de/sea/crab.ogg"}},
-      {[] { ResourcesManager::FetchPacksAhead({"sea", "farm"}, "en"); },  // sea's pictures are on their way already
+      {[] { ResourcesManager::FetchPacksAhead("sea,farm", "en"); },  // sea's pictures are on their way already
        {"ThemePacks/assets/farm/cow.png", "ThemePacks/audio/en/sea/crab.ogg"}},
   };
   for (auto& c : cases) {

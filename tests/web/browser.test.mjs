@@ -266,7 +266,7 @@ for (const { script, fetch } of scripts) {
     scriptContext ||= await env.browser.newContext({ viewport: { width: 1280, height: 720 } });
     const name = path.basename(script);
     await scriptContext.route(`**/lw-test/${name}`, (route) => route.fulfill({ body: text, contentType: 'text/plain' }));
-    const query = `?script=lw-test/${name}&size=1280x720&seed=11&lang=en${fetch ? '&fetch=' + fetch.join(',') : ''}`;
+    const query = `?script=lw-test/${name}&size=1280x720&seed=${seed}&lang=${lang}${fetch ? '&fetch=' + fetch.join(',') : ''}`;
     const game = await GamePage.open(env, { context: scriptContext, query });
     const out = mkdtempSync(path.join(tmpdir(), 'lw-web-script-'));
     try {
@@ -280,7 +280,7 @@ for (const { script, fetch } of scripts) {
           if (name.endsWith('.json')) out[name] = Module.FS.readFile('/page/out/' + name, { encoding: 'utf8' });
         return out;
       });
-      runDesktop(path.join(repo, script), out);
+      runDesktop(path.join(repo, script), out, { seed, lang });
       const shotsDir = path.join(process.env.LW_WEB_SHOTS || out, 'scripts', name);
       mkdirSync(shotsDir, { recursive: true });
       const names = Object.keys(files).sort();

@@ -108,6 +108,21 @@
   for (const type of ['pointerup', 'touchend', 'mouseup', 'click', 'keydown'])
     window.addEventListener(type, onGesture, { capture: true, passive: true });
 
+  // A page the child leaves (another app, another tab) goes quiet, and sounds
+  // again when it comes back.
+  let quietedByHiding = false;
+  document.addEventListener('visibilitychange', () => {
+    const audio = Module.SDL2 && Module.SDL2.audioContext;
+    if (!audio) return;
+    if (document.hidden && audio.state === 'running') {
+      quietedByHiding = true;
+      audio.suspend().catch(() => {});
+    } else if (!document.hidden && quietedByHiding) {
+      quietedByHiding = false;
+      audio.resume().catch(() => {});
+    }
+  });
+
   // The back gesture (or button) is the game's back key; the page stays.
   window.addEventListener('popstate', () => {
     if (!backArmed) return;
