@@ -18,7 +18,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync } from 'nod
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { GamePage, devices, findObject, hasComponent, missingPieces, openBrowser, sameJson } from './support.mjs';
+import { GamePage, devices, findObject, missingPieces, openBrowser, sameJson } from './support.mjs';
 
 const missing = missingPieces();
 if (missing) {
@@ -64,28 +64,40 @@ test('a first start on a tablet: language, sound, two fingers, a mode, back, and
       await game.page.waitForFunction(() => window.lwPage.syncs > 0, null, { timeout: 5000 });
     });
 
-    await t.test('two fingers at once are two touches', async () => {
+    await t.test('two fingers drag two toys at once', async () => {
+      dump = await game.until((d) => d.services.menu?.toysShown === true, 'the menu\'s toys');
+      await game.wait(1.5); // they rise into place
+      dump = await game.dump();
       const box = await game.page.locator('#canvas').boundingBox();
-      const a = { x: box.x + box.width * 0.12, y: box.y + box.height * 0.85 };
-      const b = { x: box.x + box.width * 0.88, y: box.y + box.height * 0.85 };
+      const onPage = ([x, y]) => ({
+        x: box.x + (x / dump.canvas.width) * box.width,
+        y: box.y + box.height - (y / dump.canvas.height) * box.height,
+      });
+      // The left-most and the right-most toy on the screen.
+      const toys = dump.services.menu.toys
+        .map((toy, index) => ({ ...toy, index }))
+        .filter((toy) => toy.visible && toy.position[0] > 60 && toy.position[0] < dump.canvas.width - 60)
+        .sort((a, b) => a.position[0] - b.position[0]);
+      assert.ok(toys.length >= 2, JSON.stringify(dump.services.menu.toys));
+      const [left, right] = [toys[0], toys[toys.length - 1]];
+      const a = onPage(left.position);
+      const b = onPage(right.position);
       const seen = await game.fingers(
         [
-          [a, { x: a.x + 60, y: a.y - 40 }],
-          [b, { x: b.x - 60, y: b.y - 40 }],
+          [a, { x: a.x + 0.12 * box.width, y: a.y - 0.1 * box.height }],
+          [b, { x: b.x - 0.12 * box.width, y: b.y - 0.1 * box.height }],
         ],
-        { during: () => game.dump() },
+        { steps: 20, during: () => game.dump() },
       );
-      const touches = seen.input.touches;
-      assert.equal(touches.length, 2, JSON.stringify(seen.input));
-      assert.deepEqual(touches.map((t) => t.fingerId).sort(), [0, 1]);
-      // Each finger is where it was moved to (canvas units, 2048 wide).
-      const toCanvas = (cssX) => ((cssX - box.x) / box.width) * 2048;
-      const xs = touches.map((t) => t.position[0]).sort((p, q) => p - q);
-      assert.ok(Math.abs(xs[0] - toCanvas(a.x + 60)) < 4 && Math.abs(xs[1] - toCanvas(b.x - 60)) < 4, String(xs));
-      if (hasComponent(seen, 'MenuFloatingObjects')) {
-        // The menu's toys: two dragged at once (their issue extends this).
-      }
-      dump = await game.until((d) => d.input.touches.length === 0, 'the fingers to lift');
+      assert.equal(seen.input.touches.length, 2, JSON.stringify(seen.input));
+      assert.deepEqual(seen.input.touches.map((t) => t.fingerId).sort(), [0, 1]);
+      assert.equal(seen.services.menu.drags, 2, 'each finger holds a toy');
+      const moved = (toy) => {
+        const now = seen.services.menu.toys[toy.index].position;
+        return Math.hypot(now[0] - toy.position[0], now[1] - toy.position[1]);
+      };
+      assert.ok(moved(left) > 100 && moved(right) > 100, `moved ${moved(left)} and ${moved(right)}`);
+      dump = await game.until((d) => d.input.touches.length === 0 && d.services.menu.drags === 0, 'the fingers to lift');
     });
 
     await t.test('a mode slides to the pack menu', async () => {
@@ -97,15 +109,22 @@ test('a first start on a tablet: language, sound, two fingers, a mode, back, and
     });
 
     await t.test('a pack starts the game of the mode', async (t2) => {
-      const pack = findObject(dump, 'ThemePackGridElement') || findObject(dump, 'Grid/animals');
+      const pack = findObject(dump, 'PackMenu/Grid/Packs/animals');
       if (!pack) return t2.skip('no pack grid on this build yet');
+      const fetchedBefore = (await game.state()).fetched;
       await game.tap(pack.path);
-      dump = await game.until((d) => ui(d).currentScreen === 'GameMatch', 'the letter-match screen', 20000);
-      assert.equal(core(dump).selectedPacks, pack.name);
+      // The back key waits for the cover to be gone (the manager ignores it under one).
+      const settled = (screen) => (d) => ui(d).currentScreen === screen && !ui(d).transitioning && !ui(d).loadGamePopup;
+      dump = await game.until(settled('GameMatch'), 'the letter-match screen', 40000);
+      assert.equal(dump.services.game.selectedPacks, 'animals');
       const s = await game.state();
       assert.deepEqual(s.failed, [], 'every picture and word came');
+      assert.ok(s.fetched > fetchedBefore + 60, `the pack's pictures and words came (${s.fetched - fetchedBefore} files)`);
+      const pictures = await game.page.evaluate(() => Module.FS.readdir('/store/ThemePacks/assets/animals'));
+      assert.ok(pictures.includes('cat.png'), pictures.join(' '));
+      await game.screenshot('tablet-game-match');
       await game.page.evaluate(() => history.back());
-      dump = await game.until((d) => ui(d).currentScreen === 'PackMenu' && !ui(d).transitioning, 'back to the packs', 20000);
+      dump = await game.until(settled('PackMenu'), 'back to the packs', 20000);
     });
 
     await t.test('the back gesture is the back key', async () => {
@@ -248,19 +267,25 @@ test('the first frame waits for the first slice only; pack pictures and speech c
 // [SECTION] scripted play ------------------------------------------------------------------
 // Each script runs headless in the page and on the desktop build; their dumps'
 // services must agree. A game's issue adds its script here.
-const scripts = [{ script: 'tests/fixtures/scenarios/menus.script' }];
+// `seed` and `lang` as the desktop's scenario test runs it; `fetch` narrows
+// what the page brings ahead (store path prefixes; every file by default).
+const scripts = [
+  { script: 'tests/fixtures/scenarios/menus.script', seed: 11, lang: 'en' },
+  { script: 'tests/fixtures/scenarios/languages.script', seed: 11, lang: 'fr' },
+  { script: 'tests/fixtures/scenarios/mainmenu.script', seed: 5, lang: 'en' },
+  { script: 'tests/fixtures/scenarios/packgrid.script', seed: 11, lang: 'en' },
+];
 
-function runDesktop(script, out) {
+function runDesktop(script, out, { seed, lang }) {
   execFileSync(
     process.env.LW_GAME_BINARY,
-    ['--headless', '--size', '1280x720', '--seed', '11', '--lang', 'en', '--resources', process.env.LW_RESOURCES_DIR,
-      '--data-dir', path.join(out, 'data'), '--script', script, '--screenshot-dir', out],
+    ['--headless', '--size', '1280x720', '--seed', String(seed), '--lang', lang, '--resources',
+      process.env.LW_RESOURCES_DIR, '--data-dir', path.join(out, 'data'), '--script', script, '--screenshot-dir', out],
     { stdio: 'pipe' },
   );
 }
 
-
-for (const { script, fetch } of scripts) {
+for (const { script, fetch, seed, lang } of scripts) {
   test(`scripted play in the page matches the desktop: ${path.basename(script)}`, { skip: !process.env.LW_GAME_BINARY }, async () => {
     const text = readFileSync(path.join(repo, script), 'utf8');
     scriptContext ||= await env.browser.newContext({ viewport: { width: 1280, height: 720 } });

@@ -210,10 +210,6 @@ export function findObject(dump, pathEnd) {
   );
 }
 
-export function hasComponent(dump, type) {
-  return (dump.objects || []).some((o) => o.activeInHierarchy && o.components.some((c) => c.type === type));
-}
-
 // Numbers equal within `tolerance` (relative, for floating point that two
 // compilers round differently), everything else exactly.
 export function sameJson(a, b, tolerance = 1e-3, at = '') {
