@@ -28,14 +28,16 @@ if (missing) {
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 let env;
-// The scripted runs share one context: the store comes over the wire once.
+// The scripted runs have a browser of their own, and share one context in it:
+// the store comes over the wire once.
+let scriptEnv = null;
 let scriptContext = null;
 before(async () => {
   env = await openBrowser();
 });
 after(async () => {
-  if (scriptContext) await scriptContext.close();
   await env.close();
+  if (scriptEnv) await scriptEnv.close();
 });
 
 const ui = (dump) => dump.services.ui;
@@ -288,11 +290,12 @@ function runDesktop(script, out, { seed, lang }) {
 for (const { script, fetch, seed, lang } of scripts) {
   test(`scripted play in the page matches the desktop: ${path.basename(script)}`, { skip: !process.env.LW_GAME_BINARY }, async () => {
     const text = readFileSync(path.join(repo, script), 'utf8');
-    scriptContext ||= await env.browser.newContext({ viewport: { width: 1280, height: 720 } });
+    scriptEnv ||= await openBrowser();
+    scriptContext ||= await scriptEnv.browser.newContext({ viewport: { width: 1280, height: 720 } });
     const name = path.basename(script);
     await scriptContext.route(`**/lw-test/${name}`, (route) => route.fulfill({ body: text, contentType: 'text/plain' }));
     const query = `?script=lw-test/${name}&size=1280x720&seed=${seed}&lang=${lang}${fetch ? '&fetch=' + fetch.join(',') : ''}`;
-    const game = await GamePage.open(env, { context: scriptContext, query });
+    const game = await GamePage.open(scriptEnv, { context: scriptContext, query });
     const out = mkdtempSync(path.join(tmpdir(), 'lw-web-script-'));
     try {
       await game.page.waitForFunction(() => window.lwPage.ended !== null || window.lwPage.trouble, null, { timeout: 120000 });
