@@ -11,8 +11,8 @@
 #include <string>
 
 #include "audio/AudioManager.h"
-#include "core/SingleVovar.h"
 #include "core/Settings.h"
+#include "core/SingleVovar.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
@@ -33,6 +33,7 @@
 #include "ui/UIBackground.h"
 #include "ui/UIEventHelper.h"
 #include "ui/UIPopup.h"
+#include "ui/UIScreen.h"
 
 namespace {
 
@@ -90,23 +91,31 @@ void BM_PackMenuFrameWithSwayingBalloonsAndTheMixBlending(benchmark::State& stat
     manager->selectedGameMode = 2;
     engine::DrawList list;
     for (int i = 0; i < 120; ++i) Frame(e, list);  // built, every balloon open
-    ThemePackGrid* grid = e.FindObjectOfType<ThemePackGrid>();
-    ThemePackMix* mix = grid ? grid->mix.Get() : nullptr;
+    engine::Ref<ThemePackGrid> grid = e.FindObjectOfType<ThemePackGrid>();
+    engine::Ref<ThemePackMix> mix = grid ? grid->mix : nullptr;
     if (!mix) {
       state.SkipWithError("the pack menu has no mix");
     } else {
-      // A blend that lasts the whole run, already shaking the blender, with
-      // the balloons opened again so that they sway and draw.
-      mix->blendSpeed = 1e-4f;
+      // A blend that lasts the whole run (its end never comes), already
+      // shaking the blender, with the balloons opened again so that they
+      // sway and draw.
+      mix->blendSpeed = 0.01f;
       mix->OnExecute();
+      mix->CancelInvoke("NextScene");
       mix->blendProgress = 0.9f;
       for (auto& element : grid->elements) element->ShowBaloonForever();
       mix->ShowBaloonForever();
       for (int i = 0; i < 30; ++i) Frame(e, list);
-      for (auto _ : state) Frame(e, list);
-      state.counters["elements"] = static_cast<double>(grid->elements.size());
+      for (auto _ : state) {
+        // The run lasts longer than the cover waits for a blend.
+        if (LoadGamePopup* cover = LoadGamePopup::instance()) cover->paused = 0;
+        Frame(e, list);
+      }
+      if (!grid || !mix || !mix->blend || !LoadGamePopup::pauseIfExists)
+        state.SkipWithError("the pack menu did not stay blending under the held cover");
+      else
+        state.counters["elements"] = static_cast<double>(grid->elements.size());
       state.counters["triangles"] = list.TriangleCount();
-      state.counters["coverHeld"] = LoadGamePopup::pauseIfExists ? 1 : 0;
     }
   }
   engine::AudioDevice::Close();

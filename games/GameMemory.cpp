@@ -30,6 +30,12 @@ GameMemory* GameMemory::memory() {
 
 void GameMemory::Awake() { GameSettings::Awake(); }
 
+void GameMemory::OnDestroy() {
+  // A screen closed during a deal's loading text lets go of its pictures.
+  ReleasePreloaded();
+  GameSettings::OnDestroy();
+}
+
 // [SECTION] starting ----------------------------------------------------------------------------
 
 void GameMemory::StartGame() {

@@ -31,11 +31,11 @@
 // - Sounds never stop a routine or a callback: a missing clip is one
 //   warning naming it.
 
+#include <map>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "core/ResourcesManager.h"
 #include "engine/scene/Object.h"
@@ -115,6 +115,10 @@ class GameMemory : public GameSettings {
   int FittingSetup(int setup) const;
   // Whether the list can fill `setup`.
   bool CanFill(int setup) const;
+  // The picture of word `index`: the one loaded for the coming deal, or
+  // through the asset cache; nothing (without a warning: the card names
+  // it) when there is none.
+  std::shared_ptr<engine::Sprite> GetPicture(int index) const;
 
   // currentSetup, pairsRemaining, rebuilding and the board's cards (each
   // {"part", "word", "showing", "scaling", "position"}, the position a
@@ -123,12 +127,22 @@ class GameMemory : public GameSettings {
 
  protected:
   void Awake() override;
+  void OnDestroy() override;
 
  private:
   engine::Routine RebuildRoutine(int setup);
+  // A card made from the template once, kept asleep under an inactive
+  // holder beside the board's own children: cards are copies of it, which
+  // is many times quicker than building each from the template.
+  engine::GameObject* CardPrototype();
   void Deal(int setup, const std::vector<int>& pool, const std::shared_ptr<engine::Sprite>& back);
   void SetLoadingAlpha(float alpha);
+  void ReleasePreloaded();
   void PlayUiSound(const std::string& name, const std::string& language, AssetsPath folder);
+
+  engine::Ref<engine::GameObject> prototypeHolder, prototype;
+  // The coming deal's pictures, loaded while the loading text comes up.
+  std::map<int, std::shared_ptr<engine::Sprite>> preloaded;
 };
 
 namespace engine {

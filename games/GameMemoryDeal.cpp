@@ -59,6 +59,18 @@ std::vector<int> GameMemory::GeneratePool(int uniques) {
   return pool;
 }
 
+void GameMemory::ReleasePreloaded() {
+  for (const auto& [word, picture] : preloaded) MemoryGamePart::ReleasePicture(picture);
+  preloaded.clear();
+}
+
+std::shared_ptr<engine::Sprite> GameMemory::GetPicture(int index) const {
+  if (const auto it = preloaded.find(index); it != preloaded.end() && it->second) return it->second;
+  // Loaded as the word list's GetWordSprite loads it, without its warning.
+  if (!IsWordIndex(index)) return nullptr;
+  return ResourcesManager::Load<engine::Sprite>(AssetsPath::ThemePacksAssets, PackPlusId(index));
+}
+
 // --- Rebuild -------------------------------------------------------------------------------------
 
 void GameMemory::Rebuild() { Rebuild(currentSetup); }
@@ -110,17 +122,36 @@ engine::Routine GameMemory::RebuildRoutine(int setup) {
   pairsRemaining = static_cast<int>(pool.size()) / 2;
   if (engine::GameObject* empty = emptyState.Get(); Live(empty)) empty->SetActive(wordCount() == 0);
 
-  // The loading text comes up over the old cards' flight.
+  // The loading text comes up over the old cards' flight. Meanwhile the new
+  // board's pictures are loaded and their colours read, one a frame, so the
+  // deal itself costs no decoding.
+  std::vector<int> words;
+  for (const int w : pool)
+    if (std::find(words.begin(), words.end(), w) == words.end()) words.push_back(w);
+  ReleasePreloaded();
+  size_t next = 0;
   const float e = oldCount > 0 && entryAnimationSpeed > 0 ? 1 / entryAnimationSpeed : 0;
   float t0 = engine::Time::time + 0.4f * e;
   for (;;) {
     const float alpha = e > 0 ? engine::Mathf::Clamp(engine::Time::time - t0, 0.0f, e) / e : 0;
     SetLoadingAlpha(alpha);
     if (alpha == 1 || e == 0) break;
+    if (next < words.size()) {
+      // Counted as a user: an old card of the same word that leaves
+      // meanwhile does not hand the picture back just before the deal.
+      const int w = words[next++];
+      const auto picture = GetPicture(w);
+      if (picture && !preloaded.count(w)) {
+        preloaded[w] = picture;
+        MemoryGamePart::CountPicture(picture);
+        MemoryGamePart::PictureColour(picture);
+      }
+    }
     co_await engine::EndOfFrame{};
   }
 
   Deal(currentSetup, pool, back);
+  ReleasePreloaded();
 
   // And goes while the new cards wait out their delay.
   t0 = engine::Time::time;
@@ -135,11 +166,23 @@ engine::Routine GameMemory::RebuildRoutine(int setup) {
   rebuilding = false;
 }
 
+engine::GameObject* GameMemory::CardPrototype() {
+  if (prototype && !prototype->IsDestroying()) return prototype.Get();
+  if (!partReference) return nullptr;
+  if (!prototypeHolder || prototypeHolder->IsDestroying()) {
+    prototypeHolder = engine::GameObject::CreateUI(partName + " (prototype)", gameObject());
+    prototypeHolder->SetActive(false);
+  }
+  prototype = engine::Instantiate(*partReference, prototypeHolder.Get());
+  return prototype.Get();
+}
+
 void GameMemory::Deal(int setup, const std::vector<int>& pool, const std::shared_ptr<engine::Sprite>& back) {
   engine::RectTransform* board = rect();
   engine::GameObject* parent = gameObject()->parent();
   if (!board || !parent || pool.empty()) return;
-  if (!partReference) {
+  engine::GameObject* model = CardPrototype();
+  if (!model) {
     engine::Log::Error("GameMemory: no card template is loaded; the board stays empty");
     pairsRemaining = 0;
     return;
@@ -162,7 +205,7 @@ void GameMemory::Deal(int setup, const std::vector<int>& pool, const std::shared
   const int firstIndex = gameObject()->GetSiblingIndex() + 1;
 
   for (int i = 0; i < count; ++i) {
-    engine::GameObject* o = engine::Instantiate(*partReference, parent);
+    engine::GameObject* o = engine::Instantiate(model, parent);
     MemoryGamePart* card = o ? o->GetComponent<MemoryGamePart>() : nullptr;
     if (!card || !o->rectTransform()) {
       engine::Log::Error("GameMemory: the card template \"" + partReference->name() +
@@ -179,10 +222,10 @@ void GameMemory::Deal(int setup, const std::vector<int>& pool, const std::shared
     const int col = i % perRow, row = i / perRow;
     const int inRow = std::min(perRow, count - row * perRow);
     const float colShift = static_cast<float>(columns - inRow) * (gx + cw) * 0.5f;
-    rt->SetAnchoredPosition(centre + engine::Vector2{-w / 2 + gx * static_cast<float>(col + 1) +
-                                                         cw * (static_cast<float>(col) + 0.5f) + colShift,
-                                                     h / 2 - gy * static_cast<float>(row + 1) -
-                                                         ch * (static_cast<float>(row) + 0.5f) - rowShift});
+    rt->SetAnchoredPosition(
+        centre +
+        engine::Vector2{-w / 2 + gx * static_cast<float>(col + 1) + cw * (static_cast<float>(col) + 0.5f) + colShift,
+                        h / 2 - gy * static_cast<float>(row + 1) - ch * (static_cast<float>(row) + 0.5f) - rowShift});
     parts.emplace_back(card);
     card->Set(this, pool[static_cast<size_t>(i)], spawnPoint.Get(), cardFrontSprite, back,
               static_cast<float>(count - i) * 0.002f, entryAnimationSpeed);

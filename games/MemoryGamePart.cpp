@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "core/ResourcesManager.h"
@@ -21,6 +22,7 @@
 // of a turn; the picture's colour; the registry.
 
 std::map<const engine::Sprite*, int> MemoryGamePart::usedSprites;
+std::map<const engine::Sprite*, MemoryGamePart::KnownColour> MemoryGamePart::pictureColours;
 
 namespace {
 
@@ -38,7 +40,10 @@ engine::Vector2 AnchoredPositionOf(const engine::GameObject* o) {
 
 }  // namespace
 
-void MemoryGamePart::ResetStaticsForTests() { usedSprites.clear(); }
+void MemoryGamePart::ResetStaticsForTests() {
+  usedSprites.clear();
+  pictureColours.clear();
+}
 
 // [SECTION] the card's setup ----------------------------------------------------------------
 
@@ -51,8 +56,8 @@ engine::RectTransform* MemoryGamePart::AnchorRect() const {
 }
 
 void MemoryGamePart::Set(GameMemory* gameMemory, int partIndex, engine::GameObject* spawnPointObj,
-                         std::shared_ptr<engine::Sprite> front, std::shared_ptr<engine::Sprite> back,
-                         float myTimeSkip, float animSpeed) {
+                         std::shared_ptr<engine::Sprite> front, std::shared_ptr<engine::Sprite> back, float myTimeSkip,
+                         float animSpeed) {
   game = gameMemory;
   spawnPoint = spawnPointObj;
   part = partIndex;
@@ -61,13 +66,11 @@ void MemoryGamePart::Set(GameMemory* gameMemory, int partIndex, engine::GameObje
   if (frontImage) frontImage->sprite = std::move(front);
   if (backImage) backImage->sprite = std::move(back);
 
-  // The picture is loaded as the word list would, without its own warning:
-  // the card names the missing word once, in its own words.
   const std::string name = gameMemory ? gameMemory->PackPlusId(part) : "";
-  sprite = name.empty() ? nullptr : ResourcesManager::Load<engine::Sprite>(AssetsPath::ThemePacksAssets, name);
+  sprite = gameMemory ? gameMemory->GetPicture(part) : nullptr;
   if (sprite) {
     if (partImage) partImage->sprite = sprite;
-    ++usedSprites[sprite.get()];
+    CountPicture(sprite);
   } else {
     engine::Log::WarningOnce("memory-missing-part " + name, "Missing part: " + name);
   }
@@ -79,19 +82,28 @@ void MemoryGamePart::Set(GameMemory* gameMemory, int partIndex, engine::GameObje
   }
   if (frontGO) frontGO->SetActive(false);
 
-  const engine::Color c = GetPredominantColor(sprite);
+  const engine::Color c = PictureColour(sprite);
   const float h = HSBColor::FromColor(c).h;
   if (frontImage) frontImage->color = HSBColor::ToColor({std::fmod(h + 0.5f, 1.0f), 0.3f, 1.0f, c.a});
 }
 
-void MemoryGamePart::OnDestroy() {
-  if (!sprite) return;
-  const auto it = usedSprites.find(sprite.get());
+void MemoryGamePart::OnDestroy() { ReleasePicture(sprite); }
+
+void MemoryGamePart::CountPicture(const std::shared_ptr<engine::Sprite>& picture) {
+  if (picture) ++usedSprites[picture.get()];
+}
+
+void MemoryGamePart::ReleasePicture(const std::shared_ptr<engine::Sprite>& picture) {
+  if (!picture) return;
+  const auto it = usedSprites.find(picture.get());
   if (it == usedSprites.end()) return;
   const int count = it->second--;
   if (count < 2) {
     usedSprites.erase(it);
-    ResourcesManager::Unload(sprite);
+    ResourcesManager::Unload(picture);
+    // Colours of pictures that are gone are forgotten.
+    for (auto known = pictureColours.begin(); known != pictureColours.end();)
+      known = known->first == picture.get() || known->second.life.expired() ? pictureColours.erase(known) : ++known;
   }
 }
 
@@ -286,32 +298,45 @@ void MemoryGamePart::PlaySound() {
   if (GameMemory* g = game.Get(); Live(g)) g->PlayWordAudioUniqueCurrLang(part);
 }
 
-// [SECTION] the picture's colour -------------------------------------------------------------
+// [SECTION] the picture and its colour --------------------------------------------------------
+
+engine::Color MemoryGamePart::PictureColour(const std::shared_ptr<engine::Sprite>& picture) {
+  if (!picture) return GetPredominantColor(picture);
+  auto known = pictureColours.find(picture.get());
+  if (known != pictureColours.end() && !known->second.life.expired()) return known->second.colour;
+  const engine::Color colour = GetPredominantColor(picture);
+  pictureColours[picture.get()] = {colour, picture->LifeToken()};
+  return colour;
+}
 
 engine::Color MemoryGamePart::GetPredominantColor(const std::shared_ptr<engine::Sprite>& sprite) {
   if (!sprite || sprite->missing() || sprite->pixelCount() == 0) return engine::Color::magenta();
-  double r = 1, g = 1, b = 1;
-  const int n = sprite->pixelCount();
+  // Bytes are summed whole; an alpha above 0.9 is a byte of 230 or more.
+  long long r = 0, g = 0, b = 0;
+  const int w = sprite->width(), n = sprite->pixelCount();
+  int x = 0, y = 0;
+  const std::uint8_t* row = sprite->RowBytes(0);
   for (int i = 0; i < n; i += 32) {
-    const engine::Color c = sprite->PixelAt(i).ToColor();
-    if (c.a <= 0.9f) continue;
-    r += c.r;
-    g += c.g;
-    b += c.b;
+    const std::uint8_t* p = row + static_cast<ptrdiff_t>(x) * 4;
+    if (p[3] >= 230) {
+      r += p[0];
+      g += p[1];
+      b += p[2];
+    }
+    for (x += 32; x >= w && y + 1 < sprite->height();) {
+      x -= w;
+      row = sprite->RowBytes(++y);
+    }
   }
-  auto normalise = [](double& x, double& y, double& z) {
-    const double length = std::sqrt(x * x + y * y + z * z);
-    if (length <= 0) return;
-    x /= length;
-    y /= length;
-    z /= length;
+  double v[3] = {1 + r / 255.0, 1 + g / 255.0, 1 + b / 255.0};
+  auto normalise = [&v] {
+    const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (double& c : v) c /= length;
   };
-  normalise(r, g, b);
-  r *= r;
-  g *= g;
-  b *= b;
-  normalise(r, g, b);
-  return {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b), 1};
+  normalise();
+  for (double& c : v) c *= c;
+  normalise();
+  return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]), 1};
 }
 
 // [SECTION] the registry -----------------------------------------------------------------------

@@ -78,14 +78,14 @@ class MemoryGamePart : public engine::Component {
   // --- State -----------------------------------------------------------------------
   engine::Ref<engine::GameObject> spawnPoint;  // copied from the game
   float animationSpeed = 2;
-  int part = -1;  // index of the card's word in the word list
+  int part = -1;              // index of the card's word in the word list
   float initProgression = 0;  // 0 at the spawn point, 1 in place
   float scaleProgression = 1;
   bool entering = false;
   bool showing = false;
   bool turning = false;
   bool scaling = false;
-  float timeSkip = 0;  // head start on the flight curve
+  float timeSkip = 0;              // head start on the flight curve
   engine::Vector2 targetPosition;  // the board place (anchored position)
 
   // The card's own rectangle.
@@ -116,6 +116,13 @@ class MemoryGamePart : public engine::Component {
   // summed from (1, 1, 1), normalised, squared and normalised again, which
   // strengthens the leading channel.
   static engine::Color GetPredominantColor(const std::shared_ptr<engine::Sprite>& sprite);
+  // One more, or one fewer, user of a picture in `usedSprites`; the last
+  // one gone hands the picture back to the asset cache. Cards count their
+  // own; the game counts the pictures it loads for a coming deal.
+  static void CountPicture(const std::shared_ptr<engine::Sprite>& picture);
+  static void ReleasePicture(const std::shared_ptr<engine::Sprite>& picture);
+  // GetPredominantColor, read once per picture while the picture lives.
+  static engine::Color PictureColour(const std::shared_ptr<engine::Sprite>& picture);
 
   // No picture counted.
   static void ResetStaticsForTests();
@@ -132,6 +139,13 @@ class MemoryGamePart : public engine::Component {
   void WriteAngle(float degrees);
   void ShowSides(float degrees);
   void SpeakWord();
+
+  // The main colour of pictures read before, while they live.
+  struct KnownColour {
+    engine::Color colour;
+    std::weak_ptr<void> life;
+  };
+  static std::map<const engine::Sprite*, KnownColour> pictureColours;
 
   engine::RectTransform* myRect = nullptr;
   // The anchor's angle as last written, with the rotation written for it:

@@ -192,6 +192,12 @@ Color32 Sprite::PixelAt(int index) const {
   return {p[0], p[1], p[2], p[3]};
 }
 
+const std::uint8_t* Sprite::RowBytes(int y) const {
+  const SDL_Surface* s = surface();
+  if (!s || y < 0 || y >= s->h) return nullptr;
+  return static_cast<const Uint8*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+}
+
 bool FieldCodec<std::shared_ptr<Sprite>>::Read(const nlohmann::json& j, std::shared_ptr<Sprite>& v,
                                                const FieldContext&) {
   if (j.is_null()) {

@@ -17,6 +17,7 @@
 // may read its colours at any time (PixelAt, no renderer needed); a
 // renderer uploads its own copy once per texture and never reads back.
 
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -59,6 +60,10 @@ class Sprite final : public Asset, public TextureSource {
   // Entry `index` of that list; transparent black outside it (and for a
   // missing sprite, which has no pixels).
   Color32 PixelAt(int index) const;
+  // Row `y` of the list, counted from the top, as width() pixels of four
+  // bytes each (R, G, B, A): for code that reads many pixels. Null outside
+  // the picture.
+  const std::uint8_t* RowBytes(int y) const;
 
   Edges border;                // 9-slice border, pixels
   Vector2 pivot{0.5f, 0.5f};   // world-space drawing

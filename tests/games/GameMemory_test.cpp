@@ -319,11 +319,16 @@ TEST_F(GameMemoryTest, ASizeChosenDuringTheWinIsKeptAndNotDealtOverByTheWinsOwnD
   Seconds(1.0f);
   game->RebuildPlus();
   ASSERT_TRUE(game->rebuilding);
-  Seconds(0.9f);
-  EXPECT_TRUE(game->rebuilding) << "still dealing when the win's own deal would have come";
+  // 2 s after the last match, when the win's own unlock and deal were due.
+  Seconds(1.05f);
+  EXPECT_TRUE(game->rebuilding) << "still dealing";
   EXPECT_EQ(Alpha(game->plusBtn), 0.4f) << "the buttons stay dim through the deal";
   const auto chosen = Cards(*game);
   ASSERT_EQ(chosen.size(), 24u);
+  int cachedPictures = 0;
+  for (const auto& [path, asset] : ResourcesManager::loadedAssets())
+    cachedPictures += path.rfind("ThemePacks/assets/", 0) == 0 && asset ? 1 : 0;
+  EXPECT_EQ(cachedPictures, 12) << "the deal's pictures are not emptied out of the cache in the middle of it";
   Seconds(3);
   EXPECT_EQ(game->currentSetup, 2);
   EXPECT_EQ(Cards(*game), chosen) << "the board the child chose stays";

@@ -36,20 +36,21 @@ TEST_P(HSBColorTest, ToColorOfFromColorGivesTheColourBack) {
   EXPECT_EQ(back.a, GetParam().rgb.a);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Colours, HSBColorTest,
-    ::testing::Values(ColourCase{"red", {1, 0, 0, 1}, {0, 1, 1}}, ColourCase{"orange", {1, 0.5f, 0, 1}, {1 / 12.0f, 1, 1}},
-                      ColourCase{"yellow", {1, 1, 0, 1}, {1 / 6.0f, 1, 1}},
-                      ColourCase{"green", {0, 1, 0, 1}, {1 / 3.0f, 1, 1}},
-                      ColourCase{"cyan", {0, 1, 1, 0.5f}, {0.5f, 1, 1}},
-                      ColourCase{"blue", {0, 0, 1, 1}, {2 / 3.0f, 1, 1}},
-                      ColourCase{"magenta", {1, 0, 1, 1}, {5 / 6.0f, 1, 1}},
-                      ColourCase{"rose", {1, 0, 0.5f, 1}, {11 / 12.0f, 1, 1}},
-                      ColourCase{"pale teal", {0.4f, 0.8f, 0.7f, 1}, {0.4583333f, 0.5f, 0.8f}},
-                      ColourCase{"dark violet", {0.3f, 0.1f, 0.5f, 0.25f}, {0.75f, 0.8f, 0.5f}},
-                      ColourCase{"grey", {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0.5f}},
-                      ColourCase{"white", {1, 1, 1, 1}, {0, 0, 1}}, ColourCase{"black", {0, 0, 0, 0.7f}, {0, 0, 0}}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Colours, HSBColorTest,
+                         ::testing::Values(ColourCase{"red", {1, 0, 0, 1}, {0, 1, 1}},
+                                           ColourCase{"orange", {1, 0.5f, 0, 1}, {1 / 12.0f, 1, 1}},
+                                           ColourCase{"yellow", {1, 1, 0, 1}, {1 / 6.0f, 1, 1}},
+                                           ColourCase{"green", {0, 1, 0, 1}, {1 / 3.0f, 1, 1}},
+                                           ColourCase{"cyan", {0, 1, 1, 0.5f}, {0.5f, 1, 1}},
+                                           ColourCase{"blue", {0, 0, 1, 1}, {2 / 3.0f, 1, 1}},
+                                           ColourCase{"magenta", {1, 0, 1, 1}, {5 / 6.0f, 1, 1}},
+                                           ColourCase{"rose", {1, 0, 0.5f, 1}, {11 / 12.0f, 1, 1}},
+                                           ColourCase{"pale teal", {0.4f, 0.8f, 0.7f, 1}, {0.4583333f, 0.5f, 0.8f}},
+                                           ColourCase{"dark violet", {0.3f, 0.1f, 0.5f, 0.25f}, {0.75f, 0.8f, 0.5f}},
+                                           ColourCase{"grey", {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0.5f}},
+                                           ColourCase{"white", {1, 1, 1, 1}, {0, 0, 1}},
+                                           ColourCase{"black", {0, 0, 0, 0.7f}, {0, 0, 0}}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(HSBColor, AHuePastAFullTurnGivesBlackAndChannelsStayInsideZeroToOne) {
   EXPECT_EQ(HSBColor::ToColor({1.5f, 1, 1, 0.5f}), (engine::Color{0, 0, 0, 0.5f}));

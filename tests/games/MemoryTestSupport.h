@@ -74,8 +74,8 @@ inline std::string PacksXml(const std::vector<FixturePack>& packs) {
 
 class MemoryTest : public UiFrameworkTest {
  protected:
-  static inline const std::vector<FixturePack> kPacks{{"twenty", 20}, {"ten", 10}, {"four", 4}, {"two", 2},
-                                                      {"one", 1},     {"bare", 1, false}};
+  static inline const std::vector<FixturePack> kPacks{{"twenty", 20}, {"ten", 10}, {"four", 4},
+                                                      {"two", 2},     {"one", 1},  {"bare", 1, false}};
 
   void SetUp() override {
     MemoryGamePart::ResetStaticsForTests();
@@ -92,9 +92,10 @@ class MemoryTest : public UiFrameworkTest {
       for (int i = 0; i < p.words; ++i, ++n) {
         const std::string name = p.id + "/w" + std::to_string(i);
         if (p.pictures)
-          statics.resources.Put("ThemePacks/assets/" + name + ".png",
-                                SolidPng({static_cast<uint8_t>(40 + n * 9 % 200), static_cast<uint8_t>(200 - n * 7 % 180),
-                                          static_cast<uint8_t>(90 + n * 13 % 160), 255}));
+          statics.resources.Put(
+              "ThemePacks/assets/" + name + ".png",
+              SolidPng({static_cast<uint8_t>(40 + n * 9 % 200), static_cast<uint8_t>(200 - n * 7 % 180),
+                        static_cast<uint8_t>(90 + n * 13 % 160), 255}));
         statics.resources.Put("ThemePacks/audio/en/" + name + ".wav", ConstantWav(4800));
       }
     statics.resources.Put("Audio/fx_memoryMatch.wav", ConstantWav(4800));
@@ -128,8 +129,13 @@ class MemoryTest : public UiFrameworkTest {
       if (c && !c->IsDestroying()) out.push_back(c.Get());
     return out;
   }
-  // Every card of the scene, leaving ones included.
-  int CardsInScene() const { return static_cast<int>(engine.FindObjectsOfType<MemoryGamePart>(true).size()); }
+  // Every card dealt in the scene, leaving ones included (not the sleeping
+  // model the cards are copied from).
+  int CardsInScene() const {
+    int n = 0;
+    for (const MemoryGamePart* c : engine.FindObjectsOfType<MemoryGamePart>(true)) n += c->part >= 0 ? 1 : 0;
+    return n;
+  }
   int ObjectsInScene() const {
     int n = 0;
     std::function<void(const engine::GameObject&)> count = [&](const engine::GameObject& o) {

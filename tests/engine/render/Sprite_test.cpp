@@ -51,6 +51,10 @@ TEST_F(SpriteTest, ItsPixelsReadRowByRowFromTheUpperLeftWithNothingOutsideThem) 
   EXPECT_EQ(sprite->PixelAt(63), Pixel(*sprite, 7, 7));
   EXPECT_EQ(sprite->PixelAt(64), engine::Color32{});
   EXPECT_EQ(sprite->PixelAt(-1), engine::Color32{});
+  const uint8_t* last = sprite->RowBytes(7);
+  ASSERT_TRUE(last);
+  EXPECT_EQ((engine::Color32{last[0], last[1], last[2], last[3]}), sprite->PixelAt(8 * 7)) << "rows read alike";
+  EXPECT_EQ(sprite->RowBytes(8), nullptr);
   auto missing = Sprite::Missing("nowhere");
   EXPECT_EQ(missing->pixelCount(), 0);
   EXPECT_EQ(missing->PixelAt(0), engine::Color32{});
