@@ -271,11 +271,44 @@ test('the first frame waits for the first slice only; pack pictures and speech c
 // services must agree. A game's issue adds its script here.
 // `seed` and `lang` as the desktop's scenario test runs it; `fetch` narrows
 // what the page brings ahead (store path prefixes; every file by default).
+// A game's scenario reads where to play from its entry script's last dump:
+// `play` turns that dump's services.game into the lines that follow, as the
+// game's own scenario test does (tests/games/*Scenario_test.cpp).
+const at = (position) => `${position[0]},${position[1]}`;
+
+// Letter-match: each pin onto the first free slot of its letter.
+function matchPlay(game) {
+  const taken = new Set();
+  let lines = '';
+  for (const pin of game.pins) {
+    const j = game.slots.findIndex((slot, k) => !slot.filled && !taken.has(k) && slot.letter === pin.letter);
+    if (j < 0) continue;
+    taken.add(j);
+    lines += `drag ${at(pin.position)} to ${at(game.slots[j].position)} 0.3\nwait 1.2\n`;
+  }
+  return lines + 'dump 3-solved.json\nwait 2\ndump 4-next.json\nquit\n';
+}
+
+// Memory: a wrong pair, then every right pair, the praise and the next board.
+function memoryPlay(game) {
+  const tap = (card) => `tap ${at(card.position)}\n`;
+  const cards = game.cards;
+  const first = new Map();
+  const right = [];
+  cards.forEach((card, i) => (first.has(card.word) ? right.push([first.get(card.word), i]) : first.set(card.word, i)));
+  const other = cards.findIndex((card) => card.word !== cards[0].word);
+  let lines = tap(cards[0]) + 'wait 0.75\n' + tap(cards[other]) + 'wait 0.45\ndump 3-wrong-pair.json\nwait 1\n';
+  for (const [a, b] of right) lines += tap(cards[a]) + 'wait 0.1\n' + tap(cards[b]) + 'wait 0.6\n';
+  return lines + 'wait 0.6\ndump 6-won.json\nwait 3.6\ndump 8-new-board.json\nquit\n';
+}
+
 const scripts = [
   { script: 'tests/fixtures/scenarios/menus.script', seed: 11, lang: 'en' },
   { script: 'tests/fixtures/scenarios/languages.script', seed: 11, lang: 'fr' },
   { script: 'tests/fixtures/scenarios/mainmenu.script', seed: 5, lang: 'en' },
   { script: 'tests/fixtures/scenarios/packgrid.script', seed: 11, lang: 'en' },
+  { script: 'tests/fixtures/scenarios/match.script', seed: 5, lang: 'en', entryDump: '1-game.json', play: matchPlay },
+  { script: 'tests/fixtures/scenarios/memory.script', seed: 11, lang: 'en', entryDump: '1-board.json', play: memoryPlay },
 ];
 
 function runDesktop(script, out, { seed, lang }) {
@@ -287,16 +320,24 @@ function runDesktop(script, out, { seed, lang }) {
   );
 }
 
-for (const { script, fetch, seed, lang } of scripts) {
+for (const { script, fetch, seed, lang, entryDump, play } of scripts) {
   test(`scripted play in the page matches the desktop: ${path.basename(script)}`, { skip: !process.env.LW_GAME_BINARY }, async () => {
-    const text = readFileSync(path.join(repo, script), 'utf8');
+    const out = mkdtempSync(path.join(tmpdir(), 'lw-web-script-'));
+    let text = readFileSync(path.join(repo, script), 'utf8');
+    if (play) {
+      // Where to play comes from the desktop's run of the entry script.
+      const entry = path.join(out, 'entry');
+      runDesktop(path.join(repo, script), entry, { seed, lang });
+      text += '\n' + play(JSON.parse(readFileSync(path.join(entry, entryDump), 'utf8')).services.game);
+    }
+    const full = path.join(out, 'full.script');
+    writeFileSync(full, text);
     scriptEnv ||= await openBrowser();
     scriptContext ||= await scriptEnv.browser.newContext({ viewport: { width: 1280, height: 720 } });
     const name = path.basename(script);
     await scriptContext.route(`**/lw-test/${name}`, (route) => route.fulfill({ body: text, contentType: 'text/plain' }));
     const query = `?script=lw-test/${name}&size=1280x720&seed=${seed}&lang=${lang}${fetch ? '&fetch=' + fetch.join(',') : ''}`;
     const game = await GamePage.open(scriptEnv, { context: scriptContext, query });
-    const out = mkdtempSync(path.join(tmpdir(), 'lw-web-script-'));
     try {
       await game.page.waitForFunction(() => window.lwPage.ended !== null || window.lwPage.trouble, null, { timeout: 120000 });
       const s = await game.state();
@@ -308,7 +349,7 @@ for (const { script, fetch, seed, lang } of scripts) {
           if (name.endsWith('.json')) out[name] = Module.FS.readFile('/page/out/' + name, { encoding: 'utf8' });
         return out;
       });
-      runDesktop(path.join(repo, script), out, { seed, lang });
+      runDesktop(full, out, { seed, lang });
       const shotsDir = path.join(process.env.LW_WEB_SHOTS || out, 'scripts', name);
       mkdirSync(shotsDir, { recursive: true });
       const names = Object.keys(files).sort();
