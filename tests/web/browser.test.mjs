@@ -129,10 +129,14 @@ test('a first start on a tablet: language, sound, two fingers, a mode, back, and
       dump = await game.until(settled('PackMenu'), 'back to the packs', 20000);
     });
 
-    await t.test('the back gesture is the back key', async () => {
+    await t.test('the back gesture is the back key, and so is Escape', async () => {
       await game.page.evaluate(() => history.back());
       dump = await game.until((d) => ui(d).currentScreen === 'MainMenu' && !ui(d).transitioning, 'the main menu');
       assert.equal(await game.page.evaluate(() => location.href), env.url + '?lang=en', 'the page stays');
+      await game.tap('MainMenu/Buttons/Spelling');
+      await game.until((d) => ui(d).currentScreen === 'PackMenu' && !ui(d).transitioning, 'the pack menu');
+      await game.page.keyboard.press('Escape');
+      await game.until((d) => ui(d).currentScreen === 'MainMenu' && !ui(d).transitioning, 'the main menu again');
     });
 
     await t.test('the page never scrolled or zoomed', async () => {
