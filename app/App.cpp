@@ -11,6 +11,7 @@
 
 #include "app/Browser.h"
 #include "app/FramePacer.h"
+#include "BuildInfo.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/StartScene.h"
@@ -42,11 +43,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The resource store beside the binary (a build folder), else where an
+// installed game keeps it relative to its binary (<prefix>/share/...).
 fs::path DefaultResources() {
   char* base = SDL_GetBasePath();
-  fs::path dir = base ? fs::path(base) / "resources" : fs::path("resources");
+  const fs::path folder = base ? fs::path(base) : fs::path(".");
   SDL_free(base);
-  return dir;
+  const fs::path beside = folder / "resources";
+  const fs::path installed = (folder / LW_RESOURCES_FROM_BINARY).lexically_normal();
+  std::error_code ec;
+  if (!fs::is_directory(beside, ec) && fs::is_directory(installed, ec)) return installed;
+  return beside;
 }
 
 void SetUpServices(const AppOptions& o) {

@@ -8,9 +8,21 @@ const char* Usage() {
   return "usage: littlewords [--windowed|--fullscreen] [--size WxH] [--resources DIR] [--data-dir DIR]\n"
          "                   [--lang CODE] [--seed N] [--renderer software|accelerated|auto]\n"
          "       littlewords --validate [DIR]\n"
+         "       littlewords --help | --version\n"
          "       littlewords --headless [--script FILE] [--frames N] [--screenshot FILE]\n"
          "                   [--screenshot-dir DIR] [--sound-log FILE] [other options]\n"
          "\n"
+         "  --windowed, --fullscreen  in a window (the default) or on the whole screen\n"
+         "  --size WxH           the window's size in pixels (1280x720)\n"
+         "  --resources DIR      the resource store (default: resources/ beside the\n"
+         "                       program, or ../share/littlewords/resources from it\n"
+         "                       once installed)\n"
+         "  --data-dir DIR       where the settings are kept (default:\n"
+         "                       $XDG_DATA_HOME/littlewords or ~/.local/share/littlewords)\n"
+         "  --lang CODE          take CODE (pt, en, es, de, fr, it, ja, zh...) as the\n"
+         "                       device's language\n"
+         "  --seed N             a fixed random seed, to replay a run exactly\n"
+         "  --help, --version    this text; the version\n"
          "  --renderer KIND      software: SDL's software rasteriser; accelerated: OpenGL\n"
          "                       or the like; auto (the default): accelerated where the\n"
          "                       machine has a GPU. LW_RENDERER=KIND does the same.\n"
@@ -60,6 +72,8 @@ std::optional<AppOptions> ParseCommandLine(const std::vector<std::string>& args,
     long long n = 0;
     if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--windowed") {
@@ -127,7 +141,7 @@ std::optional<AppOptions> ParseCommandLine(const std::vector<std::string>& args,
                                : o.frames >= 0            ? "--frames"
                                : !o.frameTimes.empty()    ? "--frame-times"
                                                           : nullptr;
-    if (headlessOnly && !o.help) {
+    if (headlessOnly && !o.help && !o.version) {
       error = std::string(headlessOnly) + " works only with --headless";
       return std::nullopt;
     }

@@ -27,6 +27,7 @@ struct AppOptions {
   // else auto: accelerated where there is a GPU).
   std::string renderer;
   bool help = false;
+  bool version = false;  // --version: print the version and end
   // --validate [DIR]: check the resource store (DIR, else --resources, else
   // the default folder), print the report and end; no window, no sound.
   bool validate = false;

@@ -7,6 +7,7 @@
 
 #include "app/App.h"
 #include "app/Browser.h"
+#include "engine/platform/Platform.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -19,6 +20,10 @@ int main(int argc, char** argv) {
   }
   if (options->help) {
     std::fputs(app::Usage(), stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::printf("littlewords %s\n", engine::Platform::appVersion().c_str());
     return 0;
   }
   const int status = app::RunApp(*options);

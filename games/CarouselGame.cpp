@@ -3,6 +3,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "audio/AudioManager.h"
+#include "audio/Sound.h"
 #include "core/ResourcesManager.h"
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
@@ -13,6 +15,7 @@
 #include "engine/templates/Template.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
+#include "ui/StableHash.h"
 
 // [SECTION] Indexes and relative positions -------------------------------------------------
 
@@ -130,7 +133,19 @@ void CarouselGame::Move(float target) {
   SetTransition(0);
   inTransition = false;
   ResourcesManager::UnloadUnusedAssets();
+  QuietOtherWords();
   if (engine::GameObject* current = PartObject(currentIndex)) ShoutPart(*current, 0);
+}
+
+void CarouselGame::QuietOtherWords() const {
+  // The id PlayWordAudioUnique(0) gives every word: while one is spoken,
+  // another is refused.
+  static const int spoken = StableHash::AbsHash("770");
+  const std::string word = PackPlusId(currentIndex);
+  const auto sounds = AudioManager::sounds;  // Finish may end one's neighbours
+  for (const auto& sound : sounds)
+    if (sound && sound->unique == spoken && sound->assetsPath == AssetsPath::ThemePacksAudioLoc && sound->name != word)
+      sound->Finish();
 }
 
 void CarouselGame::Drag(float amount) {

@@ -21,7 +21,9 @@
 //   current one. Every completed turn advances currentIndex by one (with
 //   wrap), rests the carousel with the current page at offset 0, destroys
 //   the other pages, asks the engine to release unused assets and shouts
-//   the new page.
+//   the new page. A word of another page still being spoken in the learning
+//   language ends first, so the page that arrives is always heard (its word
+//   would otherwise be refused while the other holds the spoken-word id).
 // - NextPart/PreviousPart start an automatic turn at animationSpeed pages per
 //   second (1 / 1.9 s a turn); they are ignored while one runs, and the turn
 //   waits while a pointer is down on the swipe area (`inSwipe`). Drag and the
@@ -141,4 +143,7 @@ class CarouselGame : public GameSettings {
   friend class CarouselDragListener;
   // The drag listener's movement: SetTransition(t + pages) unless a turn runs.
   bool ApplyDrag(float pages);
+  // Ends the spoken words in the learning language that are not the current
+  // entry's.
+  void QuietOtherWords() const;
 };

@@ -142,7 +142,7 @@ struct ChangeGuard {
 }  // namespace
 
 engine::Routine ScreenManager::ChangeScreenProcess(std::string nextScreen, int direction) {
-  ChangeGuard guard{engine::Ref<ScreenManager>(this)};
+  ChangeGuard guard{engine::Ref<ScreenManager>(this), {}, {}, {}};
   engine::GameObject* object = InstantiateFrom(AssetsPath::Screens, nextScreen, gameObject());
   if (!object) co_return;
   object->name = nextScreen;

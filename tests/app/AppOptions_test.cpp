@@ -58,6 +58,10 @@ TEST(AppOptions, GoodCommandLines) {
       {"--renderer accelerated", [](const app::AppOptions& o) { EXPECT_EQ(o.renderer, "accelerated"); }},
       {"", [](const app::AppOptions& o) { EXPECT_EQ(o.renderer, "") << "LW_RENDERER, else by machine"; }},
       {"--help", [](const app::AppOptions& o) { EXPECT_TRUE(o.help); }},
+      {"--version", [](const app::AppOptions& o) {
+         EXPECT_TRUE(o.version);
+         EXPECT_FALSE(o.help);
+       }},
       // The folder after --validate is optional: a following option is not it.
       {"--validate store",
        [](const app::AppOptions& o) {

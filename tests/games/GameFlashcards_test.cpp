@@ -181,6 +181,25 @@ TEST_F(FlashcardsTest, LeftAloneTheFirstWordSpeaksAfterOneSecondAndTheListPlaysT
   EXPECT_EQ(game()->currentIndex, 1);
 }
 
+TEST_F(FlashcardsTest, EveryArrivingCardIsHeardThoughTheLastWordIsStillSpoken) {
+  for (const char* word : {"animals/cat", "animals/dog", "animals/bird"})
+    statics.resources.Put(std::string("ThemePacks/audio/en/") + word + ".wav", testsupport::ConstantWav(48000 * 3));
+  ASSERT_TRUE(Open("animals"));
+  RunSeconds(1.1f);
+  for (int k = 1; k <= 2; ++k) {
+    game()->NextPart();
+    Run(40);
+  }
+  const auto words = Words();
+  ASSERT_EQ(words.size(), 3u) << "three cards, three words, each 3 s long";
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(words[k].clip, "ThemePacks/audio/en/" + game()->PackPlusId(k));
+  ASSERT_EQ(AudioManager::sounds.size(), 1u) << "only the current card's word is still heard";
+  EXPECT_EQ(AudioManager::sounds[0]->name, game()->PackPlusId(2));
+  game()->Shout();
+  Run(1);
+  EXPECT_EQ(Words().size(), 3u) << "the speak button does not say the word over itself";
+}
+
 TEST_F(FlashcardsTest, ATappedLetterSpeaksAndKeepsTheCardForAnotherTenSeconds) {
   ASSERT_TRUE(Open("animals"));
   TurnTo("animals/cat");

@@ -139,8 +139,11 @@ TEST_F(MatchScenario, DraggingEveryPinOntoItsSlotSpellsTheWordAndTheNextWordArri
   const nlohmann::json next = Game("4-next");
   EXPECT_EQ(next["currentIndex"], 1);
   EXPECT_EQ(next["solved"], false);
-  for (const auto& slot : next["slots"])
-    if (slot["letter"] != " " && slot["letter"] != "-") EXPECT_EQ(slot["filled"], false);
+  for (const auto& slot : next["slots"]) {
+    if (slot["letter"] != " " && slot["letter"] != "-") {
+      EXPECT_EQ(slot["filled"], false);
+    }
+  }
 
   // The sound log from the first letter on: each letter as its pin is let
   // go and a stamp after it, the word when solved, the next word on arrival.

@@ -1,0 +1,130 @@
+// A frame of the main menu on the packaged resources, the starting scene as
+// the game builds it: every floating picture gliding into place at once while
+// two fingers drag two of them in circles under the physics (their joints,
+// the walls, contacts with the resting pictures), with the strip, the
+// decorations and the background. One iteration is one frame of engine work
+// (the frame with its fixed steps and layout, and the draw list); the
+// rasteriser is not counted. The goal is under 1 ms of CPU (Release).
+// LW_BENCH_CONTENT_DIR may name another resource store.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "audio/AudioManager.h"
+#include "core/Settings.h"
+#include "core/SingleVovar.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/input/EventSystem.h"
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/math/Random.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Screen.h"
+#include "engine/resources/ResourceStore.h"
+#include "engine/scene/Engine.h"
+#include "engine/settings/SettingsStore.h"
+#include "engine/templates/Template.h"
+#include "engine/time/Time.h"
+#include "engine/ui/SceneDrawList.h"
+#include "engine/ui/SpriteRenderer.h"
+#include "games/GameSettings.h"
+#include "menus/MenuFloatingObjects.h"
+#include "menus/MenuStaticObjects.h"
+#include "packs/ThemePackController.h"
+#include "ui/ScreenManager.h"
+#include "ui/UIBackground.h"
+#include "ui/UIEventHelper.h"
+#include "ui/UIPopup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Frame(engine::Engine& e, engine::DrawList& list) {
+  e.Step(1.0f / 60.0f);
+  list.Clear();
+  engine::BuildSceneDrawList(list, 1280, 720);
+  benchmark::DoNotOptimize(list.Vertices().data());
+}
+
+void ResetStatics() {
+  ScreenManager::ResetStaticsForTests();
+  UIPopup::ResetStaticsForTests();
+  UIEventHelper::ResetStaticsForTests();
+  UIBackground::ResetStaticsForTests();
+  GameSettings::ResetStaticsForTests();
+  ThemePackController::ResetStaticsForTests();
+  AudioManager::ResetStaticsForTests();
+  SingleVovar::ResetStaticsForTests();
+  Settings::ResetStaticsForTests();
+  MenuFloatingObjects::ResetStaticsForTests();
+  MenuStaticObjects::ResetStaticsForTests();
+}
+
+// Where finger `i` is at frame `n`: a circle of 200 units around its picture's place.
+engine::Vector2 FingerAt(engine::Vector2 centre, int i, long long n) {
+  const float a = static_cast<float>(n) * 0.08f + static_cast<float>(i) * 3.14159f;
+  return {centre.x + 200 * std::cos(a) - 200, centre.y + 200 * std::sin(a)};
+}
+
+void BM_MainMenuFrameWithEveryToyRisingAndTwoDrags(benchmark::State& state) {
+  engine::Log::SetEchoToStderr(false);
+  const char* given = std::getenv("LW_BENCH_CONTENT_DIR");
+  const fs::path store = given ? fs::path(given) : fs::path(LW_RESOURCES_DIR);
+  if (!fs::exists(store / "Scenes/Main.json") || !fs::exists(store / "Screens/MainMenu.json")) {
+    state.SkipWithError("no packaged resources with the starting scene (build the resources first)");
+    return;
+  }
+  const fs::path previousRoot = engine::ResourceStore::Root();
+  engine::ResourceStore::SetRoot(store);
+  engine::SettingsStore::CloseForTests();
+  engine::Screen::SetSize(1280, 720);
+  engine::Random::InitState(5);
+  engine::AudioDevice::OpenHeadless();
+  {
+    engine::Engine e;
+    engine::EventSystem events(e);
+    engine::PhysicsWorld physics(e);
+    engine::Input::SetScreenSize(1280, 720);
+    engine::RegisterTemplateScene(e, "Main", "Scenes/Main");
+    e.LoadScene("Main");
+    engine::DrawList list;
+    Frame(e, list);  // the scene is built
+    Settings::SetLearningLanguage("en");
+    for (int i = 0; i < 90; ++i) Frame(e, list);  // the menu is up, its pictures have risen
+    MenuFloatingObjects* toys = MenuFloatingObjects::instance.Get();
+    if (!toys || toys->rends.size() < 3 || !toys->doneInit) {
+      state.SkipWithError("the main menu's pictures did not rise");
+    } else {
+      // Two fingers on the first two pictures of the left and right columns.
+      const engine::Vector2 places[2] = {MenuFloatingObjects::CanvasPosition(*toys->rends[3]->gameObject()),
+                                         MenuFloatingObjects::CanvasPosition(*toys->rends[5]->gameObject())};
+      for (int i = 0; i < 2; ++i) engine::Input::InjectTouchDown(i, places[i]);
+      Frame(e, list);
+      long long n = 0;
+      for (auto _ : state) {
+        // Every picture glides as at the start of a rise, from wherever it is.
+        toys->doneInit = false;
+        toys->lastAwake = engine::Time::time - 0.5f;
+        for (int i = 0; i < 2; ++i) engine::Input::InjectTouchMove(i, FingerAt(places[i], i, ++n));
+        Frame(e, list);
+      }
+      state.counters["pictures"] = static_cast<double>(toys->rends.size());
+      state.counters["drags"] = static_cast<double>(toys->drags().size());
+      state.counters["triangles"] = list.TriangleCount();
+      for (int i = 0; i < 2; ++i) engine::Input::InjectTouchUp(i, FingerAt(places[i], i, n));
+      Frame(e, list);
+    }
+  }
+  engine::AudioDevice::Close();
+  ResetStatics();
+  engine::ResourceStore::ReleaseAll();
+  engine::ResourceStore::SetRoot(previousRoot);
+}
+BENCHMARK(BM_MainMenuFrameWithEveryToyRisingAndTwoDrags)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
