@@ -10,6 +10,7 @@
 // Uses the site in build/web/site, the browser driver web/setup installed and
 // Debian's chromium; serves the site on the loopback address.
 import { createRequire } from 'node:module';
+import { execFileSync } from 'node:child_process';
 import { readdirSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -59,7 +60,7 @@ async function load(context, url) {
 const server = await startServer(site, { port: 0 });
 const url = `http://127.0.0.1:${server.address().port}/?lang=en`;
 const browser = await chromium.launch({
-  executablePath: process.env.LW_CHROMIUM || 'chromium',
+  executablePath: process.env.LW_CHROMIUM || execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim(),
   args: ['--no-sandbox', '--enable-unsafe-swiftshader'],
 });
 const viewport = { viewport: { width: 1280, height: 720 } };
