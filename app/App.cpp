@@ -171,6 +171,7 @@ int RunHeadless(const AppOptions& o) {
 
   RunnerOptions runner;
   runner.step = step;
+  runner.seed = o.seed.value_or(0);
   runner.outputDir = o.screenshotDir;
   if (renderer)
     runner.screenshot = [&renderer](const fs::path& file, std::string& error) {

@@ -149,6 +149,9 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
     } else if (verb == "key") {
       if (args != 1 || w[1] != "back") return fail("key takes 'back' (\"" + clean + "\")");
       c.kind = ScriptCommand::Kind::KeyBack;
+    } else if (verb == "poke") {
+      if (!wants(0, "nothing")) return std::nullopt;
+      c.kind = ScriptCommand::Kind::Poke;
     } else if (verb == "screenshot" || verb == "dump") {
       if (!wants(1, "one file name (quote it if it has spaces)")) return std::nullopt;
       if (w[1].empty()) return fail(verb + " wants a file name");
@@ -159,7 +162,7 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
       c.kind = ScriptCommand::Kind::Quit;
     } else {
       return fail("unknown command '" + verb +
-                  "' (commands: wait, frames, tap, press, release, drag, key back, screenshot, dump, quit)");
+                  "' (commands: wait, frames, tap, press, release, drag, key back, poke, screenshot, dump, quit)");
     }
     script.commands.push_back(std::move(c));
   }

@@ -10,6 +10,11 @@
 //   release                      let go where the press was
 //   drag FROM to TO SECONDS      press at FROM, move to TO over SECONDS, release
 //   key back                     the back key
+//   poke                         tap a control chosen at random (seeded by
+//                                --seed) among those a tap would reach now:
+//                                active objects on the canvas handling a press
+//                                or a click, topmost at their centre; one
+//                                frame of waiting when there is none
 //   screenshot FILE              save what is on the screen as PNG
 //   dump FILE                    write the scene as JSON
 //   quit                         stop here
@@ -36,7 +41,7 @@ struct ScriptTarget {
 };
 
 struct ScriptCommand {
-  enum class Kind { Wait, Frames, Tap, Press, Release, Drag, KeyBack, Screenshot, Dump, Quit };
+  enum class Kind { Wait, Frames, Tap, Press, Release, Drag, KeyBack, Poke, Screenshot, Dump, Quit };
   Kind kind = Kind::Wait;
   int line = 0;
   std::string text;  // the line as written, without its comment

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
+#include "engine/scene/PointerEvents.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/Engine.h"
@@ -29,6 +31,15 @@ std::string Quote(const std::string& text) {
   out += text;
   out += '\'';
   return out;
+}
+
+// Under a canvas, its own rect in canvas units; a bare rect tree (test
+// scenes) lives in canvas units already.
+engine::Vector2 CentreOf(const engine::RectTransform& rt) {
+  if (auto r = engine::Canvas::CanvasRectOf(rt.gameObject())) return r->center();
+  engine::Vector3 c[4];
+  rt.GetWorldCorners(c);
+  return engine::Vector2{(c[0].x + c[1].x + c[2].x + c[3].x) / 4, (c[0].y + c[1].y + c[2].y + c[3].y) / 4};
 }
 
 long long FramesFor(float seconds, float step) {
@@ -72,12 +83,30 @@ std::optional<engine::Vector2> ScriptRunner::Locate(const ScriptTarget& target, 
     error = Quote(o->Path()) + " is not on the canvas (it has no rect); tap a point X,Y instead";
     return std::nullopt;
   }
-  // Under a canvas, its own rect in canvas units; a bare rect tree (test
-  // scenes) lives in canvas units already.
-  if (auto r = engine::Canvas::CanvasRectOf(o)) return r->center();
-  engine::Vector3 c[4];
-  rt->GetWorldCorners(c);
-  return engine::Vector2{(c[0].x + c[1].x + c[2].x + c[3].x) / 4, (c[0].y + c[1].y + c[2].y + c[3].y) / 4};
+  return CentreOf(*rt);
+}
+
+std::vector<engine::Vector2> ScriptRunner::Controls() const {
+  std::vector<engine::Vector2> out;
+  const engine::EventSystem* events = engine::EventSystem::current();
+  for (auto& root : engine.Roots())
+    Visit(root.get(), [&](engine::GameObject* o) {
+      if (!o->activeInHierarchy() || !o->rectTransform()) return;
+      bool handles = false;
+      for (auto& c : o->Components())
+        if (!c->IsDestroying() && c->isActiveAndEnabled() &&
+            (dynamic_cast<engine::IPointerClickHandler*>(c.get()) || dynamic_cast<engine::IPointerDownHandler*>(c.get())))
+          handles = true;
+      if (!handles) return;
+      const engine::Vector2 centre = CentreOf(*o->rectTransform());
+      // Reached only if the topmost thing there is the control or inside it.
+      if (events) {
+        engine::GameObject* top = events->RaycastTop(centre);
+        if (!top || (top != o && !top->IsChildOf(o))) return;
+      }
+      out.push_back(centre);
+    });
+  return out;
 }
 
 bool ScriptRunner::Frames(long long count) {
@@ -156,6 +185,20 @@ int ScriptRunner::Run(const Script& script) {
         engine::Input::InjectKey(engine::Key::Back, false);
         running = running && Frames(1);
         break;
+      case Kind::Poke: {
+        if (held) return fail("a press is still held; release it first");
+        const std::vector<engine::Vector2> controls = Controls();
+        if (controls.empty()) {
+          running = Frames(1);
+          break;
+        }
+        const engine::Vector2 p = controls[std::uniform_int_distribution<size_t>(0, controls.size() - 1)(pokes)];
+        engine::Input::InjectTouchDown(kFinger, p);
+        running = Frames(1);
+        engine::Input::InjectTouchUp(kFinger, p);
+        running = running && Frames(1);
+        break;
+      }
       case Kind::Screenshot: {
         std::filesystem::path file = Output(c.file);
         if (!options.screenshot) {

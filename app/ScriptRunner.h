@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "app/Script.h"
 
@@ -23,6 +25,8 @@ namespace app {
 
 struct RunnerOptions {
   float step = 1.0f / 60.0f;
+  // Chooses the controls `poke` taps.
+  unsigned seed = 0;
   // Relative screenshot and dump files go here (empty: the working folder).
   std::filesystem::path outputDir;
   // Saves what is on the screen as PNG; false (with an error) when it cannot.
@@ -43,6 +47,8 @@ class ScriptRunner {
   engine::GameObject* FindObject(const std::string& path, std::string& error) const;
   // Where a target is on the canvas.
   std::optional<engine::Vector2> Locate(const ScriptTarget& target, std::string& error) const;
+  // The centres of the controls a tap would reach now, in hierarchy order.
+  std::vector<engine::Vector2> Controls() const;
 
  private:
   bool Frames(long long count);  // false once the game asked to quit
@@ -51,6 +57,7 @@ class ScriptRunner {
   engine::Engine& engine;
   RunnerOptions options;
   std::optional<engine::Vector2> held;  // where the finger is down
+  std::mt19937 pokes{options.seed};
 };
 
 }  // namespace app

@@ -224,7 +224,9 @@ void AudioManager::FadeMusic() {
     if (mute) {
       if (volume != 0) track->SetVolume(0);
     } else if (static_cast<int>(i) == currentBgm) {
-      if (!track->isPlaying()) track->Play();
+      // A track whose clip did not load stays silent: its loader has named
+      // the file, the source need not complain every time it is asked.
+      if (!track->isPlaying() && track->clip()) track->Play();
       if (volume < bgmVolume) track->SetVolume(instant ? bgmVolume : std::clamp(volume + step, 0.0f, bgmVolume));
     } else if (volume > 0) {
       const float lowered = instant ? 0.0f : std::clamp(volume - step, 0.0f, 1.0f);

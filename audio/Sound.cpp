@@ -11,16 +11,17 @@ std::vector<int> Sound::uniques;
 std::map<std::shared_ptr<engine::AudioClip>, int> Sound::usedClips;
 engine::Event<const Sound&> Sound::onStarted;
 
-MissingClipError::MissingClipError(const std::string& clipPath)
-    : std::runtime_error("Missing audio clip '" + clipPath +
-                         "' (.ogg or .wav): is the file among the packaged resources?"),
+MissingClipError::MissingClipError(const std::string& clipPath, bool damaged)
+    : std::runtime_error(damaged ? "Audio clip '" + clipPath + "' is damaged: its file does not decode"
+                                 : "Missing audio clip '" + clipPath +
+                                       "' (.ogg or .wav): is the file among the packaged resources?"),
       path(clipPath) {}
 
 Sound::Sound(std::string newName, AssetsPath path, int localization)
     : name(std::move(newName)), assetsPath(path), language(localization < 0 ? -1 : localization) {
   clipPath = ResourcesManager::FullPath(assetsPath, name, language).value_or(name);
   clip = ResourcesManager::Load<engine::AudioClip>(assetsPath, name, language);
-  if (!clip) throw MissingClipError(clipPath);
+  if (!clip) throw MissingClipError(clipPath, engine::ResourceStore::Exists(engine::AssetKind::AudioClip, clipPath));
   ++usedClips[clip];
 }
 

@@ -41,10 +41,11 @@ class Sound;
 using SoundCallback = std::function<void(Sound&)>;
 
 // Raised when a sound's clip is missing or is not audio. The message names
-// the clip between single quotes.
+// the clip between single quotes and says which of the two it is: a file that
+// is there but does not decode is "damaged", never "missing".
 class MissingClipError : public std::runtime_error {
  public:
-  explicit MissingClipError(const std::string& clipPath);
+  explicit MissingClipError(const std::string& clipPath, bool damaged = false);
   const std::string& clipPath() const { return path; }
 
  private:

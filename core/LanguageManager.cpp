@@ -52,8 +52,12 @@ void LanguageManager::Init() {
 
 void LanguageManager::LoadDictionary() {
   const auto asset = ResourcesManager::Load<engine::TextAsset>(AssetsPath::Localization, "dictionary");
-  if (!asset) return;
   const std::string source = ResourcesManager::FullPath(AssetsPath::Localization, "dictionary").value_or("dictionary");
+  if (!asset) {
+    engine::Log::Warning("LanguageManager: the dictionary " + source +
+                         " is missing or cannot be read; every text shows its key");
+    return;
+  }
   // A rejected document is logged (with its line) by DecodeXML and leaves
   // every table empty: half a dictionary would hide which texts are wrong.
   if (auto words = Serialization::DecodeXML<std::vector<Word>>(asset->text, source)) {

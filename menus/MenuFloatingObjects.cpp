@@ -136,12 +136,16 @@ void MenuFloatingObjects::ChooseSprites() {
       const ThemePack& pack = *candidates[static_cast<size_t>(
           engine::Random::Range(0, static_cast<int>(candidates.size())))];
       const int n = engine::Random::Range(1, static_cast<int>(pack.words.size()) + 1);
-      auto sprite = ResourcesManager::Load<engine::Sprite>(AssetsPath::ThemePacksAssets,
-                                                           pack.id + "/" + std::to_string(n) + "_thumb");
-      if (sprite && !sprite->missing()) renderer->sprite = sprite;
-      else
-        engine::Log::Warning("MenuFloatingObjects: no thumbnail " + pack.id + "/" + std::to_string(n) +
-                             "_thumb; the picture '" + picture.name + "' shows nothing");
+      const std::string thumb = pack.id + "/" + std::to_string(n) + "_thumb";
+      auto sprite = ResourcesManager::Load<engine::Sprite>(AssetsPath::ThemePacksAssets, thumb);
+      const auto path = ResourcesManager::FullPath(AssetsPath::ThemePacksAssets, thumb);
+      if (sprite && !sprite->missing())
+        renderer->sprite = sprite;
+      else if (!path || !engine::ResourceStore::Exists(engine::AssetKind::Sprite, *path))
+        // A damaged file has been named by its decoder; a missing one is named
+        // once, however often the menu shows.
+        engine::Log::WarningOnce("menu-thumbnail:" + thumb, "MenuFloatingObjects: no thumbnail " + thumb +
+                                                                "; the picture '" + picture.name + "' shows nothing");
     }
     if (auto* old = picture.GetComponent<engine::CircleCollider2D>()) engine::Destroy(old);
     if (renderer->sprite) {

@@ -102,6 +102,9 @@ void ThemePackController::Init() {
       }
       // The text is not needed once read.
       ResourcesManager::Unload(asset);
+    } else {
+      engine::Log::Warning("ThemePackController.Init: the packs file " + source +
+                           " is missing or cannot be read; there are no packs to choose");
     }
   }
   hasInit = true;

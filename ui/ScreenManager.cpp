@@ -142,7 +142,8 @@ struct ChangeGuard {
 }  // namespace
 
 engine::Routine ScreenManager::ChangeScreenProcess(std::string nextScreen, int direction) {
-  ChangeGuard guard{engine::Ref<ScreenManager>(this), {}, {}, {}};
+  ChangeGuard guard;
+  guard.manager = this;
   engine::GameObject* object = InstantiateFrom(AssetsPath::Screens, nextScreen, gameObject());
   if (!object) co_return;
   object->name = nextScreen;

@@ -23,14 +23,23 @@ void UIScreen::MainMenuSelectMode(int mode) {
                         [&] { PlaySoundLocalized("gamemode" + std::to_string(mode)); });
   Invoke("GoToPackMenu", 0.3f, [this] {
     GoToPackMenu();
-    // A refused slide (a popup opened in the meantime, another change under
-    // way) must not leave the menu deaf to taps: it takes input again.
+    // A refused slide (a popup opened in the meantime) must not leave the
+    // menu deaf to taps: it takes input again, unless the slide only waits
+    // for the change under way to end.
     ScreenManager* manager = screenManager.Get();
-    if (!manager || manager->currentScreen == this) SetAllowInput(true);
+    if (!manager || (manager->currentScreen == this && !IsInvoking("GoToPackMenu"))) SetAllowInput(true);
   });
 }
 
-void UIScreen::GoToPackMenu() { ChangeScreenLeft("PackMenu"); }
+void UIScreen::GoToPackMenu() {
+  ChangeScreenLeft("PackMenu");
+  ScreenManager* manager = screenManager.Get();
+  if (!manager || manager->IsDestroying() || manager->currentScreen.Get() != this) return;
+  if (manager->transitioning)
+    Invoke("GoToPackMenu", 0.1f, [this] { GoToPackMenu(); });
+  else
+    SetAllowInput(true);
+}
 
 void UIScreen::BeginExit() {
   onExit.Invoke();

@@ -19,7 +19,10 @@ class UIScreen : public UIScreenBase {
   // When that slide is refused (a popup opened meanwhile), the screen takes
   // taps again, so the next mode tap tries anew.
   void MainMenuSelectMode(int mode);
-  // ChangeScreenLeft("PackMenu").
+  // ChangeScreenLeft("PackMenu"). Refused because a change is still under
+  // way (a mode tapped while the menu slides in), it asks again a moment
+  // later; refused for any other reason, the menu takes input again: a
+  // chosen mode never leaves the menu deaf.
   void GoToPackMenu();
   // Runs onExit, then fades the screen's group alpha out over 0.2 s.
   void BeginExit();

@@ -7,6 +7,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -118,6 +120,10 @@ const char* VorbisErrorText(int error) {
 
 struct AudioClipDecoding {
   static std::shared_ptr<AudioClip> Any(const void* data, size_t size, const std::string& described);
+  // Every page whole, with a matching check sum, the last one ending the
+  // stream: stb_vorbis reads no check sums and takes a cut stream for a
+  // shorter one.
+  static bool CheckOggPages(const unsigned char* data, size_t size, std::string& reason);
   static std::shared_ptr<AudioClip> File(const std::filesystem::path& file, const std::string& described);
 
   static std::shared_ptr<AudioClip> Finish(std::optional<std::vector<int16_t>> pcm, int outChannels, int rate,
@@ -131,6 +137,7 @@ struct AudioClipDecoding {
       reason = "the file is too large";
       return nullptr;
     }
+    if (!CheckOggPages(data, size, reason)) return nullptr;
     int error = 0;
     stb_vorbis* v = stb_vorbis_open_memory(data, static_cast<int>(size), &error, nullptr);
     if (!v) {
@@ -206,6 +213,64 @@ struct AudioClipDecoding {
 };
 
 // [SECTION] the clip ---------------------------------------------------------------------
+
+// The Ogg check sum: CRC-32 with the polynomial 0x04c11db7, highest bit
+// first, starting from zero.
+uint32_t OggCrc(const unsigned char* data, size_t size, uint32_t crc) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t r = i << 24;
+      for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
+      t[i] = r;
+    }
+    return t;
+  }();
+  for (size_t i = 0; i < size; ++i) crc = (crc << 8) ^ table[((crc >> 24) ^ data[i]) & 0xff];
+  return crc;
+}
+
+bool AudioClipDecoding::CheckOggPages(const unsigned char* data, size_t size, std::string& reason) {
+  size_t at = 0;
+  int page = 0;
+  unsigned char flags = 0;
+  while (at < size) {
+    ++page;
+    if (size - at < 27 || std::memcmp(data + at, "OggS", 4) != 0 || data[at + 4] != 0) {
+      reason = "the Ogg Vorbis stream is damaged or cut short at its page " + std::to_string(page);
+      return false;
+    }
+    flags = data[at + 5];
+    const size_t segments = data[at + 26];
+    if (size - at - 27 < segments) {
+      reason = "the Ogg Vorbis stream is cut short inside its page " + std::to_string(page);
+      return false;
+    }
+    size_t body = 0;
+    for (size_t s = 0; s < segments; ++s) body += data[at + 27 + s];
+    const size_t length = 27 + segments + body;
+    if (size - at < length) {
+      reason = "the Ogg Vorbis stream is cut short inside its page " + std::to_string(page);
+      return false;
+    }
+    const uint32_t stored = uint32_t{data[at + 22]} | (uint32_t{data[at + 23]} << 8) |
+                            (uint32_t{data[at + 24]} << 16) | (uint32_t{data[at + 25]} << 24);
+    const unsigned char zeros[4] = {0, 0, 0, 0};
+    uint32_t crc = OggCrc(data + at, 22, 0);
+    crc = OggCrc(zeros, 4, crc);
+    crc = OggCrc(data + at + 26, length - 26, crc);
+    if (crc != stored) {
+      reason = "the Ogg Vorbis stream's page " + std::to_string(page) + " is damaged (the check sum does not match)";
+      return false;
+    }
+    at += length;
+  }
+  if (!(flags & 0x04)) {
+    reason = "the Ogg Vorbis stream is cut short (its last page is missing)";
+    return false;
+  }
+  return true;
+}
 
 std::shared_ptr<AudioClip> AudioClip::FromConverted(std::vector<int16_t> pcm, int channels, int sourceRate,
                                                     int sourceChannels) {

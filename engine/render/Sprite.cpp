@@ -1,16 +1,16 @@
 #include "engine/render/Sprite.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
-
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "engine/render/PictureDecoder.h"
 #include "engine/resources/RemoteStore.h"
 
 namespace engine {
@@ -91,9 +91,14 @@ void ReadSettings(Sprite& sprite, const fs::path& file, const std::string& path)
 }
 
 std::shared_ptr<Asset> LoadSprite(const fs::path& file, const std::string& path) {
-  SDL_Surface* surface = IMG_Load(file.string().c_str());
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string reason;
+  SDL_Surface* surface = in.bad() ? nullptr : DecodePng(bytes.data(), bytes.size(), reason);
   if (!surface) {
-    Log::Warning("Sprite '" + path + "' cannot be decoded: " + IMG_GetError());
+    if (reason.empty()) reason = "it cannot be read";
+    Log::Warning("Sprite '" + path + "' (" + file.filename().string() + ") cannot be decoded: " + reason +
+                 "; it draws nothing");
     return nullptr;
   }
   auto sprite = Sprite::FromSurface(surface, path);
@@ -212,7 +217,9 @@ bool FieldCodec<std::shared_ptr<Sprite>>::Read(const nlohmann::json& j, std::sha
   }
   v = Sprite::Load(path);
   if (!v) {
-    Log::WarningOnce("sprite-missing:" + path, "Sprite '" + path + "' is not in the resource store; it draws nothing");
+    // A file that is there but damaged has said so when it was decoded.
+    if (!ResourceStore::Exists(AssetKind::Sprite, path))
+      Log::WarningOnce("sprite-missing:" + path, "Sprite '" + path + "' is not in the resource store; it draws nothing");
     v = Sprite::Missing(path);
   }
   return true;

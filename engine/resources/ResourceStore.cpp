@@ -1,5 +1,6 @@
 #include "engine/resources/ResourceStore.h"
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -16,6 +17,28 @@ namespace {
 fs::path& RootPath() {
   static fs::path root;
   return root;
+}
+
+// Files that did not decode, with their size and time then: asked again,
+// they answer nothing at once (no second decode, no second log line) until
+// the file changes.
+struct Stamp {
+  std::uintmax_t size = 0;
+  fs::file_time_type time;
+  bool operator==(const Stamp&) const = default;
+};
+
+Stamp StampOf(const fs::path& file) {
+  std::error_code ec;
+  Stamp stamp;
+  stamp.size = fs::file_size(file, ec);
+  stamp.time = fs::last_write_time(file, ec);
+  return stamp;
+}
+
+std::map<std::pair<AssetKind, std::string>, Stamp>& Failures() {
+  static std::map<std::pair<AssetKind, std::string>, Stamp> failures;
+  return failures;
 }
 
 std::map<AssetKind, ResourceStore::Loader>& Loaders() {
@@ -89,6 +112,7 @@ void ResourceStore::SetRoot(const fs::path& root) {
   fs::path canonical = fs::weakly_canonical(fs::absolute(root, ec), ec);
   RootPath() = ec ? root : canonical;
   ReleaseAll();
+  Failures().clear();
 }
 
 const fs::path& ResourceStore::Root() { return RootPath(); }
@@ -132,6 +156,11 @@ std::shared_ptr<Asset> ResourceStore::Load(AssetKind kind, const std::string& pa
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   auto file = Resolve(kind, path);
   if (!file) return nullptr;
+  const Stamp stamp = StampOf(*file);
+  if (auto failed = Failures().find(key); failed != Failures().end()) {
+    if (failed->second == stamp) return nullptr;
+    Failures().erase(failed);
+  }
   std::shared_ptr<Asset> asset;
   // A file on its way (a browser): asked for, and a stand-in meanwhile.
   std::string relative;
@@ -164,7 +193,10 @@ std::shared_ptr<Asset> ResourceStore::Load(AssetKind kind, const std::string& pa
       asset = nullptr;
     }
   }
-  if (!asset) return nullptr;
+  if (!asset) {
+    Failures()[key] = stamp;
+    return nullptr;
+  }
   asset->path = path;
   asset->kind = kind;
   cache[key] = asset;

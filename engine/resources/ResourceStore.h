@@ -9,6 +9,10 @@
 // root: a path with "..", an absolute path or one that leads out through a
 // symbolic link is refused with one warning naming it.
 //
+// A file that is there but does not decode is tried once: its loader logs
+// why, and later loads of it return nothing at once, without a second line,
+// until the file changes.
+//
 // Text assets load here; other kinds load through a loader that the part of
 // the engine that owns the kind registers (sprites: rendering, fonts: the UI
 // text, clips: audio).

@@ -4,9 +4,13 @@
 #include <SDL_ttf.h>
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <vector>
 
 #include "engine/log/Log.h"
+#include "engine/ui/FontFile.h"
 
 namespace engine {
 
@@ -25,11 +29,8 @@ bool EnsureTtf() {
   return true;
 }
 
-std::shared_ptr<Asset> LoadFontAsset(const fs::path& file, const std::string& path) {
-  auto font = Font::FromFile(file, 0);
-  if (!font) Log::Warning("Font '" + path + "' cannot be opened");
-  return font;
-}
+// Font::FromFile has said why when it gives nothing.
+std::shared_ptr<Asset> LoadFontAsset(const fs::path& file, const std::string&) { return Font::FromFile(file, 0); }
 
 const bool loaderRegistered = [] {
   Font::RegisterLoader();
@@ -67,6 +68,15 @@ void Font::RegisterLoader() { ResourceStore::SetLoader(AssetKind::Font, LoadFont
 
 std::shared_ptr<Font> Font::FromFile(const fs::path& file, int faceIndex) {
   if (!EnsureTtf()) return nullptr;
+  {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string reason;
+    if (!in.bad() && !CheckFontFile(bytes.data(), bytes.size(), reason)) {
+      Log::Warning("Font file " + file.filename().string() + " cannot be used: " + reason);
+      return nullptr;
+    }
+  }
   std::shared_ptr<Font> font(new Font());
   font->filePath = file;
   font->face = faceIndex;
@@ -108,7 +118,8 @@ std::shared_ptr<Font> Font::Interface(FontStyle style, bool extended) {
   slot.root = ResourceStore::Root();
   const char* path = InterfacePath(style, extended);
   std::shared_ptr<Font> font;
-  if (!slot.root.empty() && ResourceStore::Exists(AssetKind::Font, path)) font = ResourceStore::Load<Font>(path);
+  const bool inStore = !slot.root.empty() && ResourceStore::Exists(AssetKind::Font, path);
+  if (inStore) font = ResourceStore::Load<Font>(path);
   if (!font) {
     const char* standIn = SystemStandIn(style, extended);
     auto& known = SystemFonts()[standIn];
@@ -116,7 +127,8 @@ std::shared_ptr<Font> Font::Interface(FontStyle style, bool extended) {
     if (!known && fs::is_regular_file(standIn, ec)) {
       known = FromFile(standIn, 0);
       if (known)
-        Log::Message(std::string("Interface font ") + path + " is not in the resource store; using " +
+        Log::Message(std::string("Interface font ") + path +
+                     (inStore ? " cannot be used (see above); using " : " is not in the resource store; using ") +
                      fs::path(standIn).filename().string() + " from the system");
     }
     font = known;
@@ -195,7 +207,8 @@ bool FieldCodec<std::shared_ptr<Font>>::Read(const nlohmann::json& j, std::share
   if (!j.is_string()) return false;
   std::string path = j.get<std::string>();
   v = ResourceStore::Load<Font>(path);
-  if (!v)
+  // A damaged file has said so when it was opened.
+  if (!v && !ResourceStore::Exists(AssetKind::Font, path))
     Log::WarningOnce("font-missing:" + path,
                      "Font '" + path + "' is not in the resource store; texts using it draw nothing");
   if (!v) v = Font::Missing(path);

@@ -112,6 +112,40 @@ TEST(ScriptRunner, KeyBackIsSeenByTheGameAndWaitRunsWholeFrames) {
   EXPECT_EQ(engine::Time::frameCount - before, 2 + 15 + 2);
 }
 
+// poke taps a control chosen by the seed among those a tap would reach: a
+// control under something that takes the tap first is never chosen.
+TEST(ScriptRunner, PokeTapsControlsATapWouldReachChosenByTheSeed) {
+  auto clicks = [](const std::string& journal, const std::string& who) {
+    int n = 0;
+    for (size_t at = journal.find(who + ".Click"); at != std::string::npos; at = journal.find(who + ".Click", at + 1)) ++n;
+    return n;
+  };
+  std::string first;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    Stage s;
+    app::RunnerOptions options;
+    options.seed = 5;
+    std::string script;
+    for (int i = 0; i < 20; ++i) script += "poke\n";
+    EXPECT_EQ(s.Run(script, options), 0);
+    EXPECT_GT(clicks(s.journal.Joined(), "play"), 0);
+    EXPECT_GT(clicks(s.journal.Joined(), "slot"), 0);
+    EXPECT_EQ(clicks(s.journal.Joined(), "play") + clicks(s.journal.Joined(), "slot"), 20);
+    if (attempt == 0) first = s.journal.Joined();
+    else EXPECT_EQ(s.journal.Joined(), first) << "the same seed pokes the same controls";
+  }
+  Stage s;
+  GameObject* cover = Box("Cover", s.canvas, 1400, 0, 600, 600);
+  cover->AddComponent<HitRect>();
+  EXPECT_EQ(s.Run("poke\npoke\npoke\npoke\npoke\npoke\n"), 0);
+  EXPECT_EQ(clicks(s.journal.Joined(), "slot"), 0) << "the slot lies under a cover that takes the tap";
+  EXPECT_EQ(clicks(s.journal.Joined(), "play"), 6);
+  s.menu->SetActive(false);
+  const long long before = engine::Time::frameCount;
+  EXPECT_EQ(s.Run("poke\n"), 0) << "nothing to poke is no failure";
+  EXPECT_EQ(engine::Time::frameCount - before, 1);
+}
+
 TEST(ScriptRunner, AFailingLineStopsTheRunAndNamesTheLine) {
   struct Case {
     const char* script;

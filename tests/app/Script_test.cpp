@@ -68,6 +68,7 @@ TEST(Script, MistakesNameTheLine) {
       {"tap Menu Play", "tap takes one target"},
       {"press \"Menu/Play", "a quote is not closed"},
       {"release now", "release takes nothing"},
+      {"poke MainMenu", "poke takes nothing"},
       {"drag A B 1", "drag takes FROM to TO SECONDS"},
       {"drag A to B", "drag takes FROM to TO SECONDS"},
       {"drag A to B fast", "drag wants seconds from 0 up"},

@@ -389,11 +389,23 @@ TEST_F(SoundTest, AMissingClipThrowsAnErrorNamingItAndRegistersNothing) {
   EXPECT_EQ(AudioManager::sounds.size(), registered + 1) << "only the sound that has a clip";
 }
 
-TEST_F(SoundTest, AFileThatIsNotAudioIsTheSameAsAMissingClip) {
+TEST_F(SoundTest, AFileThatIsNotAudioEndsTheActionAsDamagedNotMissing) {
   resources.Put("Audio/fx_text.ogg", "this is a letter to grandma, not a sound\n");
-  LogCapture log;
-  EXPECT_THROW(AudioManager::NewSound("fx_text", AssetsPath::Audio), MissingClipError);
-  EXPECT_TRUE(log.Contains("fx_text", LogLevel::Error)) << "the decoder names the file";
+  resources.Put("Audio/fx_cut.ogg", std::string("OggS\0\x02", 6));
+  for (const char* name : {"fx_text", "fx_cut"}) {
+    LogCapture log;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      try {
+        AudioManager::NewSound(name, AssetsPath::Audio);
+        FAIL() << "no error";
+      } catch (const MissingClipError& e) {
+        EXPECT_NE(std::string(e.what()).find("is damaged"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).find("among the packaged resources"), std::string::npos) << e.what();
+      }
+    }
+    EXPECT_TRUE(log.Contains(name, LogLevel::Error)) << "the decoder names the file";
+    EXPECT_EQ(log.Count(LogLevel::Error), 1) << "decoded once, said once: " << name;
+  }
   EXPECT_TRUE(Sound::usedClips.empty());
 }
 

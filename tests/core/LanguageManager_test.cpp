@@ -106,6 +106,7 @@ TEST_F(LanguageManagerTest, WithoutADictionaryEveryWordIsMissingAndItIsStillRead
   EXPECT_TRUE(LanguageManager::loadedLanguages().empty());
   EXPECT_EQ(LanguageManager::GetWord("title"), "en[title]");
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+  EXPECT_TRUE(log.Contains("dictionary Localization/dictionary is missing", engine::LogLevel::Warning));
 }
 
 TEST_F(LanguageManagerTest, ARefusedDictionaryLeavesEmptyTablesAndOneErrorWithItsLine) {

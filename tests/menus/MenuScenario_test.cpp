@@ -125,4 +125,12 @@ TEST_F(MenuScenario, AWrongAnswerTurnsTheLockRedAndClearsAndTheBackKeyOpensNothi
   EXPECT_EQ(menu["services"]["platform"]["openedLinks"], nlohmann::json::array());
 }
 
+TEST_F(MenuScenario, LeavingTheMenuSendsTheToysAway) {
+  const nlohmann::json leaving = Dump("12-leaving.json");
+  EXPECT_EQ(Menu(leaving)["toysShown"], false);
+  const nlohmann::json gone = Dump("13-gone.json");
+  EXPECT_EQ(gone["services"]["ui"]["currentScreen"], "PackMenu");
+  for (const auto& toy : Menu(gone)["toys"]) EXPECT_EQ(toy["visible"], false) << toy.dump();
+}
+
 }  // namespace

@@ -135,7 +135,7 @@ TEST_F(ThemePackControllerTest, ARejectedFileLeavesAnEmptyCatalogueAndStillAnnou
   }
 }
 
-TEST_F(ThemePackControllerTest, AMissingFileIsQuietAndStillAnnounced) {
+TEST_F(ThemePackControllerTest, AMissingFileIsNamedOnceAndStillAnnounced) {
   ThemePackController* controller = MakeController();
   int announcements = 0;
   ThemePackController::onControllerInit.Subscribe([&] { ++announcements; });
@@ -144,7 +144,9 @@ TEST_F(ThemePackControllerTest, AMissingFileIsQuietAndStillAnnounced) {
   EXPECT_TRUE(controller->packList.empty());
   EXPECT_TRUE(ThemePackController::hasInit);
   EXPECT_EQ(announcements, 1);
-  EXPECT_TRUE(log.Entries().empty());
+  ASSERT_EQ(log.Entries().size(), 1u);
+  EXPECT_TRUE(log.Contains("packs file ThemePacks/packs is missing", engine::LogLevel::Warning))
+      << log.Entries()[0].text;
 }
 
 TEST_F(ThemePackControllerTest, OddButReadablePacksAreKeptWithAWarning) {
@@ -200,8 +202,11 @@ TEST_F(ThemePackControllerTest, ReadinessIsAnnouncedOnceToThoseWhoWait) {
 TEST_F(ThemePackControllerTest, AFailingHandlerDoesNotStopTheAnnouncement) {
   MakeController();
   ThemePackController::onControllerInit.Subscribe([] { throw std::runtime_error("broken handler"); });
+  bool later = false;
+  ThemePackController::onControllerInit.Subscribe([&] { later = true; });
   engine::LogCapture log;
   ThemePackController::Init();
+  EXPECT_TRUE(later) << "a handler after the failing one is still called";
   EXPECT_TRUE(ThemePackController::hasInit);
   EXPECT_TRUE(ThemePackController::onControllerInit.Empty());
   EXPECT_TRUE(log.Contains("broken handler", engine::LogLevel::Error));

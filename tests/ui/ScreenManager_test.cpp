@@ -198,6 +198,34 @@ TEST_F(ScreenManagerTest, AChangeCutShortHandsTheManagerBack) {
   EXPECT_EQ(ScreenName(), "MainMenu");
 }
 
+// A mode tapped while the main menu is still sliding in (found by the monkey
+// soak): the slide to the pack menu waits for the one under way instead of
+// being refused and leaving the menu deaf to every tap.
+TEST_F(ScreenManagerTest, AModeTappedWhileTheMenuSlidesInStillLeadsToThePackMenu) {
+  StartScene();
+  manager->ChangeScreen("PackMenu", -1);
+  Seconds(1.1f);
+  manager->ChangeScreen("MainMenu", 1);
+  Seconds(0.2f);
+  ASSERT_TRUE(manager->transitioning);
+  manager->currentScreen->MainMenuSelectMode(2);
+  Seconds(2.5f);
+  EXPECT_EQ(ScreenName(), "PackMenu");
+  EXPECT_EQ(manager->selectedGameMode, 2);
+  EXPECT_TRUE(manager->currentScreen->allowInput());
+  // With a popup open the slide is refused for good: the menu hears taps again.
+  manager->ChangeScreen("MainMenu", 1);
+  Seconds(1.1f);
+  UIScreen* menu = manager->currentScreen.Get();
+  menu->MainMenuSelectMode(1);
+  manager->CreatePopup("SecondPopup");
+  Seconds(0.5f);
+  EXPECT_EQ(ScreenName(), "MainMenu");
+  manager->popups.front()->End();
+  Seconds(1.5f);
+  EXPECT_TRUE(menu->allowInput());
+}
+
 // A popup asked for during a slide closes itself at once; the log says so,
 // not that its template lacks a popup.
 TEST_F(ScreenManagerTest, APopupDuringAChangeSaysItDoesNotOpenThen) {

@@ -180,4 +180,37 @@ TEST_F(ClipStoreTest, FilesThatAreNotAudioGiveNoClipAndOneError) {
   EXPECT_TRUE(ResourceStore::LoadedPaths().empty());
 }
 
+// A cut Ogg file used to play as a shorter clip, and a flipped bit as noise:
+// every page's check sum and the stream's last page are now checked, so each
+// damaged copy gives no clip and one error saying what is wrong.
+TEST(AudioClip, ADamagedOggStreamIsRefusedWithItsReason) {
+  std::ifstream in(testsupport::Fixture("audio/tone_48k_stereo.ogg"), std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(good.size(), 400u);
+  auto flip = [&](size_t at) {
+    std::string s = good;
+    s[at] = static_cast<char>(s[at] ^ 0x08);
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* says;
+  } cases[] = {
+      {"cut in the first page", good.substr(0, 40), "cut short inside its page 1"},
+      {"cut at a third", good.substr(0, good.size() / 3), "cut short"},
+      {"cut one byte short", good.substr(0, good.size() - 1), "cut short inside its page"},
+      {"a flip in the headers", flip(60), "damaged"},
+      {"a flip in the sound", flip(good.size() - 20), "damaged (the check sum does not match)"},
+      {"junk after the end", good + "junk", "damaged or cut short at its page"},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    EXPECT_FALSE(AudioClip::Decode(c.bytes.data(), c.bytes.size(), "Audio/tone")) << c.what;
+    ASSERT_EQ(log.Entries().size(), 1u) << c.what;
+    EXPECT_TRUE(log.Contains(c.says, LogLevel::Error)) << c.what << ": " << log.Entries()[0].text;
+  }
+  EXPECT_TRUE(AudioClip::Decode(good.data(), good.size(), "Audio/tone"));
+}
+
 }  // namespace

@@ -372,8 +372,14 @@ TEST_F(AudioSourceTest, TemplateFieldsReadClipsByResourcePath) {
   EXPECT_EQ(source->clip()->samples(), 2400);
   EXPECT_EQ(source->timeSamples(), 1500);
 
-  EXPECT_FALSE(type->FindField("clip")->read(*source, "Audio/missing", ctx));
-  EXPECT_EQ(source->clip()->path, "Audio/tone") << "a clip that does not load leaves the field alone";
+  {
+    // A clip that does not load reads as no clip, named once in the log.
+    engine::LogCapture log;
+    EXPECT_TRUE(type->FindField("clip")->read(*source, "Audio/missing", ctx));
+    EXPECT_FALSE(source->clip());
+    EXPECT_TRUE(log.Contains("'Audio/missing' is not in the resource store", engine::LogLevel::Warning));
+  }
+  EXPECT_TRUE(type->FindField("clip")->read(*source, "Audio/tone", ctx));
   EXPECT_TRUE(type->FindField("clip")->read(*source, nullptr, ctx));
   EXPECT_FALSE(source->clip());
   EXPECT_TRUE(type->FindAction("Play") && type->FindAction("Pause") && type->FindAction("UnPause") &&

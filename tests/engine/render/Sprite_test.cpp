@@ -5,9 +5,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/log/Log.h"
 #include "engine/resources/ResourceStore.h"
 #include "tests/TestSupport.h"
+#include "tests/core/CoreTestSupport.h"
 
 namespace {
 
@@ -83,6 +86,65 @@ TEST_F(SpriteTest, UndecodableAndRefusedPicturesLoadNothingAndSaySo) {
   EXPECT_FALSE(Sprite::Load("../render/quadrants"));
   EXPECT_TRUE(log.Contains("refused", engine::LogLevel::Warning));
   EXPECT_FALSE(Sprite::Load("nowhere"));
+}
+
+TEST_F(SpriteTest, APalettePictureTakesItsTransparencyFromItsTrnsChunk) {
+  auto sprite = Sprite::Load("palette-trns");
+  ASSERT_TRUE(sprite);
+  EXPECT_EQ(Pixel(*sprite, 0, 0), (engine::Color32{255, 0, 0, 255}));
+  EXPECT_EQ(Pixel(*sprite, 4, 0), (engine::Color32{0, 160, 255, 200}));
+  EXPECT_EQ(Pixel(*sprite, 12, 0).a, 0);
+}
+
+// A picture cut inside its tRNS chunk hung the game in the system's PNG
+// reader, writing millions of log lines. Every damaged copy (a flipped bit
+// too: the chunks' check sums show it) now loads nothing at once, with one
+// warning however often it is asked for.
+TEST_F(SpriteTest, ADamagedPictureFailsAtOnceWithOneWarning) {
+  const std::string good = testsupport::ReadFile(testsupport::Fixture("render/palette-trns.png"));
+  auto flip = [&](size_t at, unsigned char bits) {
+    std::string s = good;
+    s[at] = static_cast<char>(s[at] ^ bits);
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"cut inside tRNS", good.substr(0, 67)},
+      {"cut inside the tRNS check sum", good.substr(0, 70)},
+      {"cut after the tRNS length", good.substr(0, 60)},
+      {"cut inside IDAT", good.substr(0, 90)},
+      {"cut after the signature", good.substr(0, 8)},
+      {"cut before IEND", good.substr(0, 123)},
+      {"empty", ""},
+      {"width 2^31", flip(16, 0x80)},
+      {"height 100000", [&] { std::string s = good; s.replace(20, 4, std::string("\0\x01\x86\xa0", 4)); return s; }()},
+      {"flip in the compressed pixels", flip(85, 0x10)},
+      {"flip in the palette", flip(41, 0x01)},
+      {"flip in the tRNS length", flip(60, 0x40)},
+      {"flip in the bit depth", flip(24, 0x01)},
+  };
+  testsupport::ScratchDir dir;
+  ResourceStore::SetRoot(dir.path());
+  for (const Case& c : cases) {
+    std::ofstream(dir.path() / "damaged.png", std::ios::binary) << c.bytes;
+    ResourceStore::SetRoot(dir.path());
+    engine::Log::ResetOnce();
+    engine::LogCapture log;
+    std::shared_ptr<Sprite> first = Sprite::Load("damaged");
+    for (int again = 0; again < 3; ++again) Sprite::Load("damaged");
+    EXPECT_FALSE(first) << c.what;
+    ASSERT_EQ(log.Entries().size(), 1u) << c.what;
+    EXPECT_TRUE(log.Contains("Sprite 'damaged' (damaged.png) cannot be decoded", engine::LogLevel::Warning))
+        << c.what << ": " << log.Entries()[0].text;
+    // Through a template field it draws nothing and says nothing more.
+    std::shared_ptr<Sprite> field;
+    ASSERT_TRUE(engine::FieldCodec<std::shared_ptr<Sprite>>::Read("damaged", field, {}));
+    ASSERT_TRUE(field) << c.what;
+    EXPECT_TRUE(field->missing()) << c.what;
+    EXPECT_EQ(log.Entries().size(), 1u) << c.what;
+  }
 }
 
 TEST_F(SpriteTest, TheFieldCodecNamesSpritesByPath) {
