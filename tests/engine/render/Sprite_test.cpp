@@ -133,7 +133,7 @@ TEST_F(SpriteTest, ADamagedPictureFailsAtOnceWithOneWarning) {
     engine::Log::ResetOnce();
     engine::LogCapture log;
     std::shared_ptr<Sprite> first = Sprite::Load("damaged");
-    for (int again = 0; again < 3; ++again) Sprite::Load("damaged");
+    for (int again = 0; again < 3; ++again) (void)Sprite::Load("damaged");
     EXPECT_FALSE(first) << c.what;
     ASSERT_EQ(log.Entries().size(), 1u) << c.what;
     EXPECT_TRUE(log.Contains("Sprite 'damaged' (damaged.png) cannot be decoded", engine::LogLevel::Warning))
