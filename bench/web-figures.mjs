@@ -54,7 +54,7 @@ async function load(context, url) {
   for (const [id, n] of bytes) if (!id.endsWith(':partial') || !bytes.has(id.slice(0, -8))) total += n;
   await cdp.detach();
   await page.close();
-  return { ms: state.firstFrameAt, bytes: total };
+  return { ms: state.firstFrameAt, bytes: total, marks: state.marks };
 }
 
 const server = await startServer(site, { port: 0 });
@@ -89,6 +89,12 @@ try {
   console.log(`bytes before the first frame  ${mb(figures.bytesBeforeFirstFrameCold)} cold (goal <= 4 MB), ${mb(figures.bytesBeforeFirstFrameWarm)} warm`);
   console.log(`navigation to first frame     ${Math.round(figures.msToFirstFrameCold)} ms cold, ${Math.round(figures.msToFirstFrameWarm)} ms warm (medians of ${runs})`);
   console.log(`  cold runs: ${cold.map((r) => Math.round(r.ms)).join(', ')} ms; warm runs: ${warm.map((r) => Math.round(r.ms)).join(', ')} ms`);
+  const marks = (runsOf) => {
+    const names = Object.keys(runsOf[0].marks);
+    return names.map((n) => `${n} ${Math.round(median(runsOf.map((r) => r.marks[n] ?? NaN)))}`).join(', ');
+  };
+  console.log(`  cold, ms after navigation: ${marks(cold)}`);
+  console.log(`  warm, ms after navigation: ${marks(warm)}`);
   if (jsonFile) writeFileSync(jsonFile, JSON.stringify(figures, null, 2) + '\n');
 } finally {
   await browser.close();

@@ -28,7 +28,9 @@
     failed: [],             // files that could not be brought in
     pending: 0,             // files on their way
     trouble: null,          // why the game could not start
+    marks: {},              // ms after navigation: manifest, core, wasm, main, firstFrame
   });
+  const mark = (name) => (state.marks[name] = Math.round(performance.now()));
 
   const Module = (window.Module = {
     canvas,
@@ -43,6 +45,7 @@
     },
     lwFirstFrame: () => {
       state.firstFrameAt = performance.now();
+      mark('firstFrame');
       document.getElementById('loading').classList.add('done');
     },
     lwEnded: (status) => {
@@ -234,10 +237,14 @@
     return new Response(body, { headers: { 'Content-Type': 'application/wasm' } });
   }
 
-  const manifestReady = fetchOk(config.manifest).then((r) => r.json());
+  const manifestReady = fetchOk(config.manifest)
+    .then((r) => r.json())
+    .then((m) => (mark('manifest'), m));
   const coreReady = manifestReady.then((m) => {
     expected = m.core.size + (m.wasmSize || 0);
-    return fetchOk(m.core.file).then(readCounting);
+    return fetchOk(m.core.file)
+      .then(readCounting)
+      .then((core) => (mark('core'), core));
   });
   const wasmReady = manifestReady.then((m) => fetchOk(m.wasm));
   for (const p of [manifestReady, coreReady, wasmReady]) p.catch((e) => showTrouble(e.message || e));
@@ -245,7 +252,10 @@
   Module.instantiateWasm = (imports, done) => {
     wasmReady
       .then((res) => WebAssembly.instantiateStreaming(countingResponse(res), imports))
-      .then((result) => done(result.instance, result.module))
+      .then((result) => {
+        mark('wasm');
+        done(result.instance, result.module);
+      })
       .catch((e) => showTrouble('the game could not start: ' + (e.message || e)));
     return {};
   };
@@ -383,6 +393,7 @@
           await bringAhead(prefixes);
         }
         Module.removeRunDependency('lw-store');
+        mark('store');
       })
       .catch((e) => showTrouble(e.message || e));
   });
