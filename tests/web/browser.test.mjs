@@ -8,7 +8,8 @@
 // [SECTION] every screen shape: tablet, laptop, a 19.5:9 phone, the
 //           letterbox beyond them, the portrait cover
 // [SECTION] a private window without storage
-// [SECTION] loading: what comes before the first frame, what comes later
+// [SECTION] loading: what comes before the first frame, what comes later, and
+//           the cover that waits for a pack on a slow network
 // [SECTION] scripted play: the same scripts as the desktop's scenario tests,
 //           the same dumps
 import { test, before, after } from 'node:test';
@@ -264,6 +265,45 @@ test('the first frame waits for the first slice only; pack pictures and speech c
     assert.deepEqual(s.failed, []);
     const heard = await game.page.evaluate(() => Module.FS.readdir('/store/Localization/en/Audio'));
     assert.ok(heard.some((f) => f.startsWith('gamemode')), heard.join(', '));
+    noErrors(game);
+  } finally {
+    await game.close();
+  }
+});
+
+test('on a slow network the closed cover waits for the pack\'s pictures and words', async () => {
+  const game = await GamePage.open(env, { device: devices.phone, query: '?lang=en' });
+  try {
+    await game.firstFrame();
+    await game.until((d) => ui(d).popups?.includes('LanguagePopup'), 'the first-start popup');
+    await game.wait(0.6);
+    await game.tap('LanguagePopup/Window/Languages/de');
+    await game.until((d) => ui(d).popupsCount === 0, 'the popup to close');
+    await game.page.waitForFunction(() => window.lwPage.pending === 0, null, { timeout: 10000 });
+    await game.tap('MainMenu/Buttons/Memory');
+    let dump = await game.until((d) => ui(d).currentScreen === 'PackMenu' && !ui(d).transitioning, 'the pack menu');
+    // About 250 KB a second: the pack takes seconds to come.
+    const cdp = await game.context.newCDPSession(game.page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', {
+      offline: false, latency: 150, downloadThroughput: 250000, uploadThroughput: 250000,
+    });
+    await game.tap('PackMenu/Grid/Packs/food');
+    let waited = false;
+    for (;;) {
+      const [d, s] = [await game.dump(), await game.state()];
+      if (ui(d).currentScreen === 'GameMemory') break;
+      if (ui(d).loadGamePopupStage === 2 && s.pending > 0) waited = true;
+      await game.wait(0.1);
+    }
+    const s = await game.state();
+    assert.ok(waited, 'the cover stood closed while files were on their way');
+    assert.equal(s.pending, 0, 'the game opened once everything was in');
+    assert.deepEqual(s.failed, []);
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await cdp.detach();
+    await game.wait(2);
+    await game.screenshot('phone-game-memory');
     noErrors(game);
   } finally {
     await game.close();
