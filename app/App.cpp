@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/Browser.h"
 #include "app/FramePacer.h"
 #include "BuildInfo.h"
 #include "app/Script.h"
@@ -219,6 +220,59 @@ double Seconds(Uint64 counter) {
   return static_cast<double>(counter) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
+// One frame of the windowed game: the platform's events, then a step by the
+// time since the last frame, and the window shown once its first frame is
+// drawn. The desktop runs it in a paced loop; in a browser the page calls it
+// once per animation frame.
+struct WindowedLoop {
+  // While hidden or minimised nothing is drawn; the game still steps a few
+  // times a second for its sounds and music, and wakes at once for events.
+  static constexpr int kHiddenWakeMs = 250;
+
+  SDL_Window* window;
+  engine::Engine& engine;
+  engine::Renderer& renderer;
+  bool hidden = false;
+  bool shown = false;
+  bool running = true;
+  Uint64 last = SDL_GetPerformanceCounter();
+
+  // False once the game should end.
+  bool Frame() {
+    SDL_Event event;
+#ifdef __EMSCRIPTEN__
+    // A hidden page gets no frames at all; waiting here would hold the page.
+    hidden = false;
+#endif
+    bool pending = hidden ? SDL_WaitEventTimeout(&event, kHiddenWakeMs) == 1 : SDL_PollEvent(&event) == 1;
+    for (; pending; pending = SDL_PollEvent(&event) == 1) {
+      if (event.type == SDL_QUIT) running = false;
+      if (event.type == SDL_WINDOWEVENT) {
+        const Uint8 e = event.window.event;
+        if (e == SDL_WINDOWEVENT_HIDDEN || e == SDL_WINDOWEVENT_MINIMIZED) hidden = true;
+        if (e == SDL_WINDOWEVENT_SHOWN || e == SDL_WINDOWEVENT_RESTORED || e == SDL_WINDOWEVENT_EXPOSED)
+          hidden = (SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+      }
+      renderer.HandleEvent(event);
+      engine::Input::Feed(event);
+    }
+    Uint64 now = SDL_GetPerformanceCounter();
+    float dt = static_cast<float>(Seconds(now - last));
+    last = now;
+    renderer.drawEachFrame = !hidden || !shown;
+    engine.Step(dt);
+    if (!shown) {
+      // The first frame is drawn: show it (showing waits until the window is
+      // mapped; the renderer then presents the picture it kept).
+      SDL_ShowWindow(window);
+      renderer.DrawFrame(true);
+      shown = true;
+      hidden = false;
+    }
+    return running && !engine::Platform::quitRequested();
+  }
+};
+
 int RunWindowed(const AppOptions& o) {
   engine::RendererOptions rendering;
   rendering.kind = RendererKindFor(o);
@@ -239,7 +293,8 @@ int RunWindowed(const AppOptions& o) {
     engine::Log::Error(std::string("Cannot open a window: ") + SDL_GetError());
     return 1;
   }
-  engine::Engine engine;
+  // On the heap: in a browser the game outlives this function's frame.
+  auto engine = std::make_unique<engine::Engine>();
   auto renderer = engine::Renderer::Create(window, rendering);
   if (!renderer) {
     SDL_DestroyWindow(window);
@@ -247,59 +302,39 @@ int RunWindowed(const AppOptions& o) {
   }
   engine::Log::Message("Renderer: " + renderer->driverName() + (renderer->isSoftware() ? " (software)" : ""));
   engine::AudioDevice::OpenReal();
-  engine::EventSystem events(engine);
-  engine::PhysicsWorld physics(engine);
+  auto events = std::make_unique<engine::EventSystem>(*engine);
+  auto physics = std::make_unique<engine::PhysicsWorld>(*engine);
   int windowWidth = o.width, windowHeight = o.height;
   SDL_GetWindowSize(window, &windowWidth, &windowHeight);
   engine::Input::SetScreenSize(windowWidth, windowHeight);
   engine::Input::OpenSensors();
-  StartScene(engine);
-  renderer->Attach(engine);
+  StartScene(*engine);
+  renderer->Attach(*engine);
 
+  auto loop = std::make_unique<WindowedLoop>(WindowedLoop{window, *engine, *renderer});
+#ifdef __EMSCRIPTEN__
+  // The page owns the loop and paces it; it never ends it: everything the
+  // frame uses is kept for the life of the page, and this call does not return.
+  (void)physics.release();
+  (void)events.release();
+  (void)renderer.release();
+  WindowedLoop* frame = loop.release();
+  RunInBrowser(*engine.release(), [frame] { frame->Frame(); });
+#else
   SDL_DisplayMode mode;
   const int display = SDL_GetWindowDisplayIndex(window);
   const FramePacer pacer(display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0);
-  // While hidden or minimised nothing is drawn; the game still steps a few
-  // times a second for its sounds and music, and wakes at once for events.
-  constexpr int kHiddenWakeMs = 250;
-  bool hidden = false;
-  bool shown = false;
-  Uint64 last = SDL_GetPerformanceCounter();
-  bool running = true;
-  while (running && !engine::Platform::quitRequested()) {
+  for (;;) {
     const Uint64 frameStart = SDL_GetPerformanceCounter();
-    SDL_Event event;
-    bool pending = hidden ? SDL_WaitEventTimeout(&event, kHiddenWakeMs) == 1 : SDL_PollEvent(&event) == 1;
-    for (; pending; pending = SDL_PollEvent(&event) == 1) {
-      if (event.type == SDL_QUIT) running = false;
-      if (event.type == SDL_WINDOWEVENT) {
-        const Uint8 e = event.window.event;
-        if (e == SDL_WINDOWEVENT_HIDDEN || e == SDL_WINDOWEVENT_MINIMIZED) hidden = true;
-        if (e == SDL_WINDOWEVENT_SHOWN || e == SDL_WINDOWEVENT_RESTORED || e == SDL_WINDOWEVENT_EXPOSED)
-          hidden = (SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
-      }
-      renderer->HandleEvent(event);
-      engine::Input::Feed(event);
-    }
-    Uint64 now = SDL_GetPerformanceCounter();
-    float dt = static_cast<float>(Seconds(now - last));
-    last = now;
-    renderer->drawEachFrame = !hidden || !shown;
-    engine.Step(dt);
-    if (!shown) {
-      // The first frame is drawn: show it (showing waits until the window is
-      // mapped; the renderer then presents the picture it kept).
-      SDL_ShowWindow(window);
-      renderer->DrawFrame(true);
-      shown = true;
-      hidden = false;
-    }
-    if (hidden) continue;
+    if (!loop->Frame()) break;
+    if (loop->hidden) continue;
     const double sleep = pacer.SleepAfter(Seconds(frameStart), Seconds(SDL_GetPerformanceCounter()),
                                           renderer->lastFrameDrew() && renderer->presentWaitsForDisplay());
     if (sleep > 0) SDL_Delay(static_cast<Uint32>(sleep * 1000.0 + 0.5));
   }
+#endif
   engine::Input::CloseSensors();
+  loop.reset();
   renderer.reset();
   SDL_DestroyWindow(window);
   return 0;
@@ -317,7 +352,11 @@ int RunApp(const AppOptions& o) {
     return report.ok() ? 0 : 1;
   }
   if (o.headless) {
+#ifndef __EMSCRIPTEN__
+    // In a browser the page's own video driver serves: the headless renderer
+    // draws offscreen and opens no window either way.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+#endif
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   }
@@ -325,6 +364,7 @@ int RunApp(const AppOptions& o) {
     engine::Log::Error(std::string("Cannot start SDL: ") + SDL_GetError());
     return 1;
   }
+  ConnectPage();
   SetUpServices(o);
   int status = o.headless ? RunHeadless(o) : RunWindowed(o);
   SoundLog::Close();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "app/Browser.h"
 #include "engine/platform/Platform.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   auto options = app::ParseCommandLine(args, error);
   if (!options) {
     std::fprintf(stderr, "littlewords: %s\n%s", error.c_str(), app::Usage());
+    app::TellPageEnded(2);
     return 2;
   }
   if (options->help) {
@@ -24,5 +26,7 @@ int main(int argc, char** argv) {
     std::printf("littlewords %s\n", engine::Platform::appVersion().c_str());
     return 0;
   }
-  return app::RunApp(*options);
+  const int status = app::RunApp(*options);
+  app::TellPageEnded(status);
+  return status;
 }

@@ -2,6 +2,7 @@
 
 #include "core/LanguageManager.h"
 #include "engine/log/Log.h"
+#include "engine/resources/RemoteStore.h"
 #include "engine/settings/SettingsStore.h"
 
 engine::Event<> ResourcesManager::onLanguageUpdate;
@@ -166,3 +167,25 @@ void ResourcesManager::ResetStaticsForTests() {
   S() = State{};
   onLanguageUpdate.Clear();
 }
+
+void ResourcesManager::FetchLanguageAhead(const std::string& code) {
+  const int language = LanguageIndex(code);
+  if (language < 0) return;
+  engine::RemoteStore::RequestFolder(GetPath(AssetsPath::LocalizationAudio, language));
+  engine::RemoteStore::RequestFolder(GetPath(AssetsPath::ThemePacksAudioLoc, language), false);
+}
+
+void ResourcesManager::FetchPacksAhead(const std::string& selection, const std::string& code) {
+  const int language = LanguageIndex(code);
+  std::size_t start = 0;
+  while (start <= selection.size()) {
+    const std::size_t comma = selection.find(',', start);
+    const std::string id = selection.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    start = comma == std::string::npos ? selection.size() + 1 : comma + 1;
+    if (id.empty() || id.find('/') != std::string::npos || id == "..") continue;
+    engine::RemoteStore::RequestFolder(GetPath(AssetsPath::ThemePacksAssets, -1) + id + "/");
+    if (language >= 0) engine::RemoteStore::RequestFolder(GetPath(AssetsPath::ThemePacksAudioLoc, language) + id + "/");
+  }
+}
+
+bool ResourcesManager::fetching() { return engine::RemoteStore::pending() > 0; }

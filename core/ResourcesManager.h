@@ -163,6 +163,18 @@ class ResourcesManager {
   // The cache: full path to the asset (empty for a load that found nothing).
   static const std::map<std::string, std::shared_ptr<engine::Asset>>& loadedAssets();
 
+  // --- Fetching ahead -----------------------------------------------------------------
+  // In a browser the packs' pictures and all speech come over the network on
+  // first need (engine/resources/RemoteStore.h); these ask for them before a
+  // screen needs them. With every file at hand (the desktop) they do nothing.
+  // The interface speech of a language and the packs' spoken names in it.
+  static void FetchLanguageAhead(const std::string& code);
+  // The pictures of the packs of a selection ("animals,food", as the game
+  // settings keep it) and their spoken words in a language.
+  static void FetchPacksAhead(const std::string& selection, const std::string& code);
+  // Files asked for that have not come yet: a game opens when there are none.
+  static bool fetching();
+
   // --- Tests ------------------------------------------------------------------------
   // Where the cache gets its assets; engine::ResourceStore::Load unless a
   // test counts or fakes the loads.

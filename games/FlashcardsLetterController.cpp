@@ -37,25 +37,10 @@ struct Lines {
 
 void FlashcardsLetterController::Init(int index) {
   wordIndex = index;
-  if (GameSettings::hasInit) {
-    SetAsset();
-    return;
-  }
-  if (!isWaiting) {
-    waiting = GameSettings::onGameInit.Subscribe([this] {
-      isWaiting = false;
-      SetAsset();
-    });
-    isWaiting = true;
-  }
+  ready.RunWhenReady([this] { SetAsset(); });
 }
 
-void FlashcardsLetterController::Unsubscribe() {
-  if (isWaiting) GameSettings::onGameInit.Unsubscribe(waiting);
-  isWaiting = false;
-}
-
-void FlashcardsLetterController::OnDestroy() { Unsubscribe(); }
+void FlashcardsLetterController::OnDestroy() { ready.Cancel(); }
 
 void FlashcardsLetterController::SetAsset() {
   for (auto& letter : letters)

@@ -30,6 +30,7 @@
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
+#include "games/WordListWait.h"
 #include "engine/scene/Object.h"
 
 namespace engine {
@@ -68,10 +69,8 @@ class FlashcardsLetterController : public engine::Component {
 
  private:
   void Layout(const std::vector<std::string>& characters);
-  void Unsubscribe();
 
   std::vector<std::string> laidOut;  // the characters of the row
   engine::Vector2 laidOutSize;       // the rectangle they were laid out in
-  engine::EventHandle waiting = 0;
-  bool isWaiting = false;
+  WordListWait ready;
 };

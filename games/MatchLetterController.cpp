@@ -17,29 +17,14 @@
 #include "games/MatchText.h"
 #include "ui/UIEventHelper.h"
 
-void MatchLetterController::Awake() {
-  // A copy of a live controller does not share its subscription.
-  subscribed = false;
-}
-
 void MatchLetterController::Init(int index, MatchGamePart* part) {
   wordIndex = index;
   matchGamePart = part;
-  if (GameSettings::hasInit) {
-    SetAsset();
-    return;
-  }
-  if (subscribed) return;
-  readyHandle = GameSettings::onGameInit.Subscribe([this] {
-    subscribed = false;
-    SetAsset();
-  });
-  subscribed = true;
+  ready.RunWhenReady([this] { SetAsset(); });
 }
 
 void MatchLetterController::OnDestroy() {
-  if (subscribed) GameSettings::onGameInit.Unsubscribe(readyHandle);
-  subscribed = false;
+  ready.Cancel();
 }
 
 GameSettings* MatchLetterController::Game() const {

@@ -26,6 +26,7 @@
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
+#include "games/WordListWait.h"
 #include "engine/scene/Object.h"
 
 namespace engine {
@@ -60,7 +61,6 @@ class MatchLetterController : public engine::Component {
   const std::vector<std::string>& slotCharacters() const { return characters; }
 
  protected:
-  void Awake() override;
   void Update() override;
   void OnDestroy() override;
 
@@ -70,6 +70,5 @@ class MatchLetterController : public engine::Component {
   engine::Vector2 templateSize;
   float laidOutWidth = -1;
   std::vector<std::string> characters;
-  engine::EventHandle readyHandle = 0;
-  bool subscribed = false;
+  WordListWait ready;
 };

@@ -26,29 +26,14 @@ constexpr float kHexStep = 1.1547f * 0.5f;
 
 }  // namespace
 
-void MatchPinController::Awake() {
-  // A copy of a live controller does not share its subscription.
-  subscribed = false;
-}
-
 void MatchPinController::Init(int index, MatchGamePart* part) {
   wordIndex = index;
   matchGamePart = part;
-  if (GameSettings::hasInit) {
-    SetAsset();
-    return;
-  }
-  if (subscribed) return;
-  readyHandle = GameSettings::onGameInit.Subscribe([this] {
-    subscribed = false;
-    SetAsset();
-  });
-  subscribed = true;
+  ready.RunWhenReady([this] { SetAsset(); });
 }
 
 void MatchPinController::OnDestroy() {
-  if (subscribed) GameSettings::onGameInit.Unsubscribe(readyHandle);
-  subscribed = false;
+  ready.Cancel();
 }
 
 GameSettings* MatchPinController::Game() const {

@@ -23,6 +23,7 @@
 #include "engine/math/Color.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
+#include "games/WordListWait.h"
 #include "engine/scene/Object.h"
 
 namespace engine {
@@ -64,11 +65,9 @@ class MatchPinController : public engine::Component {
   Pin* PinOf(const engine::GameObject* object);
 
  protected:
-  void Awake() override;
   void OnDestroy() override;
 
  private:
   GameSettings* Game() const;
-  engine::EventHandle readyHandle = 0;
-  bool subscribed = false;
+  WordListWait ready;
 };

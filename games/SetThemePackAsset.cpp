@@ -23,17 +23,11 @@ void SetThemePackAsset::Awake() {
     if (auto* text = GetComponent<engine::Text>()) text->text.clear();
     return;
   }
-  if (GameSettings::hasInit) {
-    SetAsset();
-    return;
-  }
-  handle = GameSettings::onGameInit.Subscribe([this] { SetAsset(); });
-  subscribed = true;
+  ready.RunWhenReady([this] { SetAsset(); });
 }
 
 void SetThemePackAsset::OnDestroy() {
-  if (subscribed) GameSettings::onGameInit.Unsubscribe(handle);
-  subscribed = false;
+  ready.Cancel();
   ReleaseSprite();
 }
 

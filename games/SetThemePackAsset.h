@@ -18,6 +18,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
+#include "games/WordListWait.h"
 
 namespace engine {
 class Sprite;
@@ -44,7 +45,6 @@ class SetThemePackAsset : public engine::Component {
  private:
   bool LanguageIndexValid() const;
   void ReleaseSprite();
-  engine::EventHandle handle = 0;
-  bool subscribed = false;
+  WordListWait ready;
   bool counted = false;
 };

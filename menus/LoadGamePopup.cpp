@@ -98,6 +98,7 @@ void LoadGamePopup::Awake() {
   if (engine::Image* cover = image.Get()) imageColor = cover->color;
   stage = 1;
   paused = 0;
+  fetchWaited = 0;
 }
 
 bool LoadGamePopup::HeldByPause() {
@@ -111,6 +112,15 @@ bool LoadGamePopup::HeldByPause() {
   return false;
 }
 
+bool LoadGamePopup::HeldByFetching() {
+  if (stage != 2 || fetchWaited > kLongestFetch || !ResourcesManager::fetching()) return false;
+  fetchWaited += engine::Time::unscaledDeltaTime;
+  if (fetchWaited <= kLongestFetch) return true;
+  engine::Log::Warning("LoadGamePopup: files still on their way after " +
+                       std::to_string(static_cast<int>(kLongestFetch)) + " s; the game opens without them");
+  return false;
+}
+
 void LoadGamePopup::Advance(float& alpha, float limit, int nextStage) {
   alpha += kSpeed * engine::Time::deltaTime;
   if (alpha < limit - kRounding) return;
@@ -119,7 +129,7 @@ void LoadGamePopup::Advance(float& alpha, float limit, int nextStage) {
 }
 
 void LoadGamePopup::Update() {
-  if (HeldByPause()) return;
+  if (HeldByPause() || HeldByFetching()) return;
   engine::Image* cover = image.Get();
   if (Live(cover)) imageColor = cover->color;
   float alpha = imageColor.a;
@@ -185,5 +195,6 @@ LW_REGISTER_COMPONENT(LoadGamePopup) {
       .Field("stage", &LoadGamePopup::stage)
       .Field("imageColor", &LoadGamePopup::imageColor)
       .Field("paused", &LoadGamePopup::paused)
+      .Field("fetchWaited", &LoadGamePopup::fetchWaited)
       .Action("SwapScreens", &LoadGamePopup::SwapScreens);
 }

@@ -28,6 +28,10 @@
 // - The asset cache is emptied at every swap, done or refused.
 // - While `pauseIfExists` names a live object the cover waits, for at most
 //   kLongestPause seconds (then it forgets it, with a warning).
+// - Closed, the cover waits for files still on their way over the network
+//   (a browser: the game's pictures and speech), for at most kLongestFetch
+//   seconds of real time (then it goes on with a warning; what comes later
+//   fills in).
 // - `instance()` and the screen manager's `loadGamePopup` are one record:
 //   the load popup that exists, from its creation until it is destroyed.
 
@@ -46,6 +50,8 @@ class LoadGamePopup : public engine::Component {
  public:
   // The longest wait on pauseIfExists, in seconds of game time.
   static constexpr float kLongestPause = 5;
+  // The longest wait for files on their way, in real seconds.
+  static constexpr float kLongestFetch = 30;
 
   // The cover picture; its colour's alpha carries the progress.
   engine::Ref<engine::Image> image;
@@ -54,6 +60,8 @@ class LoadGamePopup : public engine::Component {
   engine::Color imageColor;
   // Seconds waited on pauseIfExists so far.
   float paused = 0;
+  // Real seconds the closed cover waited for files on their way.
+  float fetchWaited = 0;
 
   // While this names a live object the cover waits (the pack grid's mix
   // during its blend).
@@ -81,5 +89,6 @@ class LoadGamePopup : public engine::Component {
 
  private:
   bool HeldByPause();
+  bool HeldByFetching();
   void Advance(float& alpha, float limit, int nextStage);
 };

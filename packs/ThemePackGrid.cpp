@@ -2,6 +2,7 @@
 
 #include "audio/AudioManager.h"
 #include "core/ResourcesManager.h"
+#include "core/Settings.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -128,6 +129,10 @@ void ThemePackGrid::PlayTheme(const std::string& id) {
   manager->ShowLoadGamePopup();
   if (!manager->loadGamePopupExists()) return;  // no cover: the menus' music stays
   AudioManager::ChangeBGM(1);
+  // Where pictures and speech come over the network (a browser), the packs'
+  // files are asked for now; the closed cover waits for them.
+  ResourcesManager::FetchPacksAhead(GameSettings::selectedPacks, Settings::learningLanguage());
+  ResourcesManager::FetchPacksAhead(GameSettings::selectedPacks, ResourcesManager::currentLanguageCode());
 }
 
 LW_REGISTER_COMPONENT(ThemePackGrid) {

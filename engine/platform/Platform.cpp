@@ -12,6 +12,14 @@
 #include "BuildInfo.h"
 #include "engine/log/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+// The page (web/shell/shell.js) copies the data folder to IndexedDB.
+EM_JS(void, lw_persist_data_folder, (), {
+  if (Module.lwPersist) Module.lwPersist();
+});
+#endif
+
 namespace engine {
 
 namespace {
@@ -161,6 +169,12 @@ void Platform::ResetQuitForTests() { quitFlag = false; }
 void Platform::SetDataFolder(const std::filesystem::path& folder) { dataDir = folder; }
 const std::filesystem::path& Platform::dataFolder() { return dataDir; }
 
+void Platform::DataFolderWritten() {
+#ifdef __EMSCRIPTEN__
+  lw_persist_data_folder();
+#endif
+}
+
 void Platform::AnalyticsEvent(const std::string& name, const std::map<std::string, std::string>& parameters) {
   nlohmann::json line = {{"event", name}, {"parameters", parameters}};
   std::string text = line.dump();
@@ -172,6 +186,8 @@ void Platform::AnalyticsEvent(const std::string& name, const std::map<std::strin
     return;
   }
   out << text << "\n";
+  out.close();
+  DataFolderWritten();
 }
 
 }  // namespace engine

@@ -77,6 +77,9 @@ class Platform {
   // The game's data folder (settings and the local analytics file).
   static void SetDataFolder(const std::filesystem::path& folder);
   static const std::filesystem::path& dataFolder();
+  // A file of the data folder was written: in a browser the folder is then
+  // copied to the page's lasting storage; elsewhere nothing happens.
+  static void DataFolderWritten();
   // Records an analytics event: one log line, and one JSON line appended to
   // analytics.jsonl in the data folder. Nothing is ever sent over a network.
   static void AnalyticsEvent(const std::string& name, const std::map<std::string, std::string>& parameters);

@@ -2,13 +2,16 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <vector>
 
 #include "engine/log/Log.h"
 #include "engine/render/PictureDecoder.h"
+#include "engine/resources/RemoteStore.h"
 
 namespace engine {
 
@@ -107,14 +110,55 @@ std::shared_ptr<Asset> LoadSprite(const fs::path& file, const std::string& path)
   return sprite;
 }
 
+}  // namespace
+
+// Pictures on their way (RemoteStore): each stand-in by its file in the
+// store, filled when that file arrives.
+struct SpriteStandIns {
+  static std::map<std::string, std::weak_ptr<Sprite>>& Waiting() {
+    static std::map<std::string, std::weak_ptr<Sprite>> waiting;
+    return waiting;
+  }
+
+  static std::shared_ptr<Asset> Make(const fs::path& file, const std::string& path, int width, int height) {
+    SDL_Surface* blank =
+        SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32, SDL_PIXELFORMAT_RGBA32);
+    auto sprite = Sprite::FromSurface(blank, path);
+    if (!sprite) return nullptr;
+    sprite->isWaiting = true;
+    Waiting()[file.lexically_relative(ResourceStore::Root()).generic_string()] = sprite;
+    return sprite;
+  }
+
+  static void Arrived(const std::string& file) {
+    auto it = Waiting().find(file);
+    if (it == Waiting().end()) return;
+    auto sprite = it->second.lock();
+    Waiting().erase(it);
+    if (!sprite) return;  // nobody holds it any more; a later load reads the file
+    const fs::path real = ResourceStore::Root() / file;
+    auto decoded = std::static_pointer_cast<Sprite>(LoadSprite(real, sprite->path));
+    if (!decoded) return;  // warned; the stand-in stays blank
+    sprite->SetSurface(SDL_DuplicateSurface(decoded->surface()));
+    sprite->border = decoded->border;
+    sprite->pivot = decoded->pivot;
+    sprite->pixelsPerUnit = decoded->pixelsPerUnit;
+    sprite->isWaiting = false;
+  }
+};
+
+namespace {
 const bool loaderRegistered = [] {
   Sprite::RegisterLoader();
   return true;
 }();
-
 }  // namespace
 
-void Sprite::RegisterLoader() { ResourceStore::SetLoader(AssetKind::Sprite, LoadSprite); }
+void Sprite::RegisterLoader() {
+  ResourceStore::SetLoader(AssetKind::Sprite, LoadSprite);
+  ResourceStore::SetStandIn(AssetKind::Sprite, SpriteStandIns::Make);
+  RemoteStore::SetArrivalHandler(SpriteStandIns::Arrived);
+}
 
 std::shared_ptr<Sprite> Sprite::Load(const std::string& path) { return ResourceStore::Load<Sprite>(path); }
 

@@ -9,7 +9,9 @@
 //     "pixelsPerUnit": 1 }                    pixels per world unit
 //
 // A template naming a sprite the store lacks gets a "missing" sprite: it
-// draws nothing, and one warning names the path.
+// draws nothing, and one warning names the path. A picture the store lists
+// but has not fetched yet (a browser, RemoteStore.h) loads as a transparent
+// stand-in of its size that takes the picture's pixels when it arrives.
 //
 // The decoded pixels stay in memory for the sprite's whole life, so code
 // may read its colours at any time (PixelAt, no renderer needed); a
@@ -47,6 +49,8 @@ class Sprite final : public Asset, public TextureSource {
   static std::shared_ptr<Sprite> Missing(const std::string& path);
 
   bool missing() const { return isMissing; }
+  // A stand-in whose picture has not arrived yet.
+  bool waiting() const { return isWaiting; }
   // Size in pixels.
   Vector2 size() const { return {static_cast<float>(width()), static_cast<float>(height())}; }
 
@@ -66,7 +70,9 @@ class Sprite final : public Asset, public TextureSource {
   float pixelsPerUnit = 1.0f;  // world-space drawing
 
  private:
+  friend struct SpriteStandIns;
   bool isMissing = false;
+  bool isWaiting = false;
 };
 
 // A sprite field is written as its resource path ("ThemePacks/animals/1").

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/log/Log.h"
+#include "engine/resources/RemoteStore.h"
 
 namespace engine {
 
@@ -43,6 +44,11 @@ std::map<std::pair<AssetKind, std::string>, Stamp>& Failures() {
 std::map<AssetKind, ResourceStore::Loader>& Loaders() {
   static std::map<AssetKind, ResourceStore::Loader> loaders;
   return loaders;
+}
+
+std::map<AssetKind, ResourceStore::StandIn>& StandIns() {
+  static std::map<AssetKind, ResourceStore::StandIn> makers;
+  return makers;
 }
 
 const std::vector<const char*>& Extensions(AssetKind kind) {
@@ -132,6 +138,10 @@ std::optional<fs::path> ResourceStore::Resolve(AssetKind kind, const std::string
     }
     return real;
   }
+  // Not here, but on its way when asked for.
+  if (!RemoteStore::empty())
+    for (const char* ext : Extensions(kind))
+      if (RemoteStore::Listed(path + ext)) return root / (path + ext);
   return std::nullopt;
 }
 
@@ -152,7 +162,22 @@ std::shared_ptr<Asset> ResourceStore::Load(AssetKind kind, const std::string& pa
     Failures().erase(failed);
   }
   std::shared_ptr<Asset> asset;
-  if (kind == AssetKind::Text || kind == AssetKind::Template) {
+  // A file on its way (a browser): asked for, and a stand-in meanwhile.
+  std::string relative;
+  std::optional<RemoteFile> remote;
+  if (!RemoteStore::empty()) {
+    relative = file->lexically_relative(RootPath()).generic_string();
+    remote = RemoteStore::Find(relative);
+  }
+  if (remote) {
+    RemoteStore::Request(relative);
+    auto standIn = StandIns().find(kind);
+    if (standIn == StandIns().end()) {
+      Log::WarningOnce("remote:" + relative, "Resource '" + path + "' is not here yet; it is on its way");
+      return nullptr;
+    }
+    asset = standIn->second(*file, path, remote->width, remote->height);
+  } else if (kind == AssetKind::Text || kind == AssetKind::Template) {
     asset = LoadText(*file, path);
   } else {
     auto loader = Loaders().find(kind);
@@ -203,5 +228,7 @@ std::vector<std::string> ResourceStore::LoadedPaths() {
 }
 
 void ResourceStore::SetLoader(AssetKind kind, Loader loader) { Loaders()[kind] = std::move(loader); }
+
+void ResourceStore::SetStandIn(AssetKind kind, StandIn make) { StandIns()[kind] = std::move(make); }
 
 }  // namespace engine

@@ -16,6 +16,10 @@
 // Text assets load here; other kinds load through a loader that the part of
 // the engine that owns the kind registers (sprites: rendering, fonts: the UI
 // text, clips: audio).
+//
+// In a browser some files are listed but not yet here (RemoteStore.h): they
+// resolve, and a load asks for them; a kind with a stand-in (pictures) loads
+// at once as that stand-in, other kinds load as nothing until they are here.
 
 #include <filesystem>
 #include <functional>
@@ -74,6 +78,11 @@ class ResourceStore {
   static std::vector<std::string> LoadedPaths();
 
   static void SetLoader(AssetKind kind, Loader loader);
+  // Makes the asset that stands in for a listed file not yet here; `file` is
+  // where it will be, width and height are listed for pictures.
+  using StandIn = std::function<std::shared_ptr<Asset>(const std::filesystem::path& file, const std::string& path,
+                                                       int width, int height)>;
+  static void SetStandIn(AssetKind kind, StandIn make);
 
  private:
   static std::map<std::pair<AssetKind, std::string>, std::shared_ptr<Asset>>& Cache();

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log/Log.h"
+#include "engine/platform/Platform.h"
 
 namespace engine {
 
@@ -262,6 +263,7 @@ void SettingsStore::Save() {
     Log::Message("Settings are written to " + s.file.string() + " again");
   }
   s.writeFailing = !ok;
+  if (ok) Platform::DataFolderWritten();
 }
 
 }  // namespace engine

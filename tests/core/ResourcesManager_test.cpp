@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/CoreTestSupport.h"
 #include "engine/log/Log.h"
+#include "engine/resources/RemoteStore.h"
 #include "engine/settings/SettingsStore.h"
 
 using engine::AssetKind;
@@ -356,3 +359,47 @@ TEST_F(ResourcesManagerTest, AChosenUiLanguageIsNotKeptAcrossStarts) {
 }
 
 }  // namespace
+
+// In a browser the packs' pictures and all speech come on first need; the
+// game asks for them ahead by language and by pack.
+TEST(ResourcesManagerFetchAhead, AsksForTheSpeechOfALanguageAndThePicturesAndWordsOfPacks) {
+  testsupport::CoreStatics statics;
+  engine::RemoteStore::Clear();
+  std::vector<std::string> asked;
+  engine::RemoteStore::SetFetcher([&](const std::string& file) { asked.push_back(file); });
+  for (const char* f : {"Localization/en/Audio/gamemode1.ogg", "Localization/de/Audio/gamemode1.ogg",
+                        "ThemePacks/audio/en/sea.ogg", "ThemePacks/audio/en/sea/crab.ogg",
+                        "ThemePacks/audio/de/sea/crab.ogg", "ThemePacks/assets/sea/crab.png",
+                        "ThemePacks/assets/sea/1_thumb.png", "ThemePacks/assets/farm/cow.png"})
+    engine::RemoteStore::List(f);
+
+  struct Case {
+    std::function<void()> fetch;
+    std::vector<std::string> wanted;
+  } cases[] = {
+      {[] { ResourcesManager::FetchLanguageAhead("ja"); },  // East Asian languages speak from the English folders
+       {"Localization/en/Audio/gamemode1.ogg", "ThemePacks/audio/en/sea.ogg"}},
+      {[] { ResourcesManager::FetchLanguageAhead("fr"); }, {}},
+      {[] { ResourcesManager::FetchLanguageAhead("not a code"); }, {}},
+      {[] { ResourcesManager::FetchPacksAhead("sea,../farm,,..", "de"); },
+       {"ThemePacks/assets/sea/1_thumb.png", "ThemePacks/assets/sea/crab.png", "ThemePacks/audio/de/sea/crab.ogg"}},
+      {[] { ResourcesManager::FetchPacksAhead("sea,farm", "en"); },  // sea's pictures are on their way already
+       {"ThemePacks/assets/farm/cow.png", "ThemePacks/audio/en/sea/crab.ogg"}},
+  };
+  for (auto& c : cases) {
+    asked.clear();
+    c.fetch();
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, c.wanted);
+  }
+  EXPECT_TRUE(ResourcesManager::fetching());
+  for (const char* f : {"Localization/en/Audio/gamemode1.ogg", "ThemePacks/audio/en/sea.ogg",
+                        "ThemePacks/assets/sea/1_thumb.png", "ThemePacks/assets/sea/crab.png",
+                        "ThemePacks/audio/de/sea/crab.ogg", "ThemePacks/assets/farm/cow.png"})
+    engine::RemoteStore::Arrived(f);
+  EXPECT_TRUE(ResourcesManager::fetching());
+  engine::RemoteStore::Failed("ThemePacks/audio/en/sea/crab.ogg", "offline");
+  EXPECT_FALSE(ResourcesManager::fetching()) << "a file that cannot come holds nothing up";
+  engine::RemoteStore::Clear();
+  engine::RemoteStore::SetFetcher(nullptr);
+}

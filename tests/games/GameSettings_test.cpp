@@ -1,8 +1,9 @@
 // The game word list on the fixture packs: reading the selection, the
 // shuffle, the language order, moving through the list, the readiness
-// protocol, an empty list, and the words' texts, pictures and sounds on the
-// real audio service.
+// protocol (and a component's wait for it), an empty list, and the words'
+// texts, pictures and sounds on the real audio service.
 #include "games/GameSettings.h"
+#include "games/WordListWait.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +243,36 @@ TEST_F(GameSettingsTest, ReadinessIsAnnouncedOnceAndEndsWithAnyGameSettings) {
   Step();
   EXPECT_FALSE(GameSettings::hasInit);
   EXPECT_EQ(GameSettings::instance.Get(), second);
+}
+
+TEST_F(GameSettingsTest, AWaitForTheWordListRunsOnceAndACopyOrACancelledWaitNever) {
+  int waited = 0, cancelled = 0, copied = 0, late = 0;
+  WordListWait wait, dropped;
+  wait.RunWhenReady([&] { ++waited; });
+  wait.RunWhenReady([&] { waited += 100; });  // already waiting: kept the first
+  dropped.RunWhenReady([&] { ++cancelled; });
+  dropped.Cancel();
+  WordListWait copy = wait;
+  EXPECT_TRUE(wait.Waiting());
+  EXPECT_FALSE(copy.Waiting()) << "a cloned component does not share the wait";
+  copy.Cancel();  // and cancelling the copy leaves the original's wait alone
+  EXPECT_FALSE(dropped.Waiting());
+
+  MakeGame()->Init("animals");
+  EXPECT_EQ(waited, 1);
+  EXPECT_EQ(cancelled, 0);
+  EXPECT_FALSE(wait.Waiting());
+  copy.RunWhenReady([&] { ++copied; });
+  EXPECT_EQ(copied, 1) << "a ready list runs the callback at once";
+
+  // A list torn down before it announced leaves no stale wait behind.
+  GameSettings::ResetStaticsForTests();
+  wait.RunWhenReady([&] { ++late; });
+  GameSettings::onGameInit.Clear();
+  EXPECT_FALSE(wait.Waiting());
+  wait.RunWhenReady([&] { ++late; });
+  MakeGame()->Init("food");
+  EXPECT_EQ(late, 1);
 }
 
 TEST_F(GameSettingsTest, InitRunsFromATemplateActionWithTheStaticSelection) {

@@ -17,6 +17,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/log/Log.h"
 #include "engine/render/Sprite.h"
+#include "engine/resources/RemoteStore.h"
 #include "engine/templates/Template.h"
 #include "engine/ui/Image.h"
 #include "menus/LoadCoverLook.h"
@@ -227,6 +228,36 @@ TEST_F(LoadGamePopupTest, AHoldThatNeverEndsLetsGoAfterTheLongestPause) {
   EXPECT_FALSE(LoadGamePopup::pauseIfExists);
   UntilGone();
   EXPECT_EQ(ScreenName(), "GameMatch");
+}
+
+// In a browser the game's pictures and speech may still be on their way when
+// the cover has closed: it waits for them, never for ever.
+TEST_F(LoadGamePopupTest, TheClosedCoverWaitsForFilesOnTheirWay) {
+  engine::RemoteStore::Clear();
+  engine::RemoteStore::List("ThemePacks/assets/sea/crab.png", {8, 8});
+  engine::RemoteStore::Request("ThemePacks/assets/sea/crab.png");
+  PlayFromPackMenu();
+  Seconds(1.0f);
+  EXPECT_EQ(Cover()->stage, 2);
+  Seconds(2.0f);
+  EXPECT_EQ(Cover()->stage, 2) << "closed and waiting";
+  EXPECT_FLOAT_EQ(Progress(), 0.5f);
+  EXPECT_EQ(ScreenName(), "PackMenu");
+  engine::RemoteStore::Arrived("ThemePacks/assets/sea/crab.png");
+  Step();
+  EXPECT_EQ(ScreenName(), "GameMatch") << "in as soon as the files are";
+  UntilGone();
+
+  engine::RemoteStore::List("ThemePacks/audio/en/sea/crab.ogg");
+  engine::RemoteStore::Request("ThemePacks/audio/en/sea/crab.ogg");
+  manager->ShowLoadGamePopup();
+  Seconds(1.0f + LoadGamePopup::kLongestFetch - 0.1f);
+  EXPECT_EQ(ScreenName(), "GameMatch");
+  Seconds(0.2f);
+  EXPECT_TRUE(log.Contains("still on their way", engine::LogLevel::Warning));
+  UntilGone();
+  EXPECT_EQ(ScreenName(), "PackMenu") << "a file that never comes holds nobody";
+  engine::RemoteStore::Clear();
 }
 
 TEST_F(LoadGamePopupTest, TheCoverCatchesTapsTheBackKeyPopupsAndScreenChanges) {

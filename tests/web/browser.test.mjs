@@ -1,0 +1,414 @@
+// The web build in a real browser: Debian's chromium, headless, with touch
+// emulation, on the loopback address. Run by CTest (tests/CMakeLists.txt);
+// by hand:
+//   LW_WEB_SITE=build/web/site LW_WEB_NODE=build/web-node node tests/web/browser.test.mjs
+//
+// [SECTION] a first start on a tablet: the menu, a language, sound, two
+//           fingers, a mode, the back gesture, a reload
+// [SECTION] every screen shape: tablet, laptop, a 19.5:9 phone, the
+//           letterbox beyond them, the portrait cover
+// [SECTION] a private window without storage
+// [SECTION] loading: what comes before the first frame, what comes later, and
+//           the cover that waits for a pack on a slow network
+// [SECTION] scripted play: the same scripts as the desktop's scenario tests,
+//           the same dumps
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { GamePage, devices, findObject, missingPieces, openBrowser, sameJson } from './support.mjs';
+
+const missing = missingPieces();
+if (missing) {
+  console.log(`browser tests skipped: ${missing}`);
+  process.exit(77); // CTest's "skipped"
+}
+
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+let env;
+// The scripted runs have a browser of their own, and share one context in it:
+// the store comes over the wire once.
+let scriptEnv = null;
+let scriptContext = null;
+before(async () => {
+  env = await openBrowser();
+});
+after(async () => {
+  await env.close();
+  if (scriptEnv) await scriptEnv.close();
+});
+
+const ui = (dump) => dump.services.ui;
+const core = (dump) => dump.services.core;
+const noErrors = (game) => assert.deepEqual(game.errors, [], 'no console error');
+
+// [SECTION] a first start on a tablet ------------------------------------------------
+test('a first start on a tablet: language, sound, two fingers, a mode, back, and a reload that remembers', async (t) => {
+  const game = await GamePage.open(env, { query: '?lang=en' });
+  try {
+    await game.firstFrame();
+    let dump = await game.until((d) => ui(d).popups?.includes('LanguagePopup') && ui(d).dimLevel === 1, 'the popup');
+    assert.equal(core(dump).learningLanguage, 'null');
+    assert.equal(ui(dump).currentScreen, 'MainMenu');
+    // A phone's browser keeps sound off until the first tap (headless
+    // chromium does not, so the sound is held here as a phone would).
+    await game.page.evaluate(() => Module.SDL2.audioContext.suspend());
+    assert.equal(await game.audioState(), 'suspended');
+
+    await t.test('the first tap chooses a language and starts the sound', async () => {
+      await game.wait(0.6); // the popup grows in
+      await game.tap('LanguagePopup/Window/Languages/es');
+      dump = await game.until((d) => ui(d).popupsCount === 0 && ui(d).dimLevel === 0, 'the popup to close');
+      assert.equal(core(dump).learningLanguage, 'es');
+      await game.page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null, { timeout: 5000 });
+      await game.page.waitForFunction(() => window.lwPage.syncs > 0, null, { timeout: 5000 });
+    });
+
+    await t.test('two fingers drag two toys at once', async () => {
+      dump = await game.until((d) => d.services.menu?.toysShown === true, 'the menu\'s toys');
+      await game.wait(1.5); // they rise into place
+      dump = await game.dump();
+      const box = await game.page.locator('#canvas').boundingBox();
+      const onPage = ([x, y]) => ({
+        x: box.x + (x / dump.canvas.width) * box.width,
+        y: box.y + box.height - (y / dump.canvas.height) * box.height,
+      });
+      // The left-most and the right-most toy on the screen.
+      const toys = dump.services.menu.toys
+        .map((toy, index) => ({ ...toy, index }))
+        .filter((toy) => toy.visible && toy.position[0] > 60 && toy.position[0] < dump.canvas.width - 60)
+        .sort((a, b) => a.position[0] - b.position[0]);
+      assert.ok(toys.length >= 2, JSON.stringify(dump.services.menu.toys));
+      const [left, right] = [toys[0], toys[toys.length - 1]];
+      const a = onPage(left.position);
+      const b = onPage(right.position);
+      const seen = await game.fingers(
+        [
+          [a, { x: a.x + 0.12 * box.width, y: a.y - 0.1 * box.height }],
+          [b, { x: b.x - 0.12 * box.width, y: b.y - 0.1 * box.height }],
+        ],
+        { steps: 20, during: () => game.dump() },
+      );
+      assert.equal(seen.input.touches.length, 2, JSON.stringify(seen.input));
+      assert.deepEqual(seen.input.touches.map((t) => t.fingerId).sort(), [0, 1]);
+      assert.equal(seen.services.menu.drags, 2, 'each finger holds a toy');
+      const moved = (toy) => {
+        const now = seen.services.menu.toys[toy.index].position;
+        return Math.hypot(now[0] - toy.position[0], now[1] - toy.position[1]);
+      };
+      assert.ok(moved(left) > 100 && moved(right) > 100, `moved ${moved(left)} and ${moved(right)}`);
+      dump = await game.until((d) => d.input.touches.length === 0 && d.services.menu.drags === 0, 'the fingers to lift');
+    });
+
+    await t.test('a mode slides to the pack menu', async () => {
+      await game.tap('MainMenu/Buttons/Spelling');
+      const speaking = (d) => d.services.audio.sounds.some((s) => s.clip === 'Localization/en/Audio/gamemode2');
+      await game.until(speaking, 'the mode to be spoken (its clip came ahead of the tap)', 3000);
+      dump = await game.until((d) => ui(d).currentScreen === 'PackMenu' && !ui(d).transitioning, 'the pack menu');
+      assert.equal(ui(dump).selectedGameMode, 2);
+    });
+
+    await t.test('a pack starts the game of the mode', async (t2) => {
+      const pack = findObject(dump, 'PackMenu/Grid/Packs/animals');
+      if (!pack) return t2.skip('no pack grid on this build yet');
+      const fetchedBefore = (await game.state()).fetched;
+      await game.tap(pack.path);
+      // The back key waits for the cover to be gone (the manager ignores it under one).
+      const settled = (screen) => (d) => ui(d).currentScreen === screen && !ui(d).transitioning && !ui(d).loadGamePopup;
+      dump = await game.until(settled('GameMatch'), 'the letter-match screen', 40000);
+      assert.equal(dump.services.game.selectedPacks, 'animals');
+      const s = await game.state();
+      assert.deepEqual(s.failed, [], 'every picture and word came');
+      assert.ok(s.fetched > fetchedBefore + 60, `the pack's pictures and words came (${s.fetched - fetchedBefore} files)`);
+      const pictures = await game.page.evaluate(() => Module.FS.readdir('/store/ThemePacks/assets/animals'));
+      assert.ok(pictures.includes('cat.png'), pictures.join(' '));
+      await game.screenshot('tablet-game-match');
+      await game.page.evaluate(() => history.back());
+      dump = await game.until(settled('PackMenu'), 'back to the packs', 20000);
+    });
+
+    await t.test('the back gesture is the back key, and so is Escape', async () => {
+      await game.page.evaluate(() => history.back());
+      dump = await game.until((d) => ui(d).currentScreen === 'MainMenu' && !ui(d).transitioning, 'the main menu');
+      assert.equal(await game.page.evaluate(() => location.href), env.url + '?lang=en', 'the page stays');
+      await game.tap('MainMenu/Buttons/Spelling');
+      await game.until((d) => ui(d).currentScreen === 'PackMenu' && !ui(d).transitioning, 'the pack menu');
+      await game.page.keyboard.press('Escape');
+      await game.until((d) => ui(d).currentScreen === 'MainMenu' && !ui(d).transitioning, 'the main menu again');
+    });
+
+    await t.test('the page never scrolled or zoomed', async () => {
+      const view = await game.page.evaluate(() => ({
+        x: window.scrollX,
+        y: window.scrollY,
+        scale: window.visualViewport.scale,
+      }));
+      assert.deepEqual(view, { x: 0, y: 0, scale: 1 });
+    });
+
+    await t.test('a reload keeps the learning language', async () => {
+      await game.page.reload();
+      await game.firstFrame();
+      await game.wait(0.8);
+      dump = await game.dump();
+      assert.equal(core(dump).learningLanguage, 'es');
+      assert.ok(!ui(dump).popups.includes('LanguagePopup'), 'no language popup after the first start');
+      assert.equal((await game.state()).storage, 'persistent');
+    });
+    noErrors(game);
+  } finally {
+    await game.close();
+  }
+});
+
+// [SECTION] every screen shape ------------------------------------------------------------
+for (const [name, device] of Object.entries(devices)) {
+  test(`the canvas fills a ${name} screen (${device.viewport.width}x${device.viewport.height} at ${device.deviceScaleFactor}x) at full sharpness`, async () => {
+    const game = await GamePage.open(env, { device, query: '?lang=en' });
+    try {
+      await game.firstFrame();
+      await game.wait(1.2);
+      const { width, height } = device.viewport;
+      const canvas = await game.page.evaluate(() => {
+        const c = document.getElementById('canvas');
+        const r = c.getBoundingClientRect();
+        return { left: r.left, top: r.top, width: r.width, height: r.height, pixels: [c.width, c.height] };
+      });
+      assert.deepEqual(canvas, {
+        left: 0,
+        top: 0,
+        width,
+        height,
+        pixels: [width * device.deviceScaleFactor, height * device.deviceScaleFactor],
+      });
+      const dump = await game.dump();
+      assert.deepEqual([dump.screen.width, dump.screen.height], [width, height]);
+      assert.equal(dump.canvas.width, 2048);
+      assert.ok(Math.abs(dump.canvas.height - (2048 * height) / width) < 1, JSON.stringify(dump.canvas));
+      await game.screenshot(`${name}-${width}x${height}`);
+      noErrors(game);
+    } finally {
+      await game.close();
+    }
+  });
+}
+
+test('beyond 4:3 and 19.5:9 the canvas keeps the nearest shape; upright, the turn picture shows', async () => {
+  const game = await GamePage.open(env, { device: { viewport: { width: 1000, height: 1000 * 0.8 } }, query: '?lang=en' });
+  try {
+    await game.firstFrame();
+    const boxOf = () => game.page.locator('#canvas').boundingBox();
+    assert.deepEqual(await boxOf(), { x: 0, y: 25, width: 1000, height: 750 }, '5:4 shows 4:3 between bars');
+    await game.page.setViewportSize({ width: 1000, height: 400 });
+    await game.wait(0.3);
+    const wide = await boxOf();
+    assert.equal(wide.height, 400);
+    assert.ok(Math.abs(wide.width - (400 * 19.5) / 9) <= 1 && wide.x > 0, JSON.stringify(wide));
+
+    await game.page.setViewportSize({ width: 390, height: 844 });
+    await game.wait(0.3);
+    assert.equal(await game.page.locator('#turn').isVisible(), true, 'a phone held upright');
+    await game.screenshot('portrait-390x844');
+    await game.page.setViewportSize({ width: 844, height: 390 });
+    await game.wait(0.5);
+    assert.equal(await game.page.locator('#turn').isVisible(), false);
+    assert.deepEqual(await boxOf(), { x: 0, y: 0, width: 844, height: 390 });
+    const dump = await game.dump();
+    assert.deepEqual([dump.screen.width, dump.screen.height], [844, 390], 'the game follows the turn');
+    noErrors(game);
+  } finally {
+    await game.close();
+  }
+});
+
+// [SECTION] a private window without storage ---------------------------------------------
+test('a private window without storage plays with the defaults', async () => {
+  const game = await GamePage.open(env, { query: '?lang=en', noStorage: true });
+  try {
+    await game.firstFrame();
+    assert.equal((await game.state()).storage, 'memory');
+    await game.until((d) => ui(d).popups?.includes('LanguagePopup'), 'the first-start popup');
+    await game.wait(0.6);
+    await game.tap('LanguagePopup/Window/Languages/fr');
+    const dump = await game.until((d) => ui(d).popupsCount === 0, 'the popup to close');
+    assert.equal(core(dump).learningLanguage, 'fr', 'the choice holds for the visit');
+    await game.page.reload();
+    await game.firstFrame();
+    await game.until((d) => ui(d).popups?.includes('LanguagePopup'), 'the first-start popup again');
+    noErrors(game);
+  } finally {
+    await game.close();
+  }
+});
+
+// [SECTION] loading ---------------------------------------------------------------------------
+test('the first frame waits for the first slice only; pack pictures and speech come later', async () => {
+  const game = await GamePage.open(env, { query: '?lang=en' });
+  try {
+    const before = [];
+    let drawn = false;
+    game.page.on('requestfinished', (r) => {
+      if (!drawn) before.push(new URL(r.url()).pathname);
+    });
+    await game.firstFrame();
+    drawn = true;
+    assert.ok(before.some((p) => /^\/littlewords-[0-9a-f]+\.wasm$/.test(p)), before.join(' '));
+    assert.ok(before.some((p) => /^\/core-[0-9a-f]+\.bin$/.test(p)), before.join(' '));
+    const packFiles = before.filter((p) => p.startsWith('/store/ThemePacks/assets/'));
+    assert.deepEqual(packFiles, [], 'no pack picture before the first frame');
+    // The interface's speech follows at once, unasked.
+    await game.page.waitForFunction(() => window.lwPage.fetched > 0 && window.lwPage.pending === 0, null, { timeout: 10000 });
+    const s = await game.state();
+    assert.deepEqual(s.failed, []);
+    const heard = await game.page.evaluate(() => Module.FS.readdir('/store/Localization/en/Audio'));
+    assert.ok(heard.some((f) => f.startsWith('gamemode')), heard.join(', '));
+    noErrors(game);
+  } finally {
+    await game.close();
+  }
+});
+
+test('on a slow network the closed cover waits for the pack\'s pictures and words', async () => {
+  const game = await GamePage.open(env, { device: devices.phone, query: '?lang=en' });
+  try {
+    await game.firstFrame();
+    await game.until((d) => ui(d).popups?.includes('LanguagePopup'), 'the first-start popup');
+    await game.wait(0.6);
+    await game.tap('LanguagePopup/Window/Languages/de');
+    await game.until((d) => ui(d).popupsCount === 0, 'the popup to close');
+    await game.page.waitForFunction(() => window.lwPage.pending === 0, null, { timeout: 10000 });
+    await game.tap('MainMenu/Buttons/Memory');
+    let dump = await game.until((d) => ui(d).currentScreen === 'PackMenu' && !ui(d).transitioning, 'the pack menu');
+    // About 250 KB a second: the pack takes seconds to come.
+    const cdp = await game.context.newCDPSession(game.page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', {
+      offline: false, latency: 150, downloadThroughput: 250000, uploadThroughput: 250000,
+    });
+    await game.tap('PackMenu/Grid/Packs/food');
+    let waited = false;
+    for (;;) {
+      const [d, s] = [await game.dump(), await game.state()];
+      if (ui(d).currentScreen === 'GameMemory') break;
+      if (ui(d).loadGamePopupStage === 2 && s.pending > 0) waited = true;
+      await game.wait(0.1);
+    }
+    const s = await game.state();
+    assert.ok(waited, 'the cover stood closed while files were on their way');
+    assert.equal(s.pending, 0, 'the game opened once everything was in');
+    assert.deepEqual(s.failed, []);
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await cdp.detach();
+    await game.wait(2);
+    await game.screenshot('phone-game-memory');
+    noErrors(game);
+  } finally {
+    await game.close();
+  }
+});
+
+// [SECTION] scripted play ------------------------------------------------------------------
+// Each script runs headless in the page and on the desktop build; their dumps'
+// services must agree. A game's issue adds its script here.
+// `seed` and `lang` as the desktop's scenario test runs it; `fetch` narrows
+// what the page brings ahead (store path prefixes; every file by default).
+// A game's scenario reads where to play from its entry script's last dump:
+// `play` turns that dump's services.game into the lines that follow, as the
+// game's own scenario test does (tests/games/*Scenario_test.cpp).
+const at = (position) => `${position[0]},${position[1]}`;
+
+// Letter-match: each pin onto the first free slot of its letter.
+function matchPlay(game) {
+  const taken = new Set();
+  let lines = '';
+  for (const pin of game.pins) {
+    const j = game.slots.findIndex((slot, k) => !slot.filled && !taken.has(k) && slot.letter === pin.letter);
+    if (j < 0) continue;
+    taken.add(j);
+    lines += `drag ${at(pin.position)} to ${at(game.slots[j].position)} 0.3\nwait 1.2\n`;
+  }
+  return lines + 'dump 3-solved.json\nwait 2\ndump 4-next.json\nquit\n';
+}
+
+// Memory: a wrong pair, then every right pair, the praise and the next board.
+function memoryPlay(game) {
+  const tap = (card) => `tap ${at(card.position)}\n`;
+  const cards = game.cards;
+  const first = new Map();
+  const right = [];
+  cards.forEach((card, i) => (first.has(card.word) ? right.push([first.get(card.word), i]) : first.set(card.word, i)));
+  const other = cards.findIndex((card) => card.word !== cards[0].word);
+  let lines = tap(cards[0]) + 'wait 0.75\n' + tap(cards[other]) + 'wait 0.45\ndump 3-wrong-pair.json\nwait 1\n';
+  for (const [a, b] of right) lines += tap(cards[a]) + 'wait 0.1\n' + tap(cards[b]) + 'wait 0.6\n';
+  return lines + 'wait 0.6\ndump 6-won.json\nwait 3.6\ndump 8-new-board.json\nquit\n';
+}
+
+const scripts = [
+  { script: 'tests/fixtures/scenarios/menus.script', seed: 11, lang: 'en' },
+  { script: 'tests/fixtures/scenarios/languages.script', seed: 11, lang: 'fr' },
+  { script: 'tests/fixtures/scenarios/mainmenu.script', seed: 5, lang: 'en' },
+  { script: 'tests/fixtures/scenarios/packgrid.script', seed: 11, lang: 'en' },
+  { script: 'tests/fixtures/scenarios/match.script', seed: 5, lang: 'en', entryDump: '1-game.json', play: matchPlay },
+  { script: 'tests/fixtures/scenarios/memory.script', seed: 11, lang: 'en', entryDump: '1-board.json', play: memoryPlay },
+];
+
+function runDesktop(script, out, { seed, lang }) {
+  execFileSync(
+    process.env.LW_GAME_BINARY,
+    ['--headless', '--size', '1280x720', '--seed', String(seed), '--lang', lang, '--resources',
+      process.env.LW_RESOURCES_DIR, '--data-dir', path.join(out, 'data'), '--script', script, '--screenshot-dir', out],
+    { stdio: 'pipe' },
+  );
+}
+
+for (const { script, fetch, seed, lang, entryDump, play } of scripts) {
+  test(`scripted play in the page matches the desktop: ${path.basename(script)}`, { skip: !process.env.LW_GAME_BINARY }, async () => {
+    const out = mkdtempSync(path.join(tmpdir(), 'lw-web-script-'));
+    let text = readFileSync(path.join(repo, script), 'utf8');
+    if (play) {
+      // Where to play comes from the desktop's run of the entry script.
+      const entry = path.join(out, 'entry');
+      runDesktop(path.join(repo, script), entry, { seed, lang });
+      text += '\n' + play(JSON.parse(readFileSync(path.join(entry, entryDump), 'utf8')).services.game);
+    }
+    const full = path.join(out, 'full.script');
+    writeFileSync(full, text);
+    scriptEnv ||= await openBrowser();
+    scriptContext ||= await scriptEnv.browser.newContext({ viewport: { width: 1280, height: 720 } });
+    const name = path.basename(script);
+    await scriptContext.route(`**/lw-test/${name}`, (route) => route.fulfill({ body: text, contentType: 'text/plain' }));
+    const query = `?script=lw-test/${name}&size=1280x720&seed=${seed}&lang=${lang}${fetch ? '&fetch=' + fetch.join(',') : ''}`;
+    const game = await GamePage.open(scriptEnv, { context: scriptContext, query });
+    try {
+      await game.page.waitForFunction(() => window.lwPage.ended !== null || window.lwPage.trouble, null, { timeout: 120000 });
+      const s = await game.state();
+      assert.equal(s.trouble, null);
+      assert.equal(s.ended, 0, 'the script ran to its end');
+      const files = await game.page.evaluate(() => {
+        const out = {};
+        for (const name of Module.FS.readdir('/page/out'))
+          if (name.endsWith('.json')) out[name] = Module.FS.readFile('/page/out/' + name, { encoding: 'utf8' });
+        return out;
+      });
+      runDesktop(full, out, { seed, lang });
+      const shotsDir = path.join(process.env.LW_WEB_SHOTS || out, 'scripts', name);
+      mkdirSync(shotsDir, { recursive: true });
+      const names = Object.keys(files).sort();
+      assert.ok(names.length > 0, 'the script wrote dumps');
+      for (const name of names) {
+        const web = JSON.parse(files[name]);
+        const desktop = JSON.parse(readFileSync(path.join(out, name), 'utf8'));
+        writeFileSync(path.join(shotsDir, name), files[name]);
+        assert.equal(sameJson(web.services, desktop.services), null, `${name}: the services differ`);
+        assert.equal(web.frame, desktop.frame, `${name}: the same frame`);
+      }
+      noErrors(game);
+    } finally {
+      rmSync(out, { recursive: true, force: true });
+      await game.page.close();
+    }
+  });
+}

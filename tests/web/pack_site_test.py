@@ -1,0 +1,126 @@
+"""web/pack-site on a small store: what goes into the first slice, what comes
+later and at which size, the page's names, and a second run that rewrites
+nothing. Run by CTest; by hand: python3 tests/web/pack_site_test.py"""
+import gzip
+import json
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PACK_SITE = os.path.join(HERE, '..', '..', 'web', 'pack-site')
+SHELL = os.path.join(HERE, '..', '..', 'web', 'shell')
+
+
+def png(width, height):
+    """A valid PNG of one transparent colour."""
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
+    rows = b''.join(b'\0' + b'\0\0\0\0' * width for _ in range(height))
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
+
+
+class PackSiteTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.store = os.path.join(self.tmp.name, 'store')
+        self.site = os.path.join(self.tmp.name, 'site')
+        files = {
+            'Localization/dictionary.xml': b'<words>' + b'<w>hello</w>' * 100 + b'</words>',
+            'Localization/en/Audio/hello.ogg': b'OggS speech',
+            'ThemePacks/packs.xml': b'<packs/>',
+            'ThemePacks/assets/sea_unlocked.png': png(4, 4),
+            'ThemePacks/assets/sea/crab.png': png(6, 3),
+            'ThemePacks/assets/sea/fish.png': png(2, 2),
+            'ThemePacks/assets/sea/fish.sprite.json': b'{"border": [1, 1, 1, 1]}',
+            'ThemePacks/audio/en/sea.ogg': b'OggS name',
+            'ThemePacks/audio/en/sea/crab.ogg': b'OggS word',
+            'Screens/MainMenu.json': json.dumps({'name': 'MainMenu', 'components': [
+                {'type': 'Image', 'sprite': 'ThemePacks/assets/sea/crab'}]}).encode(),
+            'Textures/button.png': png(8, 8),
+        }
+        for path, data in files.items():
+            full = os.path.join(self.store, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, 'wb') as f:
+                f.write(data)
+        self.game = os.path.join(self.tmp.name, 'littlewords')
+        for ext, data in (('js', b'var Module;' * 200), ('wasm', b'\0asm' + b'\1' * 4000)):
+            with open(f'{self.game}.{ext}', 'wb') as f:
+                f.write(data)
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def pack(self):
+        return subprocess.run([sys.executable, PACK_SITE, '--resources', self.store, '--game', self.game,
+                               '--shell', SHELL, '--out', self.site], check=True, capture_output=True, text=True)
+
+    def manifest(self):
+        with open(os.path.join(self.site, 'index.html'), encoding='utf-8') as f:
+            page = f.read()
+        name = page.split("manifest: '")[1].split("'")[0]
+        with open(os.path.join(self.site, name), encoding='utf-8') as f:
+            return page, json.load(f)
+
+    def test_the_first_slice_holds_what_screens_name_and_the_rest_comes_later_at_its_size(self):
+        self.pack()
+        page, manifest = self.manifest()
+        core = {entry[0] for entry in manifest['core']['files']}
+        self.assertIn('Screens/MainMenu.json', core)
+        self.assertIn('Localization/dictionary.xml', core)
+        self.assertIn('ThemePacks/assets/sea_unlocked.png', core, 'pack covers come first')
+        self.assertIn('ThemePacks/assets/sea/crab.png', core, 'a picture a screen names comes first')
+        self.assertIn('ThemePacks/assets/sea/fish.sprite.json', core, 'settings files are always at hand')
+        self.assertEqual(set(manifest['remote']), {'ThemePacks/assets/sea/fish.png', 'Localization/en/Audio/hello.ogg',
+                                                   'ThemePacks/audio/en/sea.ogg', 'ThemePacks/audio/en/sea/crab.ogg'})
+        self.assertEqual(manifest['remote']['ThemePacks/assets/sea/fish.png']['size'], [2, 2])
+        self.assertNotIn('size', manifest['remote']['ThemePacks/audio/en/sea.ogg'])
+        # The slice's index points at each file's bytes.
+        with open(os.path.join(self.site, manifest['core']['file']), 'rb') as f:
+            blob = f.read()
+        for path, offset, length in manifest['core']['files']:
+            with open(os.path.join(self.store, path), 'rb') as f:
+                self.assertEqual(blob[offset:offset + length], f.read(), path)
+        for path in manifest['remote']:
+            self.assertTrue(os.path.isfile(os.path.join(self.site, 'store', path)), path)
+        # The page names the hashed files that exist; compressible ones have gzip twins.
+        for key in ("game: '", 'src="shell-'):
+            self.assertIn(key, page)
+        game_js = page.split("game: '")[1].split("'")[0]
+        self.assertTrue(os.path.isfile(os.path.join(self.site, game_js)))
+        with gzip.open(os.path.join(self.site, manifest['wasm'] + '.gz')) as f:
+            self.assertEqual(f.read()[:4], b'\0asm')
+        self.assertFalse(os.path.exists(os.path.join(self.site, 'store/ThemePacks/assets/sea/fish.png.gz')),
+                         'pictures do not shrink: no twin')
+
+    def test_a_second_run_rewrites_nothing_and_a_removed_file_goes(self):
+        self.pack()
+        times = {}
+        for root, _, names in os.walk(self.site):
+            for n in names:
+                times[os.path.join(root, n)] = os.stat(os.path.join(root, n)).st_mtime_ns
+        self.pack()
+        for path, mtime in times.items():
+            self.assertEqual(os.stat(path).st_mtime_ns, mtime, path)
+        os.remove(os.path.join(self.store, 'ThemePacks/audio/en/sea/crab.ogg'))
+        self.pack()
+        self.assertFalse(os.path.exists(os.path.join(self.site, 'store/ThemePacks/audio/en/sea/crab.ogg')))
+        _, manifest = self.manifest()
+        self.assertNotIn('ThemePacks/audio/en/sea/crab.ogg', manifest['remote'])
+
+    def test_a_folder_that_is_no_store_is_refused(self):
+        os.remove(os.path.join(self.store, 'Localization/dictionary.xml'))
+        run = subprocess.run([sys.executable, PACK_SITE, '--resources', self.store, '--game', self.game,
+                              '--shell', SHELL, '--out', self.site], capture_output=True, text=True)
+        self.assertEqual(run.returncode, 1)
+        self.assertIn('not a packaged resource store', run.stderr)
+
+
+if __name__ == '__main__':
+    unittest.main()
