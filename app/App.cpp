@@ -324,12 +324,22 @@ int RunWindowed(const AppOptions& o) {
   SDL_DisplayMode mode;
   const int display = SDL_GetWindowDisplayIndex(window);
   const FramePacer pacer(display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0);
+  int stillFrames = 0;  // frames in a row that drew nothing
   for (;;) {
     const Uint64 frameStart = SDL_GetPerformanceCounter();
     if (!loop->Frame()) break;
     if (loop->hidden) continue;
-    const double sleep = pacer.SleepAfter(Seconds(frameStart), Seconds(SDL_GetPerformanceCounter()),
-                                          renderer->lastFrameDrew() && renderer->presentWaitsForDisplay());
+    stillFrames = renderer->lastFrameDrew() ? 0 : stillFrames + 1;
+    const double end = Seconds(SDL_GetPerformanceCounter());
+    if (FramePacer::Rests(stillFrames)) {
+      // A still screen: wait for an event (left in the queue for the next
+      // frame) or the next resting step, whichever comes first.
+      const double rest = pacer.RestAfter(Seconds(frameStart), end);
+      if (rest > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(rest * 1000.0 + 0.5));
+      continue;
+    }
+    const double sleep =
+        pacer.SleepAfter(Seconds(frameStart), end, renderer->lastFrameDrew() && renderer->presentWaitsForDisplay());
     if (sleep > 0) SDL_Delay(static_cast<Uint32>(sleep * 1000.0 + 0.5));
   }
 #endif

@@ -1,5 +1,7 @@
 #include "app/FramePacer.h"
 
+#include <algorithm>
+
 namespace app {
 
 FramePacer::FramePacer(int refreshHz) {
@@ -12,6 +14,11 @@ double FramePacer::SleepAfter(double frameStart, double now, bool paced) const {
   if (left <= 0) return 0;
   if (paced && left < framePeriod * 0.25) return 0;
   return left;
+}
+
+double FramePacer::RestAfter(double frameStart, double now) const {
+  const double left = frameStart + std::max(framePeriod, 1.0 / kRestHz) - now;
+  return left > 0 ? left : 0;
 }
 
 }  // namespace app

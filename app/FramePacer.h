@@ -11,6 +11,9 @@
 //   quarter period (vsync asked for but not honoured).
 // - The refresh rate is the display's; 60 Hz when it is unknown (0) or
 //   implausible.
+// - A still screen rests: after kStillFramesBeforeRest frames in a row that
+//   drew nothing, the loop steps at kRestHz instead, waiting for events in
+//   between (an event wakes it at once), until a frame draws again.
 // Times are seconds on any steady clock; the pacer never reads a clock.
 
 namespace app {
@@ -23,6 +26,14 @@ class FramePacer {
   // present waited for the display. Returns the seconds to sleep.
   double SleepAfter(double frameStart, double now, bool paced) const;
   double period() const { return framePeriod; }
+
+  static constexpr int kStillFramesBeforeRest = 30;
+  static constexpr int kRestHz = 20;
+  // Whether the loop rests after `stillFrames` frames in a row that drew nothing.
+  static bool Rests(int stillFrames) { return stillFrames >= kStillFramesBeforeRest; }
+  // The seconds a resting loop waits for an event after the frame that
+  // started at `frameStart` ended at `now`.
+  double RestAfter(double frameStart, double now) const;
 
  private:
   double framePeriod;

@@ -417,6 +417,28 @@ bool Renderer::CopyUpright(SDL_Texture* texture, const SDL_Surface* surface, con
   return true;
 }
 
+// An upright quad of a picture of one colour is a fill of that colour (times
+// the quad's), on the whole pixels where its picture would be copied.
+bool Renderer::FillPlain(const TextureSource* source, const SDL_Vertex* v) {
+  // (bl, tl, tr) (tr, br, bl): tl is v[1], tr v[2], bl v[0].
+  if (v[0].position.x != v[1].position.x || v[1].position.y != v[2].position.y) return false;
+  SDL_Color plain;
+  if (!source->uniform(plain)) return false;
+  const SDL_Color tint = v[0].color;
+  auto times = [](Uint8 a, Uint8 b) { return static_cast<Uint8>((a * b + 127) / 255); };
+  const SDL_Color c{times(plain.r, tint.r), times(plain.g, tint.g), times(plain.b, tint.b), times(plain.a, tint.a)};
+  if (c.a == 0) return true;  // nothing to see
+  const float x0 = std::min(v[1].position.x, v[2].position.x), x1 = std::max(v[1].position.x, v[2].position.x);
+  const float y0 = std::min(v[1].position.y, v[0].position.y), y1 = std::max(v[1].position.y, v[0].position.y);
+  const SDL_Rect box{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+  if (box.w <= 0 || box.h <= 0) return true;
+  SDL_SetRenderDrawBlendMode(renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+  SDL_RenderFillRect(renderer, &box);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  return true;
+}
+
 void Renderer::RasteriseRegion(const DirtyRegion& region, Color32 bg, bool usePictures) {
   const DrawList& list = retained.Current();
   const std::vector<DrawPiece>& pieces = retained.Pieces();
@@ -466,6 +488,7 @@ void Renderer::RasteriseRegion(const DirtyRegion& region, Color32 bg, bool usePi
       const SDL_Vertex* v = vertices + p.firstVertex;
       if (texture && p.count == 6 && IsFlatQuad(v)) {
         flush();
+        if (usePictures && FillPlain(c.texture, v)) continue;
         if (CopyUpright(texture, surface, v)) continue;
         const PictureCache::Placement placed =
             usePictures ? pictures->Find(c.texture, texture, v, outputWidth, outputHeight) : PictureCache::Placement{};

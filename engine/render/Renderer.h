@@ -18,6 +18,8 @@
 //   only those; the accelerated one draws the whole frame when anything
 //   changed (its back buffer is not kept).
 // - What lies under an opaque full-screen layer is not drawn.
+// - The software renderer draws an upright picture of one colour (a shade)
+//   as a plain fill, where it would copy a picture of it.
 // - Screenshots are exact: the whole frame, drawn where everything is.
 // - Automatic choice: the accelerated renderer where the machine has a
 //   graphics device (and its OpenGL is not a software rasteriser), else
@@ -130,6 +132,7 @@ class Renderer {
   void RasteriseRegion(const DirtyRegion& region, Color32 background, bool usePictures);
   void DrawGeometry(SDL_Texture* texture, int textureSize, const SDL_Vertex* v, int count);
   bool CopyUpright(SDL_Texture* texture, const SDL_Surface* surface, const SDL_Vertex* v);
+  bool FillPlain(const TextureSource* source, const SDL_Vertex* v);
   void Present(const DirtyRegion& region);
   void MakePictureCache();
   SDL_Texture* TextureFor(const TextureSource* source);

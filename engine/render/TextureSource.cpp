@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 
 namespace engine {
 
@@ -37,6 +38,30 @@ bool TextureSource::opaque() const {
     }
   }
   return isOpaque;
+}
+
+bool TextureSource::uniform(SDL_Color& colour) const {
+  if (uniformVersion != pixelVersion) {
+    uniformVersion = pixelVersion;
+    isUniform = pixels != nullptr && pixels->w > 0 && pixels->h > 0;
+    if (isUniform && SDL_LockSurface(pixels) == 0) {
+      const auto* first = static_cast<const Uint8*>(pixels->pixels);
+      std::memcpy(uniformRgba, first, 4);  // RGBA32: R, G, B, A
+      for (int y = 0; y < pixels->h && isUniform; ++y) {
+        const auto* row = first + static_cast<ptrdiff_t>(y) * pixels->pitch;
+        for (int x = 0; x < pixels->w; ++x)
+          if (std::memcmp(row + 4 * x, uniformRgba, 4) != 0) {
+            isUniform = false;
+            break;
+          }
+      }
+      SDL_UnlockSurface(pixels);
+    } else {
+      isUniform = false;
+    }
+  }
+  if (isUniform) colour = SDL_Color{uniformRgba[0], uniformRgba[1], uniformRgba[2], uniformRgba[3]};
+  return isUniform;
 }
 
 void TextureSource::SetSurface(SDL_Surface* surface) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+struct SDL_Color;
 struct SDL_Surface;
 
 namespace engine {
@@ -31,6 +32,9 @@ class TextureSource {
   void MarkChanged() { ++pixelVersion; }
   // True when every pixel is fully opaque (worked out once per version).
   bool opaque() const;
+  // True when every pixel has one and the same colour, given in `colour`
+  // (worked out once per version): such a picture draws as a plain fill.
+  bool uniform(SDL_Color& colour) const;
   // Expires when the source is destroyed.
   std::weak_ptr<void> LifeToken() const { return life; }
 
@@ -44,6 +48,9 @@ class TextureSource {
   std::uint32_t pixelVersion = 1;
   mutable std::uint32_t opaqueVersion = 0;  // the version `isOpaque` was worked out for
   mutable bool isOpaque = false;
+  mutable std::uint32_t uniformVersion = 0;  // the version `isUniform` was worked out for
+  mutable bool isUniform = false;
+  mutable std::uint8_t uniformRgba[4] = {0, 0, 0, 0};
   std::shared_ptr<char> life;
 };
 

@@ -1,6 +1,6 @@
 // The window's loop sleeps out the rest of each frame at the refresh rate,
 // never makes up for a late frame, and leaves frames paced by a working
-// vsync alone.
+// vsync alone; a still screen rests at a lower rate.
 #include "app/FramePacer.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +35,16 @@ TEST(FramePacerTest, ALateFrameIsNotMadeUpByRushing) {
   // A frame took 50 ms; the next starts when it ended and gets a whole period.
   EXPECT_EQ(pacer.SleepAfter(0.0, 0.05, false), 0.0);
   EXPECT_NEAR(pacer.SleepAfter(0.05, 0.051, false), 1.0 / 60 - 0.001, 1e-9);
+}
+
+TEST(FramePacerTest, AStillScreenRestsUntilAFrameDrawsAgain) {
+  EXPECT_FALSE(app::FramePacer::Rests(0));
+  EXPECT_FALSE(app::FramePacer::Rests(app::FramePacer::kStillFramesBeforeRest - 1));
+  EXPECT_TRUE(app::FramePacer::Rests(app::FramePacer::kStillFramesBeforeRest));
+  const app::FramePacer pacer(60);
+  const double rest = 1.0 / app::FramePacer::kRestHz;
+  EXPECT_NEAR(pacer.RestAfter(10.0, 10.002), rest - 0.002, 1e-9);
+  EXPECT_EQ(pacer.RestAfter(10.0, 10.0 + rest + 0.01), 0.0);
 }
 
 }  // namespace

@@ -129,7 +129,11 @@ TEST_F(RetainedDrawingTest, AfterEveryChangeThePictureIsWhatAWholeDrawingGives) 
       {"a text changes", [&] { label->text = "horse"; }},
       {"a colour fades", [&] { moving->color = Color{1, 1, 1, 0.4f}; }},
       {"a picture goes", [&] { turning->gameObject()->SetActive(false); }},
-      {"the shade covers all", [&] { shade->gameObject()->SetActive(true); }},
+      {"the shade fades in", [&] {
+         shade->color = Color{1, 1, 1, 0.5f};
+         shade->gameObject()->SetActive(true);
+       }},
+      {"the shade covers all", [&] { shade->color = Color{1, 1, 1, 1}; }},
       {"the shade goes", [&] { shade->gameObject()->SetActive(false); }},
   };
   for (const Step& step : steps) {
