@@ -42,7 +42,7 @@ void PictureCache::Clear() {
   used = 0;
 }
 
-PictureCache::Placement PictureCache::Find(const TextureSource* source, SDL_Texture* texture, const SDL_Vertex* v,
+PictureCache::Placement PictureCache::Find(const TextureSource* source, const TextureOf& textureOf, const SDL_Vertex* v,
                                            int screenW, int screenH) {
   float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
   for (int i = 1; i < 6; ++i) {
@@ -102,6 +102,8 @@ PictureCache::Placement PictureCache::Find(const TextureSource* source, SDL_Text
     if (!SeenBefore(key)) return {};
     // Draw the quad once, upright in its own picture, without blending: the
     // picture holds exactly what the quad would put on screen, alpha included.
+    SDL_Texture* texture = textureOf();
+    if (!texture) return {};
     SDL_Texture* picture =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, window[2], window[3]);
     if (!picture) return {};

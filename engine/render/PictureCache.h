@@ -49,7 +49,9 @@ class PictureCache {
   };
   // The cached picture of the flat quad `v` (six vertices, as IsFlatQuad
   // accepts) drawn with `texture` (made from `source`) on a w x h screen.
-  Placement Find(const TextureSource* source, SDL_Texture* texture, const SDL_Vertex* v, int screenW, int screenH);
+  // `texture` gives the source's texture, asked for only when a picture is made.
+  using TextureOf = std::function<SDL_Texture*()>;
+  Placement Find(const TextureSource* source, const TextureOf& texture, const SDL_Vertex* v, int screenW, int screenH);
   void EndFrame();
   void Clear();
 

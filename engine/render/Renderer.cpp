@@ -18,6 +18,7 @@ namespace engine {
 
 namespace {
 constexpr int kSweepInterval = 120;  // frames between freeing textures of gone sources
+constexpr long long kTextureIdleFrames = 120;  // drawn frames a texture may go unasked for before it is freed
 
 // SDL 2.26's software rasteriser works out texture positions in 32 bits:
 // a textured triangle whose area (in pixels) times its texture's size goes
@@ -392,7 +393,8 @@ void Renderer::RasteriseWhole(const DrawList& list, Color32 bg) {
 }
 
 // An upright quad drawn at its picture's own size is a plain copy.
-bool Renderer::CopyUpright(SDL_Texture* texture, const SDL_Surface* surface, const SDL_Vertex* v) {
+bool Renderer::CopyUpright(const TextureSource* source, const SDL_Vertex* v) {
+  const SDL_Surface* surface = source->surface();
   // (bl, tl, tr) (tr, br, bl): tl is v[1], tr v[2], bl v[0].
   const SDL_FPoint tl = v[1].position, tr = v[2].position, bl = v[0].position;
   if (std::fabs(tl.x - bl.x) > 1e-3f || std::fabs(tl.y - tr.y) > 1e-3f) return false;
@@ -406,6 +408,8 @@ bool Renderer::CopyUpright(SDL_Texture* texture, const SDL_Surface* surface, con
     return false;
   const SDL_Rect src{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)),
                      static_cast<int>(std::lround(sw)), static_cast<int>(std::lround(sh))};
+  SDL_Texture* texture = TextureFor(source);
+  if (!texture) return false;
   // Where SDL's software renderer would put it: the fraction cut off.
   const SDL_Rect dst{static_cast<int>(tl.x), static_cast<int>(tl.y), src.w, src.h};
   const SDL_Color c = v[0].color;
@@ -475,9 +479,7 @@ void Renderer::RasteriseRegion(const DirtyRegion& region, Color32 bg, bool usePi
       const DrawCommand& c = list.Commands()[static_cast<size_t>(p.command)];
       const ClipRect clip = c.clipped ? ClipRect::Intersect(c.clip, area) : area;
       if (clip.Empty()) continue;
-      SDL_Texture* texture = c.texture ? TextureFor(c.texture) : nullptr;
-      if (c.texture && !texture) continue;
-      const SDL_Surface* surface = texture ? c.texture->surface() : nullptr;
+      if (c.texture && !c.texture->surface()) continue;
       if (!(clip == clipNow)) {
         flush();
         SDL_Rect cr{clip.x, clip.y, clip.w, clip.h};
@@ -486,12 +488,16 @@ void Renderer::RasteriseRegion(const DirtyRegion& region, Color32 bg, bool usePi
       }
       touched[static_cast<size_t>(p.command)] = 1;
       const SDL_Vertex* v = vertices + p.firstVertex;
-      if (texture && p.count == 6 && IsFlatQuad(v)) {
+      // A flat quad is a fill, a copy or a kept picture, which need the
+      // source's texture only to be made.
+      if (c.texture && p.count == 6 && IsFlatQuad(v)) {
         flush();
         if (usePictures && FillPlain(c.texture, v)) continue;
-        if (CopyUpright(texture, surface, v)) continue;
+        if (CopyUpright(c.texture, v)) continue;
         const PictureCache::Placement placed =
-            usePictures ? pictures->Find(c.texture, texture, v, outputWidth, outputHeight) : PictureCache::Placement{};
+            usePictures ? pictures->Find(
+                              c.texture, [&] { return TextureFor(c.texture); }, v, outputWidth, outputHeight)
+                        : PictureCache::Placement{};
         if (placed.picture) {
           const SDL_Color tint = placed.tint;
           SDL_SetTextureColorMod(placed.picture, tint.r, tint.g, tint.b);
@@ -502,6 +508,9 @@ void Renderer::RasteriseRegion(const DirtyRegion& region, Color32 bg, bool usePi
           continue;
         }
       }
+      SDL_Texture* texture = c.texture ? TextureFor(c.texture) : nullptr;
+      if (c.texture && !texture) continue;
+      const SDL_Surface* surface = texture ? c.texture->surface() : nullptr;
       if (texture != batchTexture || surface != batchSurface) {
         flush();
         batchTexture = texture;
@@ -518,6 +527,7 @@ void Renderer::RasteriseRegion(const DirtyRegion& region, Color32 bg, bool usePi
 SDL_Texture* Renderer::TextureFor(const TextureSource* source) {
   if (!source->surface()) return nullptr;
   TextureEntry& e = textures[source->id()];
+  e.lastUsed = drawnCount;
   if (e.texture && e.version == source->version()) return e.texture;
   if (e.texture) SDL_DestroyTexture(e.texture);
   e.texture = SDL_CreateTextureFromSurface(renderer, source->surface());
@@ -536,7 +546,9 @@ SDL_Texture* Renderer::TextureFor(const TextureSource* source) {
 void Renderer::SweepTextures() {
   framesSinceSweep = 0;
   for (auto it = textures.begin(); it != textures.end();) {
-    if (it->second.life.expired()) {
+    // A texture whose quads are all drawn from kept pictures is made again
+    // only when a new picture needs it.
+    if (it->second.life.expired() || drawnCount - it->second.lastUsed > kTextureIdleFrames) {
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);
       it = textures.erase(it);
     } else {

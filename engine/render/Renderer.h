@@ -18,6 +18,9 @@
 //   only those; the accelerated one draws the whole frame when anything
 //   changed (its back buffer is not kept).
 // - What lies under an opaque full-screen layer is not drawn.
+// - A texture not asked for in 120 drawn frames (its quads all drawn from
+//   the software renderer's kept pictures) is freed; it is made again from
+//   its source when needed.
 // - The software renderer draws an upright picture of one colour (a shade)
 //   as a plain fill, where it would copy a picture of it.
 // - Screenshots are exact: the whole frame, drawn where everything is.
@@ -122,6 +125,8 @@ class Renderer {
   const DrawList& lastDrawList() const { return drawList; }
   // Draw-list commands rasterised in the last frame that drew.
   int lastDrawCalls() const { return drawCalls; }
+  // Textures held for their sources now.
+  std::size_t texturesHeld() const { return textures.size(); }
   // Drawn before anything when the scene has no camera.
   Color clearColor{0.08f, 0.08f, 0.1f, 1.0f};
 
@@ -131,7 +136,7 @@ class Renderer {
   void RasteriseWhole(const DrawList& list, Color32 background);
   void RasteriseRegion(const DirtyRegion& region, Color32 background, bool usePictures);
   void DrawGeometry(SDL_Texture* texture, int textureSize, const SDL_Vertex* v, int count);
-  bool CopyUpright(SDL_Texture* texture, const SDL_Surface* surface, const SDL_Vertex* v);
+  bool CopyUpright(const TextureSource* source, const SDL_Vertex* v);
   bool FillPlain(const TextureSource* source, const SDL_Vertex* v);
   void Present(const DirtyRegion& region);
   void MakePictureCache();
@@ -143,6 +148,7 @@ class Renderer {
     SDL_Texture* texture = nullptr;
     std::uint32_t version = 0;
     std::weak_ptr<void> life;
+    long long lastUsed = 0;  // drawnCount when last asked for
   };
 
   SDL_Window* window = nullptr;

@@ -178,4 +178,28 @@ TEST_F(RetainedDrawingTest, TheWholeFrameIsDrawnAgainWhenAsked) {
   EXPECT_EQ(renderer->lastPixelsDrawn(), kW * kH);
 }
 
+// A picture drawn only from its kept picture for a while lets its texture
+// go; the texture comes back, the same, when the quad changes shape.
+TEST_F(RetainedDrawingTest, APictureWhoseTextureWentDrawsRightWhenItChanges) {
+  SDL_Surface* halves = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(halves, nullptr);
+  SDL_FillRect(halves, nullptr, SDL_MapRGBA(halves->format, 200, 30, 30, 255));
+  const SDL_Rect left{0, 0, 32, 64};
+  SDL_FillRect(halves, &left, SDL_MapRGBA(halves->format, 30, 30, 200, 255));
+  moving->sprite = engine::Sprite::FromSurface(halves);
+  for (int i = 0; i < 4; ++i) Frame();
+  const std::size_t held = renderer->texturesHeld();
+  for (int i = 0; i < 300; ++i) {
+    label->text = i % 2 ? "cat" : "dog";  // every frame draws something
+    Frame();
+  }
+  EXPECT_LT(renderer->texturesHeld(), held);
+  EXPECT_LE(FarFromAFreshDrawing(), 60);
+  moving->rectTransform()->SetSizeDelta({70 * kUnit, 45 * kUnit});
+  Frame();
+  EXPECT_LE(FarFromAFreshDrawing(), 60);
+  Frame();
+  EXPECT_LE(FarFromAFreshDrawing(), 60) << "from a picture made anew";
+}
+
 }  // namespace
