@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -70,6 +74,16 @@ void SetUpServices(const AppOptions& o) {
   if (!o.lang.empty()) engine::Platform::SetSystemLanguageOverride(engine::Platform::LanguageFromLocale(o.lang));
   if (o.seed) engine::Random::InitState(static_cast<int>(*o.seed));
   if (!o.soundLog.empty()) SoundLog::Open(o.soundLog);
+}
+
+// Once the first frame is drawn: pictures, textures and decoded sounds are
+// large blocks made and freed as screens come and go; from now on each gets
+// its own mapping, which goes back to the system when it is freed instead of
+// staying in the heap for good. (Start-up keeps the heap's quicker reuse.)
+void MapLargeBlocksApart() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
 }
 
 // The starting scene is built from this template.
@@ -163,6 +177,7 @@ int RunHeadless(const AppOptions& o) {
   StartScene(engine);
   const float step = 1.0f / 60.0f;
   engine.Step(step);  // the starting scene is built at the end of the first frame
+  MapLargeBlocksApart();
   FrameTimes frameTimes;
   if (!o.frameTimes.empty() && renderer) {
     renderer->drawEachFrame = true;
@@ -268,6 +283,7 @@ struct WindowedLoop {
       renderer.DrawFrame(true);
       shown = true;
       hidden = false;
+      MapLargeBlocksApart();
     }
     return running && !engine::Platform::quitRequested();
   }

@@ -5,21 +5,11 @@
 #include <string>
 #include <vector>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include "app/App.h"
 #include "app/Browser.h"
 #include "engine/platform/Platform.h"
 
 int main(int argc, char** argv) {
-#if defined(__GLIBC__)
-  // Pictures, textures and decoded sounds are large blocks made and freed
-  // as screens come and go: each gets its own mapping, which goes back to
-  // the system when it is freed, instead of staying in the heap for good.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto options = app::ParseCommandLine(args, error);
