@@ -15,6 +15,7 @@
 #include "engine/ui/Text.h"
 #include "games/FlashcardsLetterController.h"
 #include "games/GameFlashcards.h"
+#include "games/PictureUsers.h"
 
 std::map<std::shared_ptr<engine::Sprite>, int> FlashcardsGamePart::usedSprites;
 
@@ -53,7 +54,7 @@ void FlashcardsGamePart::Set(int index) {
 void FlashcardsGamePart::ShowPicture(std::shared_ptr<engine::Sprite> picture) {
   ReleasePicture();
   sprite = std::move(picture);
-  ++usedSprites[sprite];
+  AddPictureUser(usedSprites, sprite);
   engine::Image* image = partImage.Get();
   image->sprite = sprite;
   image->SetEnabled(true);
@@ -108,16 +109,7 @@ void FlashcardsGamePart::Update() {
 
 void FlashcardsGamePart::ReleasePicture() {
   if (!sprite) return;
-  const auto it = usedSprites.find(sprite);
-  if (it != usedSprites.end()) {
-    const int count = it->second;
-    if (count < 2) {
-      usedSprites.erase(it);
-      ResourcesManager::Unload(sprite);
-    } else {
-      it->second = count - 1;
-    }
-  }
+  RemovePictureUser(usedSprites, sprite);
   sprite.reset();
 }
 

@@ -31,6 +31,7 @@
 #include "games/GameSettings.h"
 #include "games/MatchLetterController.h"
 #include "games/MatchPinController.h"
+#include "games/PictureUsers.h"
 #include "ui/DynamicUI.h"
 #include "ui/UIEventHelper.h"
 
@@ -84,7 +85,7 @@ void MatchGamePart::Set(int index, GameSettings* gameReference) {
     }
     if (sprite) {
       picture->sprite = sprite;
-      ++usedSprites[sprite];
+      AddPictureUser(usedSprites, sprite);
       counted = true;
       picture->SetNativeSize();
     }
@@ -98,14 +99,7 @@ void MatchGamePart::Set(int index, GameSettings* gameReference) {
 void MatchGamePart::ReleaseSprite() {
   if (!sprite || !counted) return;
   counted = false;
-  const auto it = usedSprites.find(sprite);
-  if (it == usedSprites.end()) return;
-  if (it->second < 2) {
-    usedSprites.erase(it);
-    ResourcesManager::Unload(sprite);
-  } else {
-    --it->second;
-  }
+  RemovePictureUser(usedSprites, sprite);
 }
 
 void MatchGamePart::OnDestroy() { ReleaseSprite(); }

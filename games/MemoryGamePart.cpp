@@ -17,6 +17,7 @@
 #include "engine/ui/Image.h"
 #include "games/GameMemory.h"
 #include "games/HSBColor.h"
+#include "games/PictureUsers.h"
 
 // [SECTION] Sections: the card's setup; flying in and out; turning; the end
 // of a turn; the picture's colour; the registry.
@@ -90,17 +91,11 @@ void MemoryGamePart::Set(GameMemory* gameMemory, int partIndex, engine::GameObje
 void MemoryGamePart::OnDestroy() { ReleasePicture(sprite); }
 
 void MemoryGamePart::CountPicture(const std::shared_ptr<engine::Sprite>& picture) {
-  if (picture) ++usedSprites[picture.get()];
+  AddPictureUser(usedSprites, picture);
 }
 
 void MemoryGamePart::ReleasePicture(const std::shared_ptr<engine::Sprite>& picture) {
-  if (!picture) return;
-  const auto it = usedSprites.find(picture.get());
-  if (it == usedSprites.end()) return;
-  const int count = it->second--;
-  if (count < 2) {
-    usedSprites.erase(it);
-    ResourcesManager::Unload(picture);
+  if (RemovePictureUser(usedSprites, picture)) {
     // Colours of pictures that are gone are forgotten.
     for (auto known = pictureColours.begin(); known != pictureColours.end();)
       known = known->first == picture.get() || known->second.life.expired() ? pictureColours.erase(known) : ++known;

@@ -12,6 +12,7 @@
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/Image.h"
 #include "games/GameSettings.h"
+#include "games/PictureUsers.h"
 #include "packs/ThemePack.h"
 #include "packs/ThemePackController.h"
 
@@ -35,14 +36,7 @@ void SetCustomThemePackImage::OnDestroy() {
 void SetCustomThemePackImage::ReleaseSprite() {
   if (!sprite || !counted) return;
   counted = false;
-  const auto it = usedSprites.find(sprite);
-  if (it == usedSprites.end()) return;
-  if (it->second > 1) {
-    --it->second;
-  } else {
-    usedSprites.erase(it);
-    ResourcesManager::Unload(sprite);
-  }
+  RemovePictureUser(usedSprites, sprite);
 }
 
 std::shared_ptr<engine::Sprite> SetCustomThemePackImage::FindRandomThumbnail(const std::string& packId) const {
@@ -82,7 +76,7 @@ void SetCustomThemePackImage::SetAsset() {
   image->sprite = sprite;
   image->SetEnabled(sprite != nullptr);
   if (!sprite) return;
-  ++usedSprites[sprite];
+  AddPictureUser(usedSprites, sprite);
   counted = true;
 }
 

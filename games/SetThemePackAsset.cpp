@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "games/GameSettings.h"
+#include "games/PictureUsers.h"
 
 std::map<std::shared_ptr<engine::Sprite>, int> SetThemePackAsset::usedSprites;
 
@@ -38,14 +39,7 @@ bool SetThemePackAsset::LanguageIndexValid() const {
 void SetThemePackAsset::ReleaseSprite() {
   if (!sprite || !counted) return;
   counted = false;
-  const auto it = usedSprites.find(sprite);
-  if (it == usedSprites.end()) return;
-  if (it->second < 2) {
-    usedSprites.erase(it);
-    ResourcesManager::Unload(sprite);
-  } else {
-    --it->second;
-  }
+  RemovePictureUser(usedSprites, sprite);
 }
 
 void SetThemePackAsset::SetAsset() {
@@ -58,7 +52,7 @@ void SetThemePackAsset::SetAsset() {
   sprite = game->GetWordSprite();
   if (!sprite) return;
   image->sprite = sprite;
-  ++usedSprites[sprite];
+  AddPictureUser(usedSprites, sprite);
   counted = true;
 }
 
