@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -48,13 +50,6 @@ Word MakeWord(const std::string& id, const std::string& en, const std::string& p
   return w;
 }
 
-void Frame(engine::Engine& e, engine::DrawList& list) {
-  e.Step(1.0f / 60.0f);
-  list.Clear();
-  engine::BuildSceneDrawList(list, 1280, 720);
-  benchmark::DoNotOptimize(list.Vertices().data());
-}
-
 void BM_FlashcardsSwipeBetweenTwoCards(benchmark::State& state) {
   engine::Log::SetEchoToStderr(false);
   const fs::path previousRoot = engine::ResourceStore::Root();
@@ -90,20 +85,20 @@ void BM_FlashcardsSwipeBetweenTwoCards(benchmark::State& state) {
     GameSettings::hasInit = true;
     game->StartGame();
     engine::DrawList list;
-    Frame(e, list);
+    bench::Frame(e, list);
 
     // A finger down in the lower part of the swipe area, then a drag toward
     // the next card, held between a fifth and four fifths of a page.
     const engine::Vector2 size = engine::Input::canvasSize();
     engine::Vector2 finger{size.x * 0.9f, 40};
     engine::Input::InjectTouchDown(0, finger);
-    Frame(e, list);
+    bench::Frame(e, list);
     const float step = size.x * 0.6f / 30;  // 0.6 page in half a second
     float direction = -1;
     for (int i = 0; i < 8; ++i) {
       finger.x -= step;
       engine::Input::InjectTouchMove(0, finger);
-      Frame(e, list);
+      bench::Frame(e, list);
     }
     double slowest = 0;
     for (auto _ : state) {
@@ -113,7 +108,7 @@ void BM_FlashcardsSwipeBetweenTwoCards(benchmark::State& state) {
       finger.x += direction * step;
       const auto start = std::chrono::steady_clock::now();
       engine::Input::InjectTouchMove(0, finger);
-      Frame(e, list);
+      bench::Frame(e, list);
       slowest = std::max(slowest,
                          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
@@ -125,11 +120,7 @@ void BM_FlashcardsSwipeBetweenTwoCards(benchmark::State& state) {
     state.counters["triangles"] = list.TriangleCount();
     engine::Input::InjectTouchUp(0, finger);
   }
-  FlashcardsGamePart::ResetStaticsForTests();
-  GameSettings::ResetStaticsForTests();
-  ResourcesManager::ResetStaticsForTests();
-  Settings::ResetStaticsForTests();
-  engine::ResourceStore::ReleaseAll();
+  bench::ResetStatics();
   engine::ResourceStore::SetRoot(previousRoot);
 }
 BENCHMARK(BM_FlashcardsSwipeBetweenTwoCards)->Unit(benchmark::kMicrosecond);

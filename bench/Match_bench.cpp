@@ -10,6 +10,8 @@
 // their slots. The goal (Release build) is under 1 ms.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -42,13 +44,6 @@ namespace {
 constexpr int kCycle = 30;  // frames: the stamp (0.3 s) and the burst (0.2 s)
 constexpr int kStamps = 4;
 
-void Frame(engine::Engine& e, engine::DrawList& list) {
-  e.Step(1.0f / 60.0f);
-  list.Clear();
-  engine::BuildSceneDrawList(list, 1280, 720);
-  benchmark::DoNotOptimize(list.Vertices().data());
-}
-
 // Fresh slots and pins, the swipe at 0.15, four pins let go on their slots.
 bool StartCycle(GameMatch& game) {
   game.inSwipe = true;
@@ -70,42 +65,12 @@ bool StartCycle(GameMatch& game) {
   return dropped == kStamps;
 }
 
-void ResetStatics() {
-  GameMatch::ResetStaticsForTests();
-  MatchGamePart::ResetStaticsForTests();
-  GameSettings::ResetStaticsForTests();
-  UIEventHelper::ResetStaticsForTests();
-  AudioManager::ResetStaticsForTests();
-  ThemePackController::ResetStaticsForTests();
-  SingleVovar::ResetStaticsForTests();
-  Settings::ResetStaticsForTests();
-  LanguageManager::ResetStaticsForTests();
-  ResourcesManager::ResetStaticsForTests();
-  engine::ResourceStore::ReleaseAll();
-}
-
 void BM_MatchFourStampsDuringASwipe(benchmark::State& state) {
-  engine::Log::SetEchoToStderr(false);
-  if (!std::filesystem::exists(std::filesystem::path(LW_RESOURCES_DIR) / "Objects/MatchGamePart.json")) {
-    state.SkipWithError("the packaged store is not built");
-    return;
-  }
-  const std::filesystem::path previousRoot = engine::ResourceStore::Root();
-  engine::ResourceStore::SetRoot(LW_RESOURCES_DIR);
-  engine::SettingsStore::CloseForTests();
-  engine::Screen::SetSize(1280, 720);
-  engine::AudioDevice::OpenHeadless();
-  engine::Random::InitState(3);
-  ResetStatics();
+  bench::PackagedStore store(state, {"Objects/MatchGamePart.json"}, 3);
+  if (!store.ok()) return;
   {
     engine::Engine e;
-    e.BeginBuild();
-    auto* root = engine::GameObject::Create("AppRoot");
-    root->AddComponent<ThemePackController>();
-    root->AddComponent<AudioManager>();
-    root->AddComponent<SingleVovar>();
-    e.EndBuild(root);
-    Settings::SetLearningLanguage("en");
+    bench::BuildAppRoot(e);
 
     auto* canvas = engine::GameObject::CreateUI("Canvas");
     canvas->AddComponent<engine::Canvas>();
@@ -123,9 +88,9 @@ void BM_MatchFourStampsDuringASwipe(benchmark::State& state) {
     game->languageOrder = GameSettings::BuildLanguageOrder("en", "en");
     GameSettings::hasInit = true;
     engine::DrawList list;
-    Frame(e, list);
+    bench::Frame(e, list);
     game->StartGame();
-    for (int i = 0; i < 90; ++i) Frame(e, list);  // the first word spoken, glyphs cached
+    for (int i = 0; i < 90; ++i) bench::Frame(e, list);  // the first word spoken, glyphs cached
     if (!StartCycle(*game)) {
       state.SkipWithError("no page with four pins to drop");
       return;
@@ -143,7 +108,7 @@ void BM_MatchFourStampsDuringASwipe(benchmark::State& state) {
       }
       const auto start = std::chrono::steady_clock::now();
       game->Drag(4);  // the finger moves on a little each frame
-      Frame(e, list);
+      bench::Frame(e, list);
       slowest = std::max(slowest,
                          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
@@ -153,9 +118,6 @@ void BM_MatchFourStampsDuringASwipe(benchmark::State& state) {
     state.counters["pages"] = static_cast<double>(game->PartObject(game->currentIndex) != nullptr) +
                               static_cast<double>(game->PartObject(game->WrapIndex(game->currentIndex + 1)) != nullptr);
   }
-  ResetStatics();
-  engine::AudioDevice::Close();
-  engine::ResourceStore::SetRoot(previousRoot);
 }
 BENCHMARK(BM_MatchFourStampsDuringASwipe)->Unit(benchmark::kMicrosecond);
 

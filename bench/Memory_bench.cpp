@@ -16,6 +16,8 @@
 // Goal (Release build): each under 1 ms.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -50,93 +52,49 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Frame(engine::Engine& e, engine::DrawList& list) {
-  e.Step(1.0f / 60.0f);
-  list.Clear();
-  engine::BuildSceneDrawList(list, 1280, 720);
-  benchmark::DoNotOptimize(list.Vertices().data());
-}
-
-void ResetStatics() {
-  ScreenManager::ResetStaticsForTests();
-  UIPopup::ResetStaticsForTests();
-  UIEventHelper::ResetStaticsForTests();
-  GameSettings::ResetStaticsForTests();
-  MemoryGamePart::ResetStaticsForTests();
-  ThemePackController::ResetStaticsForTests();
-  AudioManager::ResetStaticsForTests();
-  SingleVovar::ResetStaticsForTests();
-  Settings::ResetStaticsForTests();
-  LanguageManager::ResetStaticsForTests();
-  ResourcesManager::ResetStaticsForTests();
-  engine::ResourceStore::ReleaseAll();
-}
-
 // The game's screen on the packaged store, with "animals" dealt at size 3.
 class MemoryScene {
  public:
-  explicit MemoryScene(benchmark::State& state) {
-    engine::Log::SetEchoToStderr(false);
-    previousRoot = engine::ResourceStore::Root();
-    ResetStatics();
-    engine::ResourceStore::SetRoot(LW_RESOURCES_DIR);
-    if (!engine::ResourceStore::Exists(engine::AssetKind::Template, "Screens/GameMemory")) {
-      state.SkipWithError("no packaged store with the memory screen (build the resources first)");
-      return;
-    }
-    engine::SettingsStore::CloseForTests();
-    engine::Screen::SetSize(1280, 720);
-    engine::Random::InitState(5);
-    engine::AudioDevice::OpenHeadless();
+  explicit MemoryScene(benchmark::State& state) : store(state, {"Screens/GameMemory.json"}, 5) {
+    if (!store.ok()) return;
     e = std::make_unique<engine::Engine>();
-    e->BeginBuild();
-    auto* root = engine::GameObject::Create("AppRoot");
-    root->AddComponent<ThemePackController>();
-    root->AddComponent<AudioManager>();
-    root->AddComponent<SingleVovar>();
-    e->EndBuild(root);
-    Settings::SetLearningLanguage("en");
+    bench::BuildAppRoot(*e);
     auto* canvas = engine::GameObject::CreateUI("Canvas");
     canvas->AddComponent<engine::Canvas>();
     auto* screens = engine::GameObject::CreateUI("Screens", canvas);
     screens->rectTransform()->Stretch();
     GameSettings::selectedPacks = "animals";
     screens->AddComponent<ScreenManager>()->startingScreenName = "GameMemory";
-    Frame(*e, list);
+    bench::Frame(*e, list);
     game = GameMemory::memory();
     if (!game) {
       state.SkipWithError("the memory screen did not open");
       return;
     }
     game->Rebuild(3);
-    for (int i = 0; i < 150; ++i) Frame(*e, list);  // dealt and settled
+    for (int i = 0; i < 150; ++i) bench::Frame(*e, list);  // dealt and settled
     if (game->parts.size() != 40) state.SkipWithError("no board of 40 cards");
   }
-  ~MemoryScene() {
-    e.reset();
-    engine::AudioDevice::Close();
-    ResetStatics();
-    engine::ResourceStore::SetRoot(previousRoot);
-  }
+  ~MemoryScene() { e.reset(); }
 
   // Every card of the board leaves at once (without its flight).
   void ClearBoard() {
     for (auto& card : game->parts)
       if (card) engine::Destroy(card->gameObject());
     game->parts.clear();
-    Frame(*e, list);
+    bench::Frame(*e, list);
   }
 
+  bench::PackagedStore store;  // first: it outlives the engine
   std::unique_ptr<engine::Engine> e;
   engine::DrawList list;
   GameMemory* game = nullptr;
-  fs::path previousRoot;
 };
 
 // Times one frame by the clock (the benchmark uses manual time).
 double TimedFrame(engine::Engine& e, engine::DrawList& list) {
   const auto start = std::chrono::steady_clock::now();
-  Frame(e, list);
+  bench::Frame(e, list);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -152,7 +110,7 @@ void BM_MemoryDealOf40Cards(benchmark::State& state) {
         scene.ClearBoard();
         const auto start = std::chrono::steady_clock::now();
         game->Rebuild(3);
-        Frame(*scene.e, scene.list);
+        bench::Frame(*scene.e, scene.list);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         continue;
       }
@@ -167,7 +125,7 @@ void BM_MemoryDealOf40Cards(benchmark::State& state) {
         break;
       }
       state.SetIterationTime(dealFrame);
-      for (int i = 0; i < 90; ++i) Frame(*scene.e, scene.list);
+      for (int i = 0; i < 90; ++i) bench::Frame(*scene.e, scene.list);
     }
     if (game) state.counters["cards"] = static_cast<double>(game->parts.size());
   }
@@ -195,7 +153,7 @@ void BM_Memory40CardsFlyingAndTurning(benchmark::State& state) {
         turning += c->turning ? 1 : 0;
       }
       state.ResumeTiming();
-      Frame(*scene.e, scene.list);
+      bench::Frame(*scene.e, scene.list);
     }
     state.counters["turning"] = turning;
     state.counters["triangles"] = scene.list.TriangleCount();

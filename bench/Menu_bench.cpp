@@ -8,6 +8,8 @@
 // LW_BENCH_CONTENT_DIR may name another resource store.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -44,27 +46,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Frame(engine::Engine& e, engine::DrawList& list) {
-  e.Step(1.0f / 60.0f);
-  list.Clear();
-  engine::BuildSceneDrawList(list, 1280, 720);
-  benchmark::DoNotOptimize(list.Vertices().data());
-}
-
-void ResetStatics() {
-  ScreenManager::ResetStaticsForTests();
-  UIPopup::ResetStaticsForTests();
-  UIEventHelper::ResetStaticsForTests();
-  UIBackground::ResetStaticsForTests();
-  GameSettings::ResetStaticsForTests();
-  ThemePackController::ResetStaticsForTests();
-  AudioManager::ResetStaticsForTests();
-  SingleVovar::ResetStaticsForTests();
-  Settings::ResetStaticsForTests();
-  MenuFloatingObjects::ResetStaticsForTests();
-  MenuStaticObjects::ResetStaticsForTests();
-}
-
 // Where finger `i` is at frame `n`: a circle of 200 units around its picture's place.
 engine::Vector2 FingerAt(engine::Vector2 centre, int i, long long n) {
   const float a = static_cast<float>(n) * 0.08f + static_cast<float>(i) * 3.14159f;
@@ -72,19 +53,8 @@ engine::Vector2 FingerAt(engine::Vector2 centre, int i, long long n) {
 }
 
 void BM_MainMenuFrameWithEveryToyRisingAndTwoDrags(benchmark::State& state) {
-  engine::Log::SetEchoToStderr(false);
-  const char* given = std::getenv("LW_BENCH_CONTENT_DIR");
-  const fs::path store = given ? fs::path(given) : fs::path(LW_RESOURCES_DIR);
-  if (!fs::exists(store / "Scenes/Main.json") || !fs::exists(store / "Screens/MainMenu.json")) {
-    state.SkipWithError("no packaged resources with the starting scene (build the resources first)");
-    return;
-  }
-  const fs::path previousRoot = engine::ResourceStore::Root();
-  engine::ResourceStore::SetRoot(store);
-  engine::SettingsStore::CloseForTests();
-  engine::Screen::SetSize(1280, 720);
-  engine::Random::InitState(5);
-  engine::AudioDevice::OpenHeadless();
+  bench::PackagedStore store(state, {"Scenes/Main.json", "Screens/MainMenu.json"}, 5);
+  if (!store.ok()) return;
   {
     engine::Engine e;
     engine::EventSystem events(e);
@@ -93,9 +63,9 @@ void BM_MainMenuFrameWithEveryToyRisingAndTwoDrags(benchmark::State& state) {
     engine::RegisterTemplateScene(e, "Main", "Scenes/Main");
     e.LoadScene("Main");
     engine::DrawList list;
-    Frame(e, list);  // the scene is built
+    bench::Frame(e, list);  // the scene is built
     Settings::SetLearningLanguage("en");
-    for (int i = 0; i < 90; ++i) Frame(e, list);  // the menu is up, its pictures have risen
+    for (int i = 0; i < 90; ++i) bench::Frame(e, list);  // the menu is up, its pictures have risen
     MenuFloatingObjects* toys = MenuFloatingObjects::instance.Get();
     if (!toys || toys->rends.size() < 3 || !toys->doneInit) {
       state.SkipWithError("the main menu's pictures did not rise");
@@ -104,26 +74,22 @@ void BM_MainMenuFrameWithEveryToyRisingAndTwoDrags(benchmark::State& state) {
       const engine::Vector2 places[2] = {MenuFloatingObjects::CanvasPosition(*toys->rends[3]->gameObject()),
                                          MenuFloatingObjects::CanvasPosition(*toys->rends[5]->gameObject())};
       for (int i = 0; i < 2; ++i) engine::Input::InjectTouchDown(i, places[i]);
-      Frame(e, list);
+      bench::Frame(e, list);
       long long n = 0;
       for (auto _ : state) {
         // Every picture glides as at the start of a rise, from wherever it is.
         toys->doneInit = false;
         toys->lastAwake = engine::Time::time - 0.5f;
         for (int i = 0; i < 2; ++i) engine::Input::InjectTouchMove(i, FingerAt(places[i], i, ++n));
-        Frame(e, list);
+        bench::Frame(e, list);
       }
       state.counters["pictures"] = static_cast<double>(toys->rends.size());
       state.counters["drags"] = static_cast<double>(toys->drags().size());
       state.counters["triangles"] = list.TriangleCount();
       for (int i = 0; i < 2; ++i) engine::Input::InjectTouchUp(i, FingerAt(places[i], i, n));
-      Frame(e, list);
+      bench::Frame(e, list);
     }
   }
-  engine::AudioDevice::Close();
-  ResetStatics();
-  engine::ResourceStore::ReleaseAll();
-  engine::ResourceStore::SetRoot(previousRoot);
 }
 BENCHMARK(BM_MainMenuFrameWithEveryToyRisingAndTwoDrags)->Unit(benchmark::kMicrosecond);
 

@@ -6,6 +6,8 @@
 // LW_BENCH_CONTENT_DIR may name another resource store.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -39,49 +41,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Frame(engine::Engine& e, engine::DrawList& list) {
-  e.Step(1.0f / 60.0f);
-  list.Clear();
-  engine::BuildSceneDrawList(list, 1280, 720);
-  benchmark::DoNotOptimize(list.Vertices().data());
-}
-
-void ResetStatics() {
-  ScreenManager::ResetStaticsForTests();
-  UIPopup::ResetStaticsForTests();
-  UIEventHelper::ResetStaticsForTests();
-  UIBackground::ResetStaticsForTests();
-  LoadGamePopup::ResetStaticsForTests();
-  GameSettings::ResetStaticsForTests();
-  ThemePackController::ResetStaticsForTests();
-  AudioManager::ResetStaticsForTests();
-  SingleVovar::ResetStaticsForTests();
-  Settings::ResetStaticsForTests();
-}
-
 void BM_PackMenuFrameWithSwayingBalloonsAndTheMixBlending(benchmark::State& state) {
-  engine::Log::SetEchoToStderr(false);
-  const char* given = std::getenv("LW_BENCH_CONTENT_DIR");
-  const fs::path store = given ? fs::path(given) : fs::path(LW_RESOURCES_DIR);
-  if (!fs::exists(store / "Screens/PackMenu.json") || !fs::exists(store / "Objects/ThemePackMix.json")) {
-    state.SkipWithError("no packaged resources with the pack menu (build the resources first)");
-    return;
-  }
-  const fs::path previousRoot = engine::ResourceStore::Root();
-  engine::ResourceStore::SetRoot(store);
-  engine::SettingsStore::CloseForTests();
-  engine::Screen::SetSize(1280, 720);
-  engine::Random::InitState(5);
-  engine::AudioDevice::OpenHeadless();
+  bench::PackagedStore store(state, {"Screens/PackMenu.json", "Objects/ThemePackMix.json"}, 5);
+  if (!store.ok()) return;
   {
     engine::Engine e;
-    e.BeginBuild();
-    auto* root = engine::GameObject::Create("AppRoot");
-    root->AddComponent<ThemePackController>();
-    root->AddComponent<AudioManager>();
-    root->AddComponent<SingleVovar>();
-    e.EndBuild(root);
-    Settings::SetLearningLanguage("en");
+    bench::BuildAppRoot(e);
     auto* canvas = engine::GameObject::CreateUI("Canvas");
     canvas->AddComponent<engine::Canvas>();
     auto* screens = engine::GameObject::CreateUI("Screens", canvas);
@@ -90,7 +55,7 @@ void BM_PackMenuFrameWithSwayingBalloonsAndTheMixBlending(benchmark::State& stat
     manager->startingScreenName = "PackMenu";
     manager->selectedGameMode = 2;
     engine::DrawList list;
-    for (int i = 0; i < 120; ++i) Frame(e, list);  // built, every balloon open
+    for (int i = 0; i < 120; ++i) bench::Frame(e, list);  // built, every balloon open
     engine::Ref<ThemePackGrid> grid = e.FindObjectOfType<ThemePackGrid>();
     engine::Ref<ThemePackMix> mix = grid ? grid->mix : nullptr;
     if (!mix) {
@@ -105,11 +70,11 @@ void BM_PackMenuFrameWithSwayingBalloonsAndTheMixBlending(benchmark::State& stat
       mix->blendProgress = 0.9f;
       for (auto& element : grid->elements) element->ShowBaloonForever();
       mix->ShowBaloonForever();
-      for (int i = 0; i < 30; ++i) Frame(e, list);
+      for (int i = 0; i < 30; ++i) bench::Frame(e, list);
       for (auto _ : state) {
         // The run lasts longer than the cover waits for a blend.
         if (LoadGamePopup* cover = LoadGamePopup::instance()) cover->paused = 0;
-        Frame(e, list);
+        bench::Frame(e, list);
       }
       if (!grid || !mix || !mix->blend || !LoadGamePopup::pauseIfExists)
         state.SkipWithError("the pack menu did not stay blending under the held cover");
@@ -118,10 +83,6 @@ void BM_PackMenuFrameWithSwayingBalloonsAndTheMixBlending(benchmark::State& stat
       state.counters["triangles"] = list.TriangleCount();
     }
   }
-  engine::AudioDevice::Close();
-  ResetStatics();
-  engine::ResourceStore::ReleaseAll();
-  engine::ResourceStore::SetRoot(previousRoot);
 }
 BENCHMARK(BM_PackMenuFrameWithSwayingBalloonsAndTheMixBlending)->Unit(benchmark::kMicrosecond);
 

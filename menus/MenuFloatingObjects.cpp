@@ -94,13 +94,7 @@ void MenuFloatingObjects::Start() {
 void MenuFloatingObjects::EnsureInit() {
   if (initialised) return;
   initialised = true;
-  // Pictures may sit in groups (placed at the view's top or bottom, some shown
-  // on tall screens only); each keeps its place within its group.
-  for (engine::SpriteRenderer* renderer : gameObject()->GetComponentsInChildren<engine::SpriteRenderer>(true)) {
-    if (!renderer->gameObject()->activeSelf()) continue;
-    rends.emplace_back(renderer);
-    startingPos.push_back(renderer->transform()->localPosition());
-  }
+  MenuMotion::CollectPictures(*gameObject(), rends, startingPos);
   if (ThemePackController::hasInit) {
     ChooseSprites();
   } else {

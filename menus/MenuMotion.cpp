@@ -2,10 +2,20 @@
 
 #include "engine/math/Mathf.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 #include "engine/time/Time.h"
 #include "engine/ui/SpriteRenderer.h"
 
 namespace MenuMotion {
+
+void CollectPictures(engine::GameObject& holder, std::vector<engine::Ref<engine::SpriteRenderer>>& rends,
+                     std::vector<engine::Vector3>& rest) {
+  for (engine::SpriteRenderer* renderer : holder.GetComponentsInChildren<engine::SpriteRenderer>(true)) {
+    if (!renderer->gameObject()->activeSelf()) continue;
+    rends.emplace_back(renderer);
+    rest.push_back(renderer->transform()->localPosition());
+  }
+}
 
 float Glide(const std::vector<engine::Ref<engine::SpriteRenderer>>& rends, const std::vector<engine::Vector3>& rest,
             float offsetY, float since) {

@@ -11,6 +11,7 @@
 #include "engine/scene/Object.h"
 
 namespace engine {
+class GameObject;
 class SpriteRenderer;
 }
 
@@ -18,6 +19,13 @@ namespace MenuMotion {
 
 // Where hiding objects sink to, below their resting places.
 constexpr float kSinkDepth = 500;
+
+// Appends every active picture under `holder` to `rends` and its local
+// position, its resting place, to `rest`. Pictures may sit in groups (placed
+// at the view's top or bottom, some shown on tall screens only); each keeps
+// its place within its group.
+void CollectPictures(engine::GameObject& holder, std::vector<engine::Ref<engine::SpriteRenderer>>& rends,
+                     std::vector<engine::Vector3>& rest);
 
 // Moves the objects of `rends` toward `rest` + (0, offsetY); returns a.
 float Glide(const std::vector<engine::Ref<engine::SpriteRenderer>>& rends, const std::vector<engine::Vector3>& rest,

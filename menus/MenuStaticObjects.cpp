@@ -25,13 +25,7 @@ void MenuStaticObjects::OnDestroy() {
 void MenuStaticObjects::EnsureInit() {
   if (initialised) return;
   initialised = true;
-  // Pictures may sit in groups (placed at the view's top or bottom, some shown
-  // on tall screens only); each keeps its place within its group.
-  for (engine::SpriteRenderer* renderer : gameObject()->GetComponentsInChildren<engine::SpriteRenderer>(true)) {
-    if (!renderer->gameObject()->activeSelf()) continue;
-    rends.emplace_back(renderer);
-    startingPos.push_back(renderer->transform()->localPosition());
-  }
+  MenuMotion::CollectPictures(*gameObject(), rends, startingPos);
 }
 
 void MenuStaticObjects::TurnOn() {
