@@ -31,7 +31,10 @@ void BM_FrameSprungElementsAndTweens(benchmark::State& state) {
   }
   engine.EndBuild(screen);
   for (int i = 0; i < 200; ++i) {
-    auto* target = engine::GameObject::CreateUI("t" + std::to_string(i), screen);
+    // Named in two steps: g++ 12 warns (-Wrestrict) on "literal" + a temporary string.
+    std::string name = "t";
+    name += std::to_string(i);
+    auto* target = engine::GameObject::CreateUI(name, screen);
     DovurIvere::Create(target, 1.0f + static_cast<float>(i % 7) * 0.1f,
                        DovurIvereParams::New()
                            .Loops(-1, DovurIvere::LoopType::Yoyo)
