@@ -24,6 +24,11 @@ constexpr float kStainSpacing = 3000;
 constexpr float kStainRowStep = 200;
 constexpr float kStainScale = 2.2f;
 constexpr int kStainCount = 2;
+// A stain covers much of the screen and glides a fraction of a pixel a
+// frame: it is drawn again each time it has drifted this many pixels, which
+// the eye does not tell from a glide on so soft a shape, instead of
+// redrawing everything it covers every other frame.
+constexpr float kStainRedrawStep = 2;
 
 engine::GameObject* DirectChild(engine::GameObject* parent, const std::string& name) {
   for (const auto& child : parent->Children())
@@ -144,6 +149,7 @@ void UIBackground::CreateBlob() {
   auto* picture = engine::GameObject::Create("BlobImage", anchor);
   picture->transform()->SetLocalScale({kStainScale, kStainScale, kStainScale});
   auto* renderer = picture->AddComponent<engine::SpriteRenderer>();
+  renderer->redrawStep = kStainRedrawStep;
   if (!possibleStains.empty())
     renderer->sprite = possibleStains[engine::Random::Range(0, static_cast<int>(possibleStains.size()))];
   const int k = engine::Random::Range(-4, 5);

@@ -16,13 +16,15 @@ SDL_Vertex* DrawList::Reserve(const TextureSource* texture, const ClipRect* clip
   bool merge = false;
   if (!commands.empty()) {
     const DrawCommand& last = commands.back();
-    merge = last.texture == texture && last.clipped == (clip != nullptr) && (!clip || last.clip == *clip);
+    merge = last.texture == texture && last.clipped == (clip != nullptr) && (!clip || last.clip == *clip) &&
+            last.still == still;
   }
   if (!merge) {
     DrawCommand c;
     c.texture = texture;
     c.clipped = clip != nullptr;
     if (clip) c.clip = *clip;
+    c.still = still;
     c.firstVertex = static_cast<int>(vertices.size());
     commands.push_back(c);
   }
@@ -38,8 +40,12 @@ void DrawList::Add(const TextureSource* texture, const ClipRect* clip, const SDL
 }
 
 void DrawList::Append(const DrawList& other) {
-  for (const DrawCommand& c : other.commands)
+  const float own = still;
+  for (const DrawCommand& c : other.commands) {
+    still = c.still;
     Add(c.texture, c.clipped ? &c.clip : nullptr, other.vertices.data() + c.firstVertex, c.vertexCount);
+  }
+  still = own;
 }
 
 }  // namespace engine

@@ -27,6 +27,11 @@ struct DrawCommand {
   ClipRect clip;
   int firstVertex = 0;
   int vertexCount = 0;  // a multiple of 3
+  // How far (output pixels) a corner may move from where it is on screen
+  // and still count as in place: a slow drift is redrawn at this step.
+  float still = kStillPixels;
+
+  static constexpr float kStillPixels = 0.5f;
 };
 
 class DrawList {
@@ -34,6 +39,7 @@ class DrawList {
   void Clear() {
     vertices.clear();
     commands.clear();
+    still = DrawCommand::kStillPixels;
   }
   // Appends `count` vertices (whole triangles) drawn with `texture`, clipped
   // to `clip` when given.
@@ -41,6 +47,9 @@ class DrawList {
   // Room for `count` more vertices in a command like Add's; the caller fills them.
   SDL_Vertex* Reserve(const TextureSource* texture, const ClipRect* clip, int count);
   void Append(const DrawList& other);
+  // The step at which the commands added from now on redraw when they
+  // drift (DrawCommand::still); kStillPixels until changed.
+  void SetStill(float pixels) { still = pixels; }
 
   const std::vector<SDL_Vertex>& Vertices() const { return vertices; }
   const std::vector<DrawCommand>& Commands() const { return commands; }
@@ -49,6 +58,7 @@ class DrawList {
  private:
   std::vector<SDL_Vertex> vertices;
   std::vector<DrawCommand> commands;
+  float still = DrawCommand::kStillPixels;
 };
 
 }  // namespace engine

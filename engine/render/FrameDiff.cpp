@@ -11,7 +11,6 @@ namespace engine {
 
 namespace {
 
-constexpr float kStill = 0.5f;       // pixels a corner may move and still count as in place
 constexpr float kUvStill = 1e-4f;    // texture coordinates likewise
 constexpr double kMostOfScreen = 0.7;  // dirty rectangles covering more: redraw it all
 constexpr int kLookAhead = 48;       // candidates tried per piece before calling it new
@@ -163,6 +162,7 @@ bool DropHiddenPieces(DrawList& list, int w, int h, const std::function<bool(con
     DrawList kept;
     for (size_t i = k; i < pieces.size(); ++i) {
       const DrawCommand& ci = list.Commands()[static_cast<size_t>(pieces[i].command)];
+      kept.SetStill(ci.still);
       kept.Add(ci.texture, ci.clipped ? &ci.clip : nullptr, all + pieces[i].firstVertex, pieces[i].count);
     }
     list = std::move(kept);
@@ -177,6 +177,7 @@ RetainedFrame::Ink RetainedFrame::InkOf(const DrawCommand& c) {
     ink.id = c.texture->id();
     ink.version = c.texture->version();
   }
+  ink.still = c.still;
   ink.clipped = c.clipped;
   if (c.clipped) ink.clip = c.clip;
   return ink;
@@ -204,7 +205,7 @@ bool RetainedFrame::SamePiece(const Ink& inkA, const SDL_Vertex* a, const Ink& i
   if (!(inkA == inkB)) return false;
   for (int i = 0; i < count; ++i)
     if (!SameColor(a[i].color, b[i].color) || !SamePoint(a[i].tex_coord, b[i].tex_coord, kUvStill) ||
-        !SamePoint(a[i].position, b[i].position, kStill))
+        !SamePoint(a[i].position, b[i].position, inkA.still))
       return false;
   return true;
 }
@@ -323,6 +324,7 @@ DirtyRegion RetainedFrame::Update(const DrawList& next, int screenW, int screenH
     const DrawCommand& c = next.Commands()[static_cast<size_t>(n.command)];
     const SDL_Vertex* v =
         match[j] >= 0 ? oldV + pieces[static_cast<size_t>(match[j])].firstVertex : newV + n.firstVertex;
+    now.SetStill(c.still);
     now.Add(c.texture, c.clipped ? &c.clip : nullptr, v, n.count);
   }
   current = std::move(now);

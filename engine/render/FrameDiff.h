@@ -8,11 +8,12 @@
 //   one command): pieces that are the same, in the same order, are kept; the
 //   rest, old and new, mark their screen boxes dirty. Drawing every kept and
 //   new piece inside the dirty rectangles gives exactly the picture that
-//   drawing `next` whole would give, up to the half pixel below.
-// - A piece whose corners moved by less than half a pixel, with the same
-//   texture (and pixel version), clip, colours and texture coordinates,
+//   drawing `next` whole would give, up to the step below.
+// - A piece whose corners moved by less than its command's step (`still`:
+//   half a pixel, or a coarser step a slow, large drift asks for), with the
+//   same texture (and pixel version), clip, colours and texture coordinates,
 //   counts as the same and stays where it was drawn: slow drifts show when
-//   they have moved half a pixel from where they are seen, not every frame.
+//   they have moved a step from where they are seen, not every frame.
 //   `exact` turns this off for one update (screenshots).
 // - Nothing changed: no dirty rectangle, and nothing needs presenting. A new
 //   size, a new background colour or Invalidate(): the whole screen.
@@ -97,6 +98,7 @@ class RetainedFrame {
   struct Ink {
     std::uint64_t id = 0;
     std::uint32_t version = 0;
+    float still = DrawCommand::kStillPixels;
     bool clipped = false;
     ClipRect clip;
     bool operator==(const Ink&) const = default;

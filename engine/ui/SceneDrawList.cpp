@@ -123,7 +123,9 @@ SceneFrame BuildSceneDrawList(DrawList& out, int w, int h) {
     WorldRenderer* r = item.renderer;
     Engine::Guard(r, "drawing", [&] {
       Mesh& mesh = r->GetWorldMesh(pixelsPerUnit);
+      out.SetStill(r->redrawStep);
       mesh.Emit(out, worldToPixels * Affine2::FromMatrix(r->transform()->localToWorldMatrix()), 1, nullptr, w, h);
+      out.SetStill(DrawCommand::kStillPixels);
     });
   }
 

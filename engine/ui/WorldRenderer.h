@@ -3,6 +3,7 @@
 // camera, behind every canvas (SpriteRenderer, TextMesh). Lower sorting
 // orders are drawn first; equal ones in hierarchy order.
 
+#include "engine/render/DrawList.h"
 #include "engine/render/Mesh.h"
 #include "engine/scene/Component.h"
 
@@ -11,6 +12,10 @@ namespace engine {
 class WorldRenderer : public Component {
  public:
   int sortingOrder = 0;
+  // How far (output pixels) its drawing may lag behind where it is before it
+  // is drawn again: a large, slow drift redrawn at a coarser step costs
+  // fewer redraws of everything it covers. Screenshots draw it exactly.
+  float redrawStep = DrawCommand::kStillPixels;
 
   // The mesh in the object's own space, built for `pixelsPerUnit` output
   // pixels per world unit (texts rasterise at that scale).

@@ -1,4 +1,5 @@
-// What a retained frame draws again: nothing when nothing moved half a pixel,
+// What a retained frame draws again: nothing when nothing moved half a pixel
+// (or a slow drift's own step),
 // the boxes of what changed (old place and new), the whole screen on a new
 // size or background, and nothing for what moves under an opaque layer.
 #include "engine/render/FrameDiff.h"
@@ -105,20 +106,37 @@ TEST_F(FrameDiffTest, WhatChangedIsDrawnAgainInItsOldAndNewPlace) {
   }
 }
 
-TEST_F(FrameDiffTest, ASlowDriftShowsEachTimeItHasMovedHalfAPixelFromWhereItIsSeen) {
-  Show(Start());
-  std::vector<Quad> q = Start();
-  int redrawn = 0;
-  for (int i = 1; i <= 20; ++i) {
-    q[1].x += 0.1f;  // two pixels in all
-    const DirtyRegion r = Show(q);
-    if (!r.Empty()) ++redrawn;
-    // What is kept on screen is never half a pixel or more from the truth.
-    const SDL_Vertex& kept = frame.Current().Vertices()[6 + 1];  // the picture's top-left corner
-    EXPECT_LT(std::abs(kept.position.x - q[1].x), 0.5f) << i;
+TEST_F(FrameDiffTest, ASlowDriftShowsEachTimeItHasMovedItsStepFromWhereItIsSeen) {
+  struct Case {
+    float step;  // the drifting picture's redraw step; the others keep half a pixel
+    int fewest, most;
+  };
+  for (const Case& c : {Case{engine::DrawCommand::kStillPixels, 7, 8}, Case{2, 1, 2}}) {
+    frame.Invalidate();
+    std::vector<Quad> q = Start();
+    auto make = [&] {
+      DrawList list;
+      for (size_t i = 0; i < q.size(); ++i) {
+        list.SetStill(i == 1 ? c.step : engine::DrawCommand::kStillPixels);
+        AddQuad(list, picture.get(), q[i]);
+      }
+      return list;
+    };
+    frame.Update(make(), kW, kH, kBackground);
+    int redrawn = 0;
+    for (int i = 1; i <= 40; ++i) {
+      q[1].x += 0.1f;  // four pixels in all
+      if (i == 25) q[2].y += 1;  // a neighbour's own change leaves the drift where it is seen
+      const DirtyRegion r = frame.Update(make(), kW, kH, kBackground);
+      if (!r.Empty() && i != 25) ++redrawn;
+      // What is kept on screen is never a step or more from the truth.
+      const SDL_Vertex& kept = frame.Current().Vertices()[6 + 1];  // the picture's top-left corner
+      EXPECT_LT(std::abs(kept.position.x - q[1].x), c.step) << c.step << " at " << i;
+      EXPECT_EQ(frame.Current().Commands()[static_cast<size_t>(frame.Pieces()[1].command)].still, c.step);
+    }
+    EXPECT_GE(redrawn, c.fewest) << c.step;
+    EXPECT_LE(redrawn, c.most) << c.step;
   }
-  EXPECT_GE(redrawn, 3);
-  EXPECT_LE(redrawn, 4);
 }
 
 TEST_F(FrameDiffTest, ANewTexturePictureOrClipIsAChange) {

@@ -159,6 +159,21 @@ TEST_F(RetainedDrawingTest, AFrameWithNothingNewDrawsNothing) {
   EXPECT_LT(renderer->lastPixelsDrawn(), kW * kH / 20) << "only around the picture that moved";
 }
 
+TEST_F(RetainedDrawingTest, ASlowPieceIsDrawnAgainAtItsOwnStep) {
+  for (const float step : {engine::DrawCommand::kStillPixels, 3.0f}) {
+    stain->redrawStep = step;
+    stain->transform()->SetPosition({0, 0, 0});
+    Frame();
+    int drawn = 0;
+    for (int i = 1; i <= 9; ++i) {
+      stain->transform()->SetPosition({1.1f * kUnit * static_cast<float>(i), 0, 0});  // 1.1 pixels a frame
+      Frame();
+      drawn += renderer->lastFrameDrew();
+    }
+    EXPECT_EQ(drawn, step == 3.0f ? 3 : 9) << "a step of " << step << " pixels";
+  }
+}
+
 TEST_F(RetainedDrawingTest, WhatChangesUnderAnOpaqueLayerIsNotDrawn) {
   shade->gameObject()->SetActive(true);
   Frame();
