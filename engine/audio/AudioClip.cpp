@@ -311,12 +311,11 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const void* data, size_t size, cons
 }
 
 std::shared_ptr<AudioClip> AudioClipDecoding::File(const std::filesystem::path& file, const std::string& described) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::vector<char> bytes;
+  if (!ReadWholeFile(file, bytes)) {
     Log::Error("Audio clip " + described + " cannot be read");
     return nullptr;
   }
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return Any(bytes.data(), bytes.size(), described);
 }
 

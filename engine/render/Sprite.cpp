@@ -26,17 +26,29 @@ void BleedEdges(SDL_Surface* s) {
   if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
   const int w = s->w, h = s->h, pitch = s->pitch;
   auto* px = static_cast<Uint8*>(s->pixels);
-  std::vector<Uint8> src(px, px + static_cast<size_t>(pitch) * h);
-  for (int y = 0; y < h; ++y)
+  // Only transparent pixels change and only visible ones are read, so the
+  // picture is read in place: no pixel read here is one written here.
+  const Uint8* src = px;
+  auto visible = [&](int x, int y) { return src[y * pitch + x * 4 + 3] != 0; };
+  // Per row, which columns hold a visible pixel in that row or the rows
+  // beside it: most transparent pixels are far from any edge and are passed
+  // over at a glance.
+  std::vector<Uint8> nearby(static_cast<size_t>(w) + 2);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x)
+      nearby[static_cast<size_t>(x) + 1] = static_cast<Uint8>((y > 0 && visible(x, y - 1)) || visible(x, y) ||
+                                                              (y + 1 < h && visible(x, y + 1)));
     for (int x = 0; x < w; ++x) {
       Uint8* p = px + y * pitch + x * 4;
       if (p[3] != 0) continue;
+      if (!(nearby[static_cast<size_t>(x)] | nearby[static_cast<size_t>(x) + 1] | nearby[static_cast<size_t>(x) + 2]))
+        continue;
       int r = 0, g = 0, b = 0, n = 0;
       for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
           int nx = x + dx, ny = y + dy;
           if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-          const Uint8* q = src.data() + ny * pitch + nx * 4;
+          const Uint8* q = src + ny * pitch + nx * 4;
           if (q[3] == 0) continue;
           r += q[0];
           g += q[1];
@@ -49,6 +61,7 @@ void BleedEdges(SDL_Surface* s) {
         p[2] = static_cast<Uint8>(b / n);
       }
     }
+  }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
 
@@ -91,10 +104,10 @@ void ReadSettings(Sprite& sprite, const fs::path& file, const std::string& path)
 }
 
 std::shared_ptr<Asset> LoadSprite(const fs::path& file, const std::string& path) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<char> bytes;
+  const bool read = ReadWholeFile(file, bytes);
   std::string reason;
-  SDL_Surface* surface = in.bad() ? nullptr : DecodePng(bytes.data(), bytes.size(), reason);
+  SDL_Surface* surface = read ? DecodePng(bytes.data(), bytes.size(), reason) : nullptr;
   if (!surface) {
     if (reason.empty()) reason = "it cannot be read";
     Log::Warning("Sprite '" + path + "' (" + file.filename().string() + ") cannot be decoded: " + reason +

@@ -96,6 +96,23 @@ std::shared_ptr<Asset> LoadText(const fs::path& file, const std::string& path) {
 
 }  // namespace
 
+bool ReadWholeFile(const fs::path& file, std::vector<char>& bytes) {
+  bytes.clear();
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return false;  // a folder "opens" and claims any size
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  bytes.resize(static_cast<size_t>(size));
+  in.seekg(0);
+  if (size > 0 && !in.read(bytes.data(), size)) {
+    bytes.clear();
+    return false;
+  }
+  return true;
+}
+
 const char* AssetKindName(AssetKind kind) {
   switch (kind) {
     case AssetKind::Text: return "text";

@@ -36,6 +36,10 @@ enum class AssetKind { Text, Sprite, AudioClip, Template, Font };
 
 const char* AssetKindName(AssetKind kind);
 
+// Reads a whole file in one go into `bytes`; false (and `bytes` empty) when it
+// cannot be opened or read.
+bool ReadWholeFile(const std::filesystem::path& file, std::vector<char>& bytes);
+
 class Asset {
  public:
   virtual ~Asset() = default;

@@ -79,6 +79,43 @@ TEST_F(SpriteTest, ClearPixelsTakeTheColourOfTheirVisibleNeighbours) {
   EXPECT_EQ(rim.r, 255) << "a clear pixel beside the white disc turns white, so filtering leaves no dark fringe";
 }
 
+TEST_F(SpriteTest, AClearPixelTakesTheAverageOfItsVisibleNeighboursOnlyAndStaysClear) {
+  // 6x5, clear black but for red at (1,1), blue at (3,1), green in the
+  // lower right corner, and one clear grey pixel far from them all.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 6, 5, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_TRUE(s);
+  auto put = [&](int x, int y, engine::Color32 c) {
+    auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+    p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+  };
+  put(1, 1, {255, 0, 0, 255});
+  put(3, 1, {0, 0, 255, 128});
+  put(5, 4, {0, 255, 0, 255});
+  put(0, 4, {90, 90, 90, 0});
+  auto sprite = Sprite::FromSurface(s, "made");
+  ASSERT_TRUE(sprite);
+  const struct {
+    int x, y;
+    engine::Color32 want;
+  } cases[] = {
+      {0, 0, {255, 0, 0, 0}},     // beside red only
+      {2, 1, {127, 0, 127, 0}},   // between red and blue: their average
+      {4, 2, {0, 0, 255, 0}},     // beside blue only, across a corner
+      {4, 3, {0, 255, 0, 0}},     // beside the green corner
+      {2, 3, {0, 0, 0, 0}},       // two rows from every colour: left alone
+      {0, 4, {90, 90, 90, 0}},    // a clear pixel far from colour keeps its own
+      {1, 1, {255, 0, 0, 255}},   // visible pixels never change
+      {3, 1, {0, 0, 255, 128}},
+  };
+  for (const auto& c : cases) {
+    const engine::Color32 got = Pixel(*sprite, c.x, c.y);
+    EXPECT_EQ(got.r, c.want.r) << c.x << "," << c.y;
+    EXPECT_EQ(got.g, c.want.g) << c.x << "," << c.y;
+    EXPECT_EQ(got.b, c.want.b) << c.x << "," << c.y;
+    EXPECT_EQ(got.a, c.want.a) << c.x << "," << c.y;
+  }
+}
+
 TEST_F(SpriteTest, UndecodableAndRefusedPicturesLoadNothingAndSaySo) {
   engine::LogCapture log;
   EXPECT_FALSE(Sprite::Load("broken"));
