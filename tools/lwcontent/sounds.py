@@ -2,18 +2,20 @@
 
 Effects: fx_memoryMatch (a bright two-note chime), fx_letterMatch (a soft
 stamp with a pop), fx_shake (a shaker, for the blender), fx_tap (a soft tap for
-buttons). Music: music_menu (track 0, cheerful, 126 bpm) and music_game
-(track 1, calm, 98 bpm). At 44.1 kHz an eighth note is exactly 10500 and
-13500 samples at these tempos, so the notes line up to the sample. A loop is
-rendered twice over and its second pass is kept: the echo of the end then
-rings on into the start, and the loop joins without a click or a gap.
+buttons). Music: music_menu (track 0, cheerful, 125 bpm) and music_game
+(track 1, calm, 100 bpm). Every sound is made at the game's mixing rate,
+48 kHz, so loading one converts nothing; an eighth note is then exactly
+11520 and 14400 samples at these tempos, and the notes line up to the
+sample. A loop is rendered twice over and its second pass is kept: the echo
+of the end then rings on into the start, and the loop joins without a click
+or a gap.
 """
 import os
 import zlib
 
 from .jobs import Job, digest, run
 
-RATE = 44100
+RATE = 48000  # the mixer's own rate: a clip at it loads without resampling
 SOX = ['sox', '-R', '-q']  # -R: repeatable noise, so every build writes the same clip
 OUT = ['-r', str(RATE), '-c', '1', '-b', '16']  # options of every file sox writes
 
@@ -147,7 +149,7 @@ def _song(tempo, voices, wav, scratch, name):
 
 
 # Menu: cheerful, C major, C Am F G twice (8 bars of 8 eighths).
-MENU = (126, [
+MENU = (125, [
     ('pluck', 0.9,
      'E5 G5 C6 G5 E5:2 D5 E5 '
      'C5 E5 A5 E5 C5:2 B4 C5 '
@@ -164,7 +166,7 @@ MENU = (126, [
 ])
 
 # Game: calm, F major, F Dm Bb C twice, slow bells over a soft bass.
-GAME = (98, [
+GAME = (100, [
     ('bell', 0.35,
      'A5:2 C6:2 A5:2 G5:2 '
      'F5:2 A5:2 D6:4 '
