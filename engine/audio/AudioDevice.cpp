@@ -121,10 +121,9 @@ bool AudioDevice::OpenReal() {
   // callback always sees the mix format, so positions stay exact.
   s.id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (s.id == 0) {
-    std::string why = SDL_GetError();
-    if (s.startedAudioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    s.startedAudioSubsystem = false;
-    return fallBack(why);
+    // The subsystem stays up, idle, until SDL_Quit: quitting it now would wait
+    // for the sound-card watcher's next tick, a tenth of a second at start-up.
+    return fallBack(SDL_GetError());
   }
   s.kind = AudioDeviceKind::Real;
   s.bufferFrames = have.samples;
