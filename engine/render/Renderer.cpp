@@ -12,6 +12,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/TextureSource.h"
 #include "engine/scene/Engine.h"
+#include "engine/time/Time.h"
 #include "engine/ui/SceneDrawList.h"
 
 namespace engine {
@@ -19,6 +20,10 @@ namespace engine {
 namespace {
 constexpr int kSweepInterval = 120;  // frames between freeing textures of gone sources
 constexpr long long kTextureIdleFrames = 120;  // drawn frames a texture may go unasked for before it is freed
+// A screen that redraws a few times a second (a slow drift) counts time:
+// a texture unasked for this long is freed too, swept this often.
+constexpr double kTextureIdleSeconds = 2;
+constexpr double kSweepSeconds = 0.5;
 
 // SDL 2.26's software rasteriser works out texture positions in 32 bits:
 // a textured triangle whose area (in pixels) times its texture's size goes
@@ -322,7 +327,7 @@ void Renderer::DrawFrame(bool present) {
     Present(shown);
   }
   if (pictures) pictures->EndFrame();
-  if (++framesSinceSweep >= kSweepInterval) SweepTextures();
+  if (++framesSinceSweep >= kSweepInterval || Time::unscaledTimeExact - lastSweepAt >= kSweepSeconds) SweepTextures();
 }
 
 void Renderer::Present(const DirtyRegion& region) {
@@ -528,6 +533,7 @@ SDL_Texture* Renderer::TextureFor(const TextureSource* source) {
   if (!source->surface()) return nullptr;
   TextureEntry& e = textures[source->id()];
   e.lastUsed = drawnCount;
+  e.lastUsedAt = Time::unscaledTimeExact;
   if (e.texture && e.version == source->version()) return e.texture;
   if (e.texture) SDL_DestroyTexture(e.texture);
   e.texture = SDL_CreateTextureFromSurface(renderer, source->surface());
@@ -545,10 +551,14 @@ SDL_Texture* Renderer::TextureFor(const TextureSource* source) {
 
 void Renderer::SweepTextures() {
   framesSinceSweep = 0;
+  lastSweepAt = Time::unscaledTimeExact;
   for (auto it = textures.begin(); it != textures.end();) {
     // A texture whose quads are all drawn from kept pictures is made again
     // only when a new picture needs it.
-    if (it->second.life.expired() || drawnCount - it->second.lastUsed > kTextureIdleFrames) {
+    const bool idle = drawnCount - it->second.lastUsed > kTextureIdleFrames ||
+                      (drawnCount > it->second.lastUsed &&
+                       Time::unscaledTimeExact - it->second.lastUsedAt > kTextureIdleSeconds);
+    if (it->second.life.expired() || idle) {
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);
       it = textures.erase(it);
     } else {

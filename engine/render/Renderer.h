@@ -149,6 +149,7 @@ class Renderer {
     std::uint32_t version = 0;
     std::weak_ptr<void> life;
     long long lastUsed = 0;  // drawnCount when last asked for
+    double lastUsedAt = 0;   // and the unscaled clock then (seconds)
   };
 
   SDL_Window* window = nullptr;
@@ -172,6 +173,7 @@ class Renderer {
   long long drawnCount = 0, unchangedCount = 0, pixelsDrawn = 0;
   std::unordered_map<std::uint64_t, TextureEntry> textures;
   int framesSinceSweep = 0;
+  double lastSweepAt = 0;  // unscaled clock (seconds)
 };
 
 }  // namespace engine

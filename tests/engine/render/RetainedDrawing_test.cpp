@@ -174,6 +174,24 @@ TEST_F(RetainedDrawingTest, ASlowPieceIsDrawnAgainAtItsOwnStep) {
   }
 }
 
+TEST_F(RetainedDrawingTest, ATextureIsLetGoAfterSecondsUnaskedForEvenWhenFewFramesAreDrawn) {
+  SDL_Surface* plain = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(plain, nullptr);
+  SDL_FillRect(plain, nullptr, SDL_MapRGBA(plain->format, 30, 160, 60, 255));
+  moving->sprite = engine::Sprite::FromSurface(plain);
+  for (int i = 0; i < 4; ++i) Frame();
+  const std::size_t held = renderer->texturesHeld();
+  // Four redraws a second, as a slow drift asks for, for five seconds: far
+  // fewer drawn frames than a busy screen would need to let it go.
+  for (int i = 0; i < 20; ++i) {
+    label->text = i % 2 ? "cat" : "dog";
+    engine.Step(0.25f);
+    renderer->DrawFrame(false);
+  }
+  EXPECT_LT(renderer->texturesHeld(), held);
+  EXPECT_LE(FarFromAFreshDrawing(), 60);
+}
+
 TEST_F(RetainedDrawingTest, WhatChangesUnderAnOpaqueLayerIsNotDrawn) {
   shade->gameObject()->SetActive(true);
   Frame();
