@@ -1,6 +1,13 @@
 #include "menus/MenuMotion.h"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
 #include "engine/math/Mathf.h"
+#include "engine/render/Sprite.h"
+#include "engine/resources/ResourceStore.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/time/Time.h"
@@ -10,11 +17,26 @@ namespace MenuMotion {
 
 void CollectPictures(engine::GameObject& holder, std::vector<engine::Ref<engine::SpriteRenderer>>& rends,
                      std::vector<engine::Vector3>& rest) {
+  std::vector<engine::SpriteRenderer*> found;
+  std::map<std::shared_ptr<engine::Sprite>, float> needed;  // pixels on the longer side, most any user needs
   for (engine::SpriteRenderer* renderer : holder.GetComponentsInChildren<engine::SpriteRenderer>(true)) {
     if (!renderer->gameObject()->activeSelf()) continue;
     rends.emplace_back(renderer);
     rest.push_back(renderer->transform()->localPosition());
+    if (const std::shared_ptr<engine::Sprite>& sprite = renderer->sprite; sprite && sprite->pixelsPerUnit > 0) {
+      const engine::Vector3 scale = renderer->transform()->lossyScale();
+      const float side = static_cast<float>(std::max(sprite->width(), sprite->height())) / sprite->pixelsPerUnit *
+                         std::max(std::abs(scale.x), std::abs(scale.y)) * kSharpPixelsPerUnit;
+      float& most = needed[sprite];
+      most = std::max(most, side);
+      found.push_back(renderer);
+    }
   }
+  for (engine::SpriteRenderer* renderer : found)
+    renderer->sprite = engine::Sprite::Reduced(renderer->sprite, needed[renderer->sprite]);
+  // Only this list and the store hold a full picture nobody draws any more.
+  for (const auto& [full, side] : needed)
+    if (full.use_count() <= 2 && !full->path.empty()) engine::ResourceStore::Release(full);
 }
 
 float Glide(const std::vector<engine::Ref<engine::SpriteRenderer>>& rends, const std::vector<engine::Vector3>& rest,

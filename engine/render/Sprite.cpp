@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "engine/log/Log.h"
@@ -183,6 +184,78 @@ std::shared_ptr<Sprite> Sprite::FromSurface(SDL_Surface* surface, const std::str
   BleedEdges(sprite->surface());
   sprite->path = name;
   sprite->kind = AssetKind::Sprite;
+  return sprite;
+}
+
+namespace {
+
+// Every 2x2 block of `s` as one pixel (a last odd row or column pairs with
+// itself); colours weighted by alpha, so clear pixels do not darken edges.
+SDL_Surface* Halve(const SDL_Surface* s) {
+  const int w = (s->w + 1) / 2, h = (s->h + 1) / 2;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!out) return nullptr;
+  const auto* in = static_cast<const Uint8*>(s->pixels);
+  for (int y = 0; y < h; ++y) {
+    const Uint8* rows[2] = {in + (2 * y) * s->pitch, in + std::min(2 * y + 1, s->h - 1) * s->pitch};
+    Uint8* o = static_cast<Uint8*>(out->pixels) + y * out->pitch;
+    for (int x = 0; x < w; ++x, o += 4) {
+      const int xs[2] = {2 * x, std::min(2 * x + 1, s->w - 1)};
+      unsigned rgb[3] = {0, 0, 0}, plain[3] = {0, 0, 0}, alpha = 0;
+      for (const Uint8* row : rows)
+        for (const int sx : xs) {
+          const Uint8* p = row + sx * 4;
+          for (int c = 0; c < 3; ++c) {
+            rgb[c] += p[c] * p[3];
+            plain[c] += p[c];
+          }
+          alpha += p[3];
+        }
+      for (int c = 0; c < 3; ++c)
+        o[c] = static_cast<Uint8>(alpha > 0 ? (rgb[c] + alpha / 2) / alpha : (plain[c] + 2) / 4);
+      o[3] = static_cast<Uint8>((alpha + 2) / 4);
+    }
+  }
+  return out;
+}
+
+// By the full picture's id and pixel version, and the halvings.
+using ReducedKey = std::tuple<std::uint64_t, std::uint32_t, int>;
+std::map<ReducedKey, std::weak_ptr<Sprite>>& ReducedSprites() {
+  static std::map<ReducedKey, std::weak_ptr<Sprite>> reduced;
+  return reduced;
+}
+
+}  // namespace
+
+std::shared_ptr<Sprite> Sprite::Reduced(const std::shared_ptr<Sprite>& full, float neededSide) {
+  if (!full || full->missing() || full->waiting() || !full->surface()) return full;
+  int halvings = 0;
+  for (int side = std::max(full->width(), full->height()); side / 2 >= neededSide && side / 2 >= 1; side /= 2)
+    ++halvings;
+  if (halvings == 0) return full;
+  auto& known = ReducedSprites();
+  for (auto it = known.begin(); it != known.end();) it = it->second.expired() ? known.erase(it) : std::next(it);
+  const ReducedKey key{full->id(), full->version(), halvings};
+  if (auto it = known.find(key); it != known.end())
+    if (auto shared = it->second.lock()) return shared;
+  SDL_Surface* pixels = SDL_DuplicateSurface(full->surface());
+  for (int i = 0; i < halvings && pixels; ++i) {
+    SDL_Surface* half = Halve(pixels);
+    SDL_FreeSurface(pixels);
+    pixels = half;
+  }
+  if (!pixels) return full;
+  auto sprite = std::make_shared<Sprite>();
+  sprite->SetSurface(pixels);
+  const float scale = static_cast<float>(sprite->width()) / static_cast<float>(full->width());
+  sprite->path = full->path;
+  sprite->kind = AssetKind::Sprite;
+  sprite->pivot = full->pivot;
+  sprite->pixelsPerUnit = full->pixelsPerUnit * scale;
+  sprite->border = {full->border.left * scale, full->border.right * scale, full->border.top * scale,
+                    full->border.bottom * scale};
+  known[key] = sprite;
   return sprite;
 }
 

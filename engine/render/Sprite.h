@@ -47,6 +47,13 @@ class Sprite final : public Asset, public TextureSource {
   static std::shared_ptr<Sprite> Solid(int w, int h, Color32 colour, const std::string& name = {});
   // The stand-in for a sprite that could not be loaded: draws nothing.
   static std::shared_ptr<Sprite> Missing(const std::string& path);
+  // `full` halved (each pixel the average of four, weighted by how visible
+  // they are) until halving again would leave fewer than `neededSide` pixels
+  // on its longer side; its pixels per unit and border halve with it, so it
+  // covers the same place. The same reduced sprite is shared while anyone
+  // holds it. `full` itself when no halving fits, or for a missing or
+  // waiting sprite.
+  static std::shared_ptr<Sprite> Reduced(const std::shared_ptr<Sprite>& full, float neededSide);
 
   bool missing() const { return isMissing; }
   // A stand-in whose picture has not arrived yet.

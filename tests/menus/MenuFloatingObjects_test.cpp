@@ -10,6 +10,7 @@
 #include "MenuTestSupport.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/SpriteRenderer.h"
@@ -320,6 +321,50 @@ TEST_F(ToysTest, TheDecorationsRiseSinkAndFollowTheirRectangle) {
   EXPECT_EQ(sun->transform()->localPosition(), (Vector3{100, -200, 0}));
   Seconds(1);
   EXPECT_FALSE(sun->activeSelf());
+}
+
+TEST_F(ToysTest, SmallDecorationsKeepOnlyThePixelsTheyNeedAndCoverTheSamePlace) {
+  UseCatalogue("resources/ThemePacks/packs.xml");
+  StartScene();
+  auto picture = [](const std::string& path) {
+    auto sprite = engine::Sprite::Solid(512, 512, {200, 80, 40, 255}, path);
+    sprite->pixelsPerUnit = 2;  // 256 world units across
+    return sprite;
+  };
+  auto seed = picture("seed"), tree = picture("tree");
+  GameObject* root = GameObject::Create("Decorations");
+  struct Case {
+    const char* name;
+    bool seed;  // else the tree
+    float scale;
+    int keptPixels;  // on its side, once collected
+  };
+  // Sharp up to 1440 lines: 256 units at scale 0.3 need 96 pixels, at 0.5
+  // 160, at 1.6 512. Each picture keeps what its largest user needs: the
+  // seeds share one at 256, and the tree, also drawn large, stays whole.
+  const Case cases[] = {{"Seed", true, 0.3f, 256}, {"Seed too", true, 0.5f, 256}, {"Small tree", false, 0.3f, 512},
+                        {"Big tree", false, 1.6f, 512}};
+  std::vector<engine::SpriteRenderer*> renderers;
+  for (const Case& c : cases) {
+    GameObject* o = GameObject::Create(c.name, root);
+    o->transform()->SetLocalScale({c.scale, c.scale, 1});
+    renderers.push_back(o->AddComponent<engine::SpriteRenderer>());
+    renderers.back()->sprite = c.seed ? seed : tree;
+  }
+  root->AddComponent<MenuStaticObjects>();
+  const std::weak_ptr<engine::Sprite> fullSeed = seed;
+  seed.reset();
+  Step();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::shared_ptr<engine::Sprite>& kept = renderers[i]->sprite;
+    ASSERT_TRUE(kept) << cases[i].name;
+    EXPECT_EQ(kept->width(), cases[i].keptPixels) << cases[i].name;
+    EXPECT_FLOAT_EQ(kept->width() / kept->pixelsPerUnit, 256) << cases[i].name << " covers the same place";
+    EXPECT_EQ(kept->path, i < 2 ? "seed" : "tree") << "it is still named by its resource";
+  }
+  EXPECT_EQ(renderers[0]->sprite, renderers[1]->sprite) << "both seeds share the larger of what they need";
+  EXPECT_TRUE(fullSeed.expired()) << "the full seed is let go";
+  EXPECT_EQ(renderers[2]->sprite, tree);
 }
 
 TEST_F(ToysTest, GroupsKeepTheirHeightOfTheScreenAndTheTallOnesShowOnlyOnTallScreens) {

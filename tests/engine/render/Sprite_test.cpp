@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 
 #include "engine/log/Log.h"
@@ -114,6 +115,41 @@ TEST_F(SpriteTest, AClearPixelTakesTheAverageOfItsVisibleNeighboursOnlyAndStaysC
     EXPECT_EQ(got.b, c.want.b) << c.x << "," << c.y;
     EXPECT_EQ(got.a, c.want.a) << c.x << "," << c.y;
   }
+}
+
+TEST_F(SpriteTest, AReducedSpriteAveragesByVisibilityAndCoversTheSamePlace) {
+  // 4x2: a red pixel among three clear ones, then two blue and two faint green.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 2, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_TRUE(s);
+  const engine::Color32 px[2][4] = {{{255, 0, 0, 255}, {0, 0, 0, 0}, {0, 0, 255, 255}, {0, 255, 0, 85}},
+                                    {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 255, 255}, {0, 255, 0, 85}}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) {
+      auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+      p[0] = px[y][x].r, p[1] = px[y][x].g, p[2] = px[y][x].b, p[3] = px[y][x].a;
+    }
+  auto full = Sprite::FromSurface(s, "Pictures/four");
+  full->pixelsPerUnit = 4;
+  full->border = {2, 2, 0, 0};
+  full->pivot = {0.25f, 1};
+
+  auto half = Sprite::Reduced(full, 2);
+  ASSERT_TRUE(half);
+  ASSERT_EQ(half->width(), 2);
+  ASSERT_EQ(half->height(), 1);
+  const engine::Color32 left = Pixel(*half, 0, 0), right = Pixel(*half, 1, 0);
+  EXPECT_EQ((std::array<int, 4>{left.r, left.g, left.b, left.a}), (std::array<int, 4>{255, 0, 0, 64}))
+      << "clear pixels do not darken the red";
+  EXPECT_EQ((std::array<int, 4>{right.r, right.g, right.b, right.a}), (std::array<int, 4>{0, 64, 191, 170}));
+  EXPECT_FLOAT_EQ(half->pixelsPerUnit, 2);
+  EXPECT_FLOAT_EQ(half->border.left, 1);
+  EXPECT_EQ(half->pivot, full->pivot);
+  EXPECT_EQ(half->path, "Pictures/four");
+  EXPECT_EQ(Sprite::Reduced(full, 2), half) << "shared while held";
+  EXPECT_EQ(Sprite::Reduced(full, 1)->width(), 1);
+  EXPECT_EQ(Sprite::Reduced(full, 3), full) << "no halving leaves enough";
+  auto missing = Sprite::Missing("nothing");
+  EXPECT_EQ(Sprite::Reduced(missing, 1), missing);
 }
 
 TEST_F(SpriteTest, UndecodableAndRefusedPicturesLoadNothingAndSaySo) {
