@@ -76,10 +76,11 @@ void SetUpServices(const AppOptions& o) {
   if (!o.soundLog.empty()) SoundLog::Open(o.soundLog);
 }
 
-// Once the first frame is drawn: pictures, textures and decoded sounds are
-// large blocks made and freed as screens come and go; from now on each gets
-// its own mapping, which goes back to the system when it is freed instead of
-// staying in the heap for good. (Start-up keeps the heap's quicker reuse.)
+// Before the first screen loads: pictures, textures and decoded sounds are
+// large blocks made and freed as screens come and go (a full picture let go
+// for a smaller copy, a texture nobody asked for); each gets its own
+// mapping, which goes back to the system when it is freed instead of
+// staying in the heap for good. Start-up is no slower for it.
 void MapLargeBlocksApart() {
 #if defined(__GLIBC__)
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
@@ -283,7 +284,6 @@ struct WindowedLoop {
       renderer.DrawFrame(true);
       shown = true;
       hidden = false;
-      MapLargeBlocksApart();
     }
     return running && !engine::Platform::quitRequested();
   }
@@ -317,6 +317,7 @@ int RunWindowed(const AppOptions& o) {
     return 1;
   }
   engine::Log::Message("Renderer: " + renderer->driverName() + (renderer->isSoftware() ? " (software)" : ""));
+  MapLargeBlocksApart();
   engine::AudioDevice::OpenReal();
   auto events = std::make_unique<engine::EventSystem>(*engine);
   auto physics = std::make_unique<engine::PhysicsWorld>(*engine);
