@@ -115,10 +115,11 @@ class GameMemory : public GameSettings {
   int FittingSetup(int setup) const;
   // Whether the list can fill `setup`.
   bool CanFill(int setup) const;
-  // The picture of word `index`: the one loaded for the coming deal, or
-  // through the asset cache; nothing (without a warning: the card names
-  // it) when there is none.
-  std::shared_ptr<engine::Sprite> GetPicture(int index) const;
+  // The picture of word `index` as the cards show it: loaded once for the
+  // coming deal, kept at the pixels the board's cards need
+  // (MemoryGamePart::CardPicture), and counted as a user until the deal is
+  // done; nothing (without a warning: the card names it) when there is none.
+  std::shared_ptr<engine::Sprite> GetPicture(int index);
 
   // currentSetup, pairsRemaining, rebuilding and the board's cards (each
   // {"part", "word", "showing", "scaling", "position"}, the position a
@@ -136,6 +137,8 @@ class GameMemory : public GameSettings {
   // is many times quicker than building each from the template.
   engine::GameObject* CardPrototype();
   void Deal(int setup, const std::vector<int>& pool, const std::shared_ptr<engine::Sprite>& back);
+  // A card's width and height (canvas units) on the board of size `setup`.
+  engine::Vector2 CardSize(int setup);
   void SetLoadingAlpha(float alpha);
   void ReleasePreloaded();
   void PlayUiSound(const std::string& name, const std::string& language, AssetsPath folder);

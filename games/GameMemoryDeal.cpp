@@ -64,11 +64,19 @@ void GameMemory::ReleasePreloaded() {
   preloaded.clear();
 }
 
-std::shared_ptr<engine::Sprite> GameMemory::GetPicture(int index) const {
+std::shared_ptr<engine::Sprite> GameMemory::GetPicture(int index) {
   if (const auto it = preloaded.find(index); it != preloaded.end() && it->second) return it->second;
-  // Loaded as the word list's GetWordSprite loads it, without its warning.
+  // Loaded as the word list's GetWordSprite loads it, without its warning,
+  // and kept at the size the cards show it (both cards of a pair share it,
+  // counted as a user until the deal is done).
   if (!IsWordIndex(index)) return nullptr;
-  return ResourcesManager::Load<engine::Sprite>(AssetsPath::ThemePacksAssets, PackPlusId(index));
+  const auto full = ResourcesManager::Load<engine::Sprite>(AssetsPath::ThemePacksAssets, PackPlusId(index));
+  if (!full) return nullptr;
+  const engine::Vector2 card = CardSize(currentSetup);
+  auto shown = MemoryGamePart::CardPicture(full, std::max(card.x, card.y));
+  preloaded[index] = shown;
+  MemoryGamePart::CountPicture(shown);
+  return shown;
 }
 
 // --- Rebuild -------------------------------------------------------------------------------------
@@ -139,13 +147,7 @@ engine::Routine GameMemory::RebuildRoutine(int setup) {
     if (next < words.size()) {
       // Counted as a user: an old card of the same word that leaves
       // meanwhile does not hand the picture back just before the deal.
-      const int w = words[next++];
-      const auto picture = GetPicture(w);
-      if (picture && !preloaded.count(w)) {
-        preloaded[w] = picture;
-        MemoryGamePart::CountPicture(picture);
-        MemoryGamePart::PictureColour(picture);
-      }
+      (void)GetPicture(words[next++]);
     }
     co_await engine::EndOfFrame{};
   }
@@ -177,6 +179,17 @@ engine::GameObject* GameMemory::CardPrototype() {
   return prototype.Get();
 }
 
+engine::Vector2 GameMemory::CardSize(int setup) {
+  engine::RectTransform* board = rect();
+  if (!board || setup < 0 || setup >= static_cast<int>(setups.size())) return {0, 0};
+  const Point grid = setups[static_cast<size_t>(setup)];
+  if (grid.x <= 0 || grid.y <= 0) return {0, 0};
+  const float w = board->rect().width, h = board->rect().height;
+  const float gx = w / static_cast<float>(grid.x + 1) * spacing, gy = h / static_cast<float>(grid.y + 1) * spacing;
+  return {(w - gx * static_cast<float>(grid.x + 1)) / static_cast<float>(grid.x),
+          (h - gy * static_cast<float>(grid.y + 1)) / static_cast<float>(grid.y)};
+}
+
 void GameMemory::Deal(int setup, const std::vector<int>& pool, const std::shared_ptr<engine::Sprite>& back) {
   engine::RectTransform* board = rect();
   engine::GameObject* parent = gameObject()->parent();
@@ -191,8 +204,8 @@ void GameMemory::Deal(int setup, const std::vector<int>& pool, const std::shared
   const int columns = grid.x, rows = grid.y;
   const float w = board->rect().width, h = board->rect().height;
   const float gx = w / static_cast<float>(columns + 1) * spacing, gy = h / static_cast<float>(rows + 1) * spacing;
-  const float cw = (w - gx * static_cast<float>(columns + 1)) / static_cast<float>(columns);
-  const float ch = (h - gy * static_cast<float>(rows + 1)) / static_cast<float>(rows);
+  const engine::Vector2 cardSize = CardSize(setup);
+  const float cw = cardSize.x, ch = cardSize.y;
   const engine::Vector2 centre = board->anchoredPosition();
   const int count = static_cast<int>(pool.size());
   // A short list (fewer cards than cells) is laid out in the middle of the

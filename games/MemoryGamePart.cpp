@@ -304,6 +304,18 @@ engine::Color MemoryGamePart::PictureColour(const std::shared_ptr<engine::Sprite
   return colour;
 }
 
+std::shared_ptr<engine::Sprite> MemoryGamePart::CardPicture(const std::shared_ptr<engine::Sprite>& full,
+                                                            float cardSide) {
+  if (!full) return full;
+  const engine::Color colour = PictureColour(full);
+  auto card = engine::Sprite::Reduced(full, cardSide * engine::Sprite::kSharpPixelsPerUnit);
+  if (card == full) return full;
+  pictureColours[card.get()] = {colour, card->LifeToken()};
+  // Held here, by the asset caches and by nobody else: let it go.
+  if (full.use_count() <= 3) ResourcesManager::Unload(full);
+  return card;
+}
+
 engine::Color MemoryGamePart::GetPredominantColor(const std::shared_ptr<engine::Sprite>& sprite) {
   if (!sprite || sprite->missing() || sprite->pixelCount() == 0) return engine::Color::magenta();
   // Bytes are summed whole; an alpha above 0.9 is a byte of 230 or more.

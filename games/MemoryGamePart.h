@@ -123,6 +123,11 @@ class MemoryGamePart : public engine::Component {
   static void ReleasePicture(const std::shared_ptr<engine::Sprite>& picture);
   // GetPredominantColor, read once per picture while the picture lives.
   static engine::Color PictureColour(const std::shared_ptr<engine::Sprite>& picture);
+  // The picture for cards whose longer side is `cardSide` canvas units: a
+  // copy with the pixels a screen 1440 lines high shows of it (Sprite::
+  // Reduced), its colour read from the full picture; the full one goes back
+  // to the asset cache unless something else holds it.
+  static std::shared_ptr<engine::Sprite> CardPicture(const std::shared_ptr<engine::Sprite>& full, float cardSide);
 
   // No picture counted.
   static void ResetStaticsForTests();

@@ -26,7 +26,7 @@ void CollectPictures(engine::GameObject& holder, std::vector<engine::Ref<engine:
     if (const std::shared_ptr<engine::Sprite>& sprite = renderer->sprite; sprite && sprite->pixelsPerUnit > 0) {
       const engine::Vector3 scale = renderer->transform()->lossyScale();
       const float side = static_cast<float>(std::max(sprite->width(), sprite->height())) / sprite->pixelsPerUnit *
-                         std::max(std::abs(scale.x), std::abs(scale.y)) * kSharpPixelsPerUnit;
+                         std::max(std::abs(scale.x), std::abs(scale.y)) * engine::Sprite::kSharpPixelsPerUnit;
       float& most = needed[sprite];
       most = std::max(most, side);
       found.push_back(renderer);

@@ -24,10 +24,9 @@ constexpr float kSinkDepth = 500;
 // position, its resting place, to `rest`. Pictures may sit in groups (placed
 // at the view's top or bottom, some shown on tall screens only); each keeps
 // its place within its group. Each picture is kept at the pixels it needs to
-// be sharp on screens up to 1440 lines high (kSharpPixelsPerUnit), halved
-// from its full size where that is far more: the full picture is then
+// be sharp on screens up to 1440 lines high (Sprite::kSharpPixelsPerUnit),
+// halved from its full size where that is far more: the full picture is then
 // released unless something else holds it.
-constexpr float kSharpPixelsPerUnit = 1440.0f / 1152.0f;
 void CollectPictures(engine::GameObject& holder, std::vector<engine::Ref<engine::SpriteRenderer>>& rends,
                      std::vector<engine::Vector3>& rest);
 

@@ -54,6 +54,10 @@ class Sprite final : public Asset, public TextureSource {
   // holds it. `full` itself when no halving fits, or for a missing or
   // waiting sprite.
   static std::shared_ptr<Sprite> Reduced(const std::shared_ptr<Sprite>& full, float neededSide);
+  // Output pixels per canvas (or world) unit on a screen 1440 lines high,
+  // the canvas being 1152 units high: what a picture kept "sharp up to 1440
+  // lines" needs per unit it is drawn across.
+  static constexpr float kSharpPixelsPerUnit = 1440.0f / 1152.0f;
 
   bool missing() const { return isMissing; }
   // A stand-in whose picture has not arrived yet.

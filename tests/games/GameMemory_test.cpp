@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <ostream>
 #include <set>
 
+#include "engine/resources/ResourceStore.h"
 #include "games/GameServicesDump.h"
 #include "games/MemoryTestSupport.h"
 #include "tween/ExplosionAnimation.h"
@@ -424,6 +426,38 @@ TEST_F(GameMemoryTest, TheHomeButtonAndTheBackKeyShowTheLoadPopup) {
   engine::Input::InjectTouchUp(0, rect->center());
   Step();
   EXPECT_TRUE(manager->loadGamePopupExists()) << "the home button";
+}
+
+TEST_F(GameMemoryTest, CardsKeepTheirPicturesAtThePixelsTheyShowAndLetTheFullOnesGo) {
+  for (int i = 0; i < 20; ++i)
+    statics.resources.Put("ThemePacks/assets/twenty/w" + std::to_string(i) + ".png",
+                          testsupport::SolidPng({static_cast<uint8_t>(10 * i), 120, 200, 255}, 512, 512));
+  GameMemory* game = Open("twenty");
+  ASSERT_TRUE(game);
+  // Twelve large cards need the whole picture; forty need half its side.
+  for (const auto& [setup, pixels] : {std::pair{1, 512}, std::pair{3, 256}}) {
+    if (setup != 1) Deal(*game, setup);
+    Settle();  // the old board's cards are gone
+    std::map<std::string, std::shared_ptr<engine::Sprite>> byWord;
+    const auto stored = engine::ResourceStore::LoadedPaths();
+    for (MemoryGamePart* card : Cards(*game)) {
+      ASSERT_TRUE(card->sprite);
+      const engine::Vector2 size = card->rectTransform()->sizeDelta();
+      const float needed = std::max(size.x, size.y) * engine::Sprite::kSharpPixelsPerUnit;
+      EXPECT_EQ(card->sprite->width(), pixels) << "board " << setup;
+      EXPECT_GE(card->sprite->width(), needed) << "sharp on a screen 1440 lines high";
+      EXPECT_TRUE(card->sprite->width() == 512 || card->sprite->width() < 2 * needed) << "and no more than that";
+      EXPECT_EQ(card->sprite->path, "ThemePacks/assets/" + game->PackPlusId(card->part));
+      EXPECT_EQ(card->partImage->sprite, card->sprite);
+      auto& shared = byWord[card->sprite->path];
+      if (shared) {
+        EXPECT_EQ(shared, card->sprite) << "both cards of a pair share one picture";
+      }
+      shared = card->sprite;
+      // A reduced picture's full one is let go; a whole one stays the store's.
+      EXPECT_EQ(std::count(stored.begin(), stored.end(), card->sprite->path), pixels == 512 ? 1 : 0);
+    }
+  }
 }
 
 TEST_F(GameMemoryTest, FiftyWonBoardsAndFiftyLargeDealsLeaveNothingBehind) {
