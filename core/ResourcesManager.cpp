@@ -2,6 +2,7 @@
 
 #include "core/LanguageManager.h"
 #include "engine/log/Log.h"
+#include "engine/render/Sprite.h"
 #include "engine/resources/RemoteStore.h"
 #include "engine/settings/SettingsStore.h"
 
@@ -156,6 +157,22 @@ void ResourcesManager::Clear() {
 }
 
 void ResourcesManager::UnloadUnusedAssets() { engine::ResourceStore::ReleaseUnused(); }
+
+std::shared_ptr<engine::Sprite> ResourcesManager::KeepReduced(const std::shared_ptr<engine::Sprite>& full,
+                                                              float neededSide) {
+  auto kept = engine::Sprite::Reduced(full, neededSide);
+  if (kept == full) return kept;
+  long holders = 1;  // the caller
+  for (const auto& [key, asset] : S().loadedAssets)
+    if (asset == full) ++holders;
+  if (engine::ResourceStore::Holds(full)) ++holders;
+  if (full.use_count() <= holders) {
+    for (auto it = S().loadedAssets.begin(); it != S().loadedAssets.end();)
+      it = it->second == full ? S().loadedAssets.erase(it) : std::next(it);
+    if (engine::ResourceStore::Holds(full)) engine::ResourceStore::Release(full);
+  }
+  return kept;
+}
 
 const std::map<std::string, std::shared_ptr<engine::Asset>>& ResourcesManager::loadedAssets() {
   return S().loadedAssets;

@@ -31,6 +31,10 @@
 #include "engine/resources/ResourceStore.h"
 #include "engine/scene/Event.h"
 
+namespace engine {
+class Sprite;
+}
+
 // The resource folders. "%lang%" in a pattern stands for the asset language
 // (`languageAssetRedirect`) of the language in use.
 enum class AssetsPath {
@@ -159,6 +163,11 @@ class ResourcesManager {
   static void Clear();
   // Lets the engine release every asset nobody uses; the cache stays.
   static void UnloadUnusedAssets();
+  // `full` kept at the pixels `neededSide` asks for (engine::Sprite::Reduced).
+  // When a smaller copy is made and nobody but the caller and the caches
+  // holds the full picture, it leaves the caches (Unload): what is drawn
+  // holds only the copy. `full` itself when no halving fits.
+  static std::shared_ptr<engine::Sprite> KeepReduced(const std::shared_ptr<engine::Sprite>& full, float neededSide);
 
   // The cache: full path to the asset (empty for a load that found nothing).
   static const std::map<std::string, std::shared_ptr<engine::Asset>>& loadedAssets();

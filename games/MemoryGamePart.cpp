@@ -308,11 +308,8 @@ std::shared_ptr<engine::Sprite> MemoryGamePart::CardPicture(const std::shared_pt
                                                             float cardSide) {
   if (!full) return full;
   const engine::Color colour = PictureColour(full);
-  auto card = engine::Sprite::Reduced(full, cardSide * engine::Sprite::kSharpPixelsPerUnit);
-  if (card == full) return full;
-  pictureColours[card.get()] = {colour, card->LifeToken()};
-  // Held here, by the asset caches and by nobody else: let it go.
-  if (full.use_count() <= 3) ResourcesManager::Unload(full);
+  auto card = ResourcesManager::KeepReduced(full, cardSide * engine::Sprite::kSharpPixelsPerUnit);
+  if (card != full) pictureColours[card.get()] = {colour, card->LifeToken()};
   return card;
 }
 

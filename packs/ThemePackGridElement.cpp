@@ -57,7 +57,10 @@ void ThemePackGridElement::ReloadSprites() {
                                                      "_unlocked' for the pack '" + id + "'");
     return;
   }
-  image->sprite = sprite;
+  // The cover is kept at the pixels its place on the grid shows.
+  const engine::Rect place = image->rectTransform() ? image->rectTransform()->rect() : engine::Rect{};
+  image->sprite =
+      ResourcesManager::KeepReduced(sprite, std::max(place.width, place.height) * engine::Sprite::kSharpPixelsPerUnit);
 }
 
 void ThemePackGridElement::ShowPack() {

@@ -229,7 +229,7 @@ std::map<ReducedKey, std::weak_ptr<Sprite>>& ReducedSprites() {
 }  // namespace
 
 std::shared_ptr<Sprite> Sprite::Reduced(const std::shared_ptr<Sprite>& full, float neededSide) {
-  if (!full || full->missing() || full->waiting() || !full->surface()) return full;
+  if (!full || full->missing() || full->waiting() || !full->surface() || !(neededSide > 0)) return full;
   int halvings = 0;
   for (int side = std::max(full->width(), full->height()); side / 2 >= neededSide && side / 2 >= 1; side /= 2)
     ++halvings;

@@ -51,7 +51,8 @@ class Sprite final : public Asset, public TextureSource {
   // they are) until halving again would leave fewer than `neededSide` pixels
   // on its longer side; its pixels per unit and border halve with it, so it
   // covers the same place. The same reduced sprite is shared while anyone
-  // holds it. `full` itself when no halving fits, or for a missing or
+  // holds it. `full` itself when no halving fits, when `neededSide` is 0 or
+  // less (nothing known of the size it is drawn at), or for a missing or
   // waiting sprite.
   static std::shared_ptr<Sprite> Reduced(const std::shared_ptr<Sprite>& full, float neededSide);
   // Output pixels per canvas (or world) unit on a screen 1440 lines high,

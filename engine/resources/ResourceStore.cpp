@@ -238,6 +238,12 @@ void ResourceStore::ReleaseUnused() {
 
 void ResourceStore::ReleaseAll() { Cache().clear(); }
 
+bool ResourceStore::Holds(const std::shared_ptr<Asset>& asset) {
+  if (!asset) return false;
+  const auto it = Cache().find({asset->kind, asset->path});
+  return it != Cache().end() && it->second == asset;
+}
+
 std::vector<std::string> ResourceStore::LoadedPaths() {
   std::vector<std::string> out;
   for (auto& [key, asset] : Cache()) out.push_back(key.second);

@@ -80,6 +80,8 @@ class ResourceStore {
   // Forgets every asset.
   static void ReleaseAll();
   static std::vector<std::string> LoadedPaths();
+  // True when the store's share of a loaded resource is `asset` itself.
+  static bool Holds(const std::shared_ptr<Asset>& asset);
 
   static void SetLoader(AssetKind kind, Loader loader);
   // Makes the asset that stands in for a listed file not yet here; `file` is

@@ -10,6 +10,7 @@
 
 #include "core/CoreTestSupport.h"
 #include "engine/log/Log.h"
+#include "engine/render/Sprite.h"
 #include "engine/resources/RemoteStore.h"
 #include "engine/settings/SettingsStore.h"
 
@@ -225,6 +226,28 @@ TEST_F(ResourcesManagerTest, LoadsThroughTheResourceStoreAndReleasesThere) {
   ResourcesManager::Unload(packs);
   EXPECT_FALSE(inStore());
   EXPECT_TRUE(ResourcesManager::loadedAssets().empty());
+}
+
+TEST_F(ResourcesManagerTest, AReducedPictureLetsTheFullOneGoOnlyWhenNobodyElseHoldsIt) {
+  FakeStore store;
+  for (const bool heldElsewhere : {false, true}) {
+    auto made = engine::Sprite::Solid(64, 64, {10, 200, 30, 255}, "ThemePacks/assets/leaf");
+    store.assets["ThemePacks/assets/leaf"] = made;
+    std::weak_ptr<engine::Sprite> watch = made;
+    if (!heldElsewhere) made.reset();
+    auto full = ResourcesManager::Load<engine::Sprite>(AssetsPath::ThemePacksAssets, "leaf");
+    ASSERT_TRUE(full);
+    store.assets.clear();  // served; the fake store keeps no share of its own
+    auto kept = ResourcesManager::KeepReduced(full, 20);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->width(), 32);
+    EXPECT_EQ(ResourcesManager::loadedAssets().count("ThemePacks/assets/leaf"), heldElsewhere ? 1u : 0u)
+        << (heldElsewhere ? "someone else draws the full picture: the cache keeps it" : "only the copy is drawn");
+    EXPECT_EQ(ResourcesManager::KeepReduced(full, 64), full) << "no halving leaves enough";
+    full.reset();
+    EXPECT_EQ(watch.expired(), !heldElsewhere);
+    ResourcesManager::Clear();
+  }
 }
 
 TEST_F(ResourcesManagerTest, NamesFromContentNeverLeaveTheResourceFolder) {
