@@ -1,5 +1,8 @@
 #include "core/ResourcesManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/LanguageManager.h"
 #include "engine/log/Log.h"
 #include "engine/render/Sprite.h"
@@ -14,6 +17,8 @@ struct State {
   int currentLanguage = 0;
   std::string currentLanguageCode = "pt";
   std::map<std::string, std::shared_ptr<engine::Asset>> loadedAssets;
+  // Pictures kept at a smaller size (LoadReduced), by full path and side.
+  std::map<std::pair<std::string, int>, std::shared_ptr<engine::Sprite>> reducedPictures;
   ResourcesManager::AssetSource source;
 };
 
@@ -153,10 +158,24 @@ void ResourcesManager::Unload(const std::shared_ptr<engine::Asset>& asset) {
 
 void ResourcesManager::Clear() {
   S().loadedAssets.clear();
+  S().reducedPictures.clear();
   engine::ResourceStore::ReleaseUnused();
 }
 
 void ResourcesManager::UnloadUnusedAssets() { engine::ResourceStore::ReleaseUnused(); }
+
+std::shared_ptr<engine::Sprite> ResourcesManager::LoadReduced(AssetsPath assetsPath, const std::string& name,
+                                                              float neededSide) {
+  const auto path = FullPath(assetsPath, name, -1);
+  if (!path) return Load<engine::Sprite>(assetsPath, name);  // says why
+  auto& kept = S().reducedPictures[{*path, static_cast<int>(std::ceil(std::max(neededSide, 0.0f)))}];
+  if (kept && !kept->waiting()) return kept;
+  const auto full = Load<engine::Sprite>(assetsPath, name);
+  auto reduced = KeepReduced(full, neededSide);
+  // A whole picture stays the asset cache's; only a smaller copy is kept here.
+  kept = reduced != full ? reduced : nullptr;
+  return reduced;
+}
 
 std::shared_ptr<engine::Sprite> ResourcesManager::KeepReduced(const std::shared_ptr<engine::Sprite>& full,
                                                               float neededSide) {

@@ -168,6 +168,10 @@ class ResourcesManager {
   // holds the full picture, it leaves the caches (Unload): what is drawn
   // holds only the copy. `full` itself when no halving fits.
   static std::shared_ptr<engine::Sprite> KeepReduced(const std::shared_ptr<engine::Sprite>& full, float neededSide);
+  // A picture loaded as Load does and kept, for the life of the cache
+  // (until Clear), at the pixels `neededSide` asks for: a screen built again
+  // on every visit decodes its pictures once, not each time.
+  static std::shared_ptr<engine::Sprite> LoadReduced(AssetsPath assetsPath, const std::string& name, float neededSide);
 
   // The cache: full path to the asset (empty for a load that found nothing).
   static const std::map<std::string, std::shared_ptr<engine::Asset>>& loadedAssets();

@@ -1,5 +1,7 @@
 #include "packs/ThemePackGridElement.h"
 
+#include <algorithm>
+
 #include "core/ResourcesManager.h"
 #include "engine/log/Log.h"
 #include "engine/render/Sprite.h"
@@ -51,16 +53,17 @@ void ThemePackGridElement::ReloadSprites() {
     engine::Log::Warning("ThemePackGridElement: the element of '" + id + "' has no image for its cover");
     return;
   }
-  auto sprite = ResourcesManager::Load<engine::Sprite>(AssetsPath::ThemePacksAssets, id + "_unlocked");
+  // The cover is kept at the pixels its place on the grid shows, once for
+  // every visit of the grid.
+  const engine::Rect place = image->rectTransform() ? image->rectTransform()->rect() : engine::Rect{};
+  auto sprite = ResourcesManager::LoadReduced(AssetsPath::ThemePacksAssets, id + "_unlocked",
+                                              std::max(place.width, place.height) * engine::Sprite::kSharpPixelsPerUnit);
   if (!sprite) {
     engine::Log::WarningOnce("pack-cover " + id, "ThemePackGridElement: no cover 'ThemePacks/assets/" + id +
                                                      "_unlocked' for the pack '" + id + "'");
     return;
   }
-  // The cover is kept at the pixels its place on the grid shows.
-  const engine::Rect place = image->rectTransform() ? image->rectTransform()->rect() : engine::Rect{};
-  image->sprite =
-      ResourcesManager::KeepReduced(sprite, std::max(place.width, place.height) * engine::Sprite::kSharpPixelsPerUnit);
+  image->sprite = sprite;
 }
 
 void ThemePackGridElement::ShowPack() {

@@ -250,6 +250,20 @@ TEST_F(ResourcesManagerTest, AReducedPictureLetsTheFullOneGoOnlyWhenNobodyElseHo
   }
 }
 
+TEST_F(ResourcesManagerTest, APictureLoadedReducedIsDecodedOnceForEveryVisitUntilClear) {
+  FakeStore store;
+  store.assets["ThemePacks/assets/cover"] = engine::Sprite::Solid(64, 64, {10, 200, 30, 255}, "ThemePacks/assets/cover");
+  const auto first = ResourcesManager::LoadReduced(AssetsPath::ThemePacksAssets, "cover", 20);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->width(), 32);
+  store.assets.clear();  // the full picture is let go once nobody draws it
+  EXPECT_EQ(ResourcesManager::LoadReduced(AssetsPath::ThemePacksAssets, "cover", 20), first) << "kept for the next visit";
+  EXPECT_EQ(store.TimesAsked("ThemePacks/assets/cover"), 1);
+  ResourcesManager::Clear();
+  EXPECT_FALSE(ResourcesManager::LoadReduced(AssetsPath::ThemePacksAssets, "cover", 20)) << "asked again after Clear";
+  EXPECT_EQ(store.TimesAsked("ThemePacks/assets/cover"), 2);
+}
+
 TEST_F(ResourcesManagerTest, NamesFromContentNeverLeaveTheResourceFolder) {
   testsupport::ResourceRoot root;
   root.Put("secret.txt", "not for the game");
