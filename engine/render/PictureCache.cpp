@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "engine/render/TextureSource.h"
+#include "engine/time/Time.h"
 
 namespace engine {
 
 namespace {
 constexpr long long kSeenWithin = 8;    // drawn frames: a quad seen again this soon gets a picture
 constexpr long long kUnusedFor = 600;   // drawn frames a picture may go unused before it is freed
+// A screen that redraws only a few times a second (a slow drift) counts
+// time too: a picture unused this long, with a frame drawn since, is freed.
+constexpr double kUnusedSeconds = 5;
 constexpr double kWholeUpTo = 2.0;      // a quad's box up to this many screens is kept whole
 
 int Quarter(float v) { return static_cast<int>(std::lround(v * 256.0f)); }
@@ -135,6 +139,7 @@ PictureCache::Placement PictureCache::Find(const TextureSource* source, const Te
     plain = &Keep(key, picture, filled && window[0] == 0 && window[1] == 0 && source->opaque(), window[2], window[3]);
   }
   plain->lastUsed = frame;
+  plain->lastUsedAt = Time::unscaledTimeExact;
   out.picture = plain->picture;
   out.opaque = plain->opaque && c.a == 255;
   if (white) return out;
@@ -144,6 +149,7 @@ PictureCache::Placement PictureCache::Find(const TextureSource* source, const Te
   tinted.color = (static_cast<std::uint32_t>(c.r) << 24) | (c.g << 16) | (c.b << 8) | c.a;
   if (auto it = entries.find(tinted); it != entries.end()) {
     it->second.lastUsed = frame;
+    it->second.lastUsedAt = Time::unscaledTimeExact;
     out.picture = it->second.picture;
     out.tint = SDL_Color{255, 255, 255, 255};
     return out;
@@ -184,6 +190,7 @@ PictureCache::Entry& PictureCache::Keep(const Key& key, SDL_Texture* picture, bo
   e.opaque = opaque;
   e.bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
   e.lastUsed = frame;
+  e.lastUsedAt = Time::unscaledTimeExact;
   used += e.bytes;
   return entries.insert_or_assign(key, e).first->second;
 }
@@ -193,7 +200,10 @@ void PictureCache::EndFrame() {
   for (auto it = seen.begin(); it != seen.end();)
     it = frame - it->second > kSeenWithin ? seen.erase(it) : std::next(it);
   for (auto it = entries.begin(); it != entries.end();) {
-    if (frame - it->second.lastUsed > kUnusedFor) {
+    const bool unused = frame - it->second.lastUsed > kUnusedFor ||
+                        (frame - it->second.lastUsed > 1 &&
+                         Time::unscaledTimeExact - it->second.lastUsedAt > kUnusedSeconds);
+    if (unused) {
       SDL_DestroyTexture(it->second.picture);
       used -= it->second.bytes;
       it = entries.erase(it);

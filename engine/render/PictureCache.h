@@ -17,8 +17,9 @@
 //   whole pixels where SDL would put an upright quad, a turned one at most
 //   half a pixel from where it would be.
 // - A quad much larger than the screen keeps only the part that is seen.
-// - Pictures not used for a while, or past the memory budget (oldest
-//   first), are freed at EndFrame. Clear frees everything (a lost device).
+// - Pictures not used for a while (600 drawn frames, or five seconds with a
+//   frame drawn since), or past the memory budget (oldest first), are freed
+//   at EndFrame. Clear frees everything (a lost device).
 
 #include <SDL.h>
 
@@ -77,6 +78,7 @@ class PictureCache {
     bool opaque = false;
     std::size_t bytes = 0;
     long long lastUsed = 0;
+    double lastUsedAt = 0;  // the unscaled clock then (seconds)
   };
 
   SDL_Renderer* renderer;

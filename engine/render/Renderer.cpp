@@ -529,6 +529,8 @@ void Renderer::RasteriseRegion(const DirtyRegion& region, Color32 bg, bool usePi
   drawCalls = static_cast<int>(std::count(touched.begin(), touched.end(), 1));
 }
 
+std::size_t Renderer::keptPictureBytes() const { return pictures ? pictures->bytes() : 0; }
+
 SDL_Texture* Renderer::TextureFor(const TextureSource* source) {
   if (!source->surface()) return nullptr;
   TextureEntry& e = textures[source->id()];

@@ -127,6 +127,8 @@ class Renderer {
   int lastDrawCalls() const { return drawCalls; }
   // Textures held for their sources now.
   std::size_t texturesHeld() const { return textures.size(); }
+  // Bytes of the software renderer's kept pictures (0 for the accelerated one).
+  std::size_t keptPictureBytes() const;
   // Drawn before anything when the scene has no camera.
   Color clearColor{0.08f, 0.08f, 0.1f, 1.0f};
 

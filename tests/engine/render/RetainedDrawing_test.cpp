@@ -192,6 +192,29 @@ TEST_F(RetainedDrawingTest, ATextureIsLetGoAfterSecondsUnaskedForEvenWhenFewFram
   EXPECT_LE(FarFromAFreshDrawing(), 60);
 }
 
+TEST_F(RetainedDrawingTest, AKeptPictureNoLongerDrawnIsLetGoAfterSecondsOfFewFrames) {
+  SDL_Surface* halves = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(halves, nullptr);
+  SDL_FillRect(halves, nullptr, SDL_MapRGBA(halves->format, 200, 30, 30, 255));
+  const SDL_Rect left{0, 0, 32, 64};
+  SDL_FillRect(halves, &left, SDL_MapRGBA(halves->format, 30, 30, 200, 255));
+  moving->sprite = engine::Sprite::FromSurface(halves);  // two colours: kept scaled, not filled
+  for (int i = 0; i < 4; ++i) {  // drawn whole, alike, frame after frame: kept
+    renderer->Invalidate();
+    Frame();
+  }
+  const std::size_t kept = renderer->keptPictureBytes();
+  ASSERT_GT(kept, 0u);
+  moving->gameObject()->SetActive(false);
+  for (int i = 0; i < 24; ++i) {  // four whole redraws a second for six seconds
+    renderer->Invalidate();
+    engine.Step(0.25f);
+    renderer->DrawFrame(false);
+  }
+  EXPECT_LT(renderer->keptPictureBytes(), kept) << "the hidden picture's kept copy is gone";
+  EXPECT_LE(FarFromAFreshDrawing(), 60);
+}
+
 TEST_F(RetainedDrawingTest, WhatChangesUnderAnOpaqueLayerIsNotDrawn) {
   shade->gameObject()->SetActive(true);
   Frame();
