@@ -5,9 +5,9 @@
 #include <map>
 #include <memory>
 
+#include "core/ResourcesManager.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/Sprite.h"
-#include "engine/resources/ResourceStore.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/time/Time.h"
@@ -17,8 +17,12 @@ namespace MenuMotion {
 
 void CollectPictures(engine::GameObject& holder, std::vector<engine::Ref<engine::SpriteRenderer>>& rends,
                      std::vector<engine::Vector3>& rest) {
-  std::vector<engine::SpriteRenderer*> found;
-  std::map<std::shared_ptr<engine::Sprite>, float> needed;  // pixels on the longer side, most any user needs
+  // Each picture with the renderers that draw it and the most pixels any of them needs.
+  struct Users {
+    std::vector<engine::SpriteRenderer*> renderers;
+    float side = 0;
+  };
+  std::map<std::shared_ptr<engine::Sprite>, Users> pictures;
   for (engine::SpriteRenderer* renderer : holder.GetComponentsInChildren<engine::SpriteRenderer>(true)) {
     if (!renderer->gameObject()->activeSelf()) continue;
     rends.emplace_back(renderer);
@@ -27,16 +31,17 @@ void CollectPictures(engine::GameObject& holder, std::vector<engine::Ref<engine:
       const engine::Vector3 scale = renderer->transform()->lossyScale();
       const float side = static_cast<float>(std::max(sprite->width(), sprite->height())) / sprite->pixelsPerUnit *
                          std::max(std::abs(scale.x), std::abs(scale.y)) * engine::Sprite::kSharpPixelsPerUnit;
-      float& most = needed[sprite];
-      most = std::max(most, side);
-      found.push_back(renderer);
+      Users& users = pictures[sprite];
+      users.renderers.push_back(renderer);
+      users.side = std::max(users.side, side);
     }
   }
-  for (engine::SpriteRenderer* renderer : found)
-    renderer->sprite = engine::Sprite::Reduced(renderer->sprite, needed[renderer->sprite]);
-  // Only this list and the store hold a full picture nobody draws any more.
-  for (const auto& [full, side] : needed)
-    if (full.use_count() <= 2 && !full->path.empty()) engine::ResourceStore::Release(full);
+  for (const auto& [full, users] : pictures) {
+    // While it is swapped, only this list and the caches hold the full picture.
+    for (engine::SpriteRenderer* renderer : users.renderers) renderer->sprite.reset();
+    const auto kept = ResourcesManager::KeepReduced(full, users.side);
+    for (engine::SpriteRenderer* renderer : users.renderers) renderer->sprite = kept;
+  }
 }
 
 float Glide(const std::vector<engine::Ref<engine::SpriteRenderer>>& rends, const std::vector<engine::Vector3>& rest,

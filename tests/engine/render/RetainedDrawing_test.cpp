@@ -97,6 +97,17 @@ class RetainedDrawingTest : public ::testing::Test {
     return o->AddComponent<engine::Image>();
   }
 
+  // 64x64, blue on the left and red on the right: a picture that is not one
+  // colour, so it is kept scaled rather than drawn as a fill.
+  static std::shared_ptr<engine::Sprite> TwoColours() {
+    SDL_Surface* halves = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!halves) return nullptr;
+    SDL_FillRect(halves, nullptr, SDL_MapRGBA(halves->format, 200, 30, 30, 255));
+    const SDL_Rect left{0, 0, 32, 64};
+    SDL_FillRect(halves, &left, SDL_MapRGBA(halves->format, 30, 30, 200, 255));
+    return engine::Sprite::FromSurface(halves);
+  }
+
   void Frame() {
     engine.Step(1.0f / 60.0f);
     renderer->DrawFrame(false);
@@ -193,12 +204,8 @@ TEST_F(RetainedDrawingTest, ATextureIsLetGoAfterSecondsUnaskedForEvenWhenFewFram
 }
 
 TEST_F(RetainedDrawingTest, AKeptPictureNoLongerDrawnIsLetGoAfterSecondsOfFewFrames) {
-  SDL_Surface* halves = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
-  ASSERT_NE(halves, nullptr);
-  SDL_FillRect(halves, nullptr, SDL_MapRGBA(halves->format, 200, 30, 30, 255));
-  const SDL_Rect left{0, 0, 32, 64};
-  SDL_FillRect(halves, &left, SDL_MapRGBA(halves->format, 30, 30, 200, 255));
-  moving->sprite = engine::Sprite::FromSurface(halves);  // two colours: kept scaled, not filled
+  moving->sprite = TwoColours();  // kept scaled, not filled
+  ASSERT_TRUE(moving->sprite);
   for (int i = 0; i < 4; ++i) {  // drawn whole, alike, frame after frame: kept
     renderer->Invalidate();
     Frame();
@@ -237,12 +244,8 @@ TEST_F(RetainedDrawingTest, TheWholeFrameIsDrawnAgainWhenAsked) {
 // A picture drawn only from its kept picture for a while lets its texture
 // go; the texture comes back, the same, when the quad changes shape.
 TEST_F(RetainedDrawingTest, APictureWhoseTextureWentDrawsRightWhenItChanges) {
-  SDL_Surface* halves = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
-  ASSERT_NE(halves, nullptr);
-  SDL_FillRect(halves, nullptr, SDL_MapRGBA(halves->format, 200, 30, 30, 255));
-  const SDL_Rect left{0, 0, 32, 64};
-  SDL_FillRect(halves, &left, SDL_MapRGBA(halves->format, 30, 30, 200, 255));
-  moving->sprite = engine::Sprite::FromSurface(halves);
+  moving->sprite = TwoColours();
+  ASSERT_TRUE(moving->sprite);
   for (int i = 0; i < 4; ++i) Frame();
   const std::size_t held = renderer->texturesHeld();
   for (int i = 0; i < 300; ++i) {
