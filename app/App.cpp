@@ -13,9 +13,9 @@
 #include <memory>
 #include <optional>
 
+#include "BuildInfo.h"
 #include "app/Browser.h"
 #include "app/FramePacer.h"
-#include "BuildInfo.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/StartScene.h"
@@ -100,7 +100,9 @@ void StartScene(engine::Engine& engine) {
     return ui;
   });
   engine::SceneDump::AddSection("menu", MenuServicesDump);
-  engine::SceneDump::AddSection("platform", [] { return nlohmann::json{{"openedLinks", engine::Platform::OpenedLinks()}}; });
+  engine::SceneDump::AddSection("platform", [] {
+    return nlohmann::json{{"openedLinks", engine::Platform::OpenedLinks()}};
+  });
   engine::SceneDump::AddSection("game", GameServicesDump);
   if (engine::ResourceStore::Exists(engine::AssetKind::Template, kStartTemplate)) {
     engine::RegisterTemplateScene(engine, kStartScene, kStartTemplate);
@@ -253,6 +255,14 @@ struct WindowedLoop {
   bool running = true;
   Uint64 last = SDL_GetPerformanceCounter();
 
+  // Steps the game by `seconds` before the waiting events are handled; the
+  // next frame steps only the time after it.
+  void CatchUp(double seconds) {
+    if (seconds <= 0) return;
+    engine.Step(static_cast<float>(seconds));
+    last += static_cast<Uint64>(seconds * static_cast<double>(SDL_GetPerformanceFrequency()));
+  }
+
   // False once the game should end.
   bool Frame() {
     SDL_Event event;
@@ -292,8 +302,9 @@ struct WindowedLoop {
 int RunWindowed(const AppOptions& o) {
   engine::RendererOptions rendering;
   rendering.kind = RendererKindFor(o);
-  const bool mayAccelerate = rendering.kind == engine::RendererKind::Accelerated ||
-                             (rendering.kind == engine::RendererKind::Automatic && engine::Renderer::GraphicsDevicePresent());
+  const bool mayAccelerate =
+      rendering.kind == engine::RendererKind::Accelerated ||
+      (rendering.kind == engine::RendererKind::Automatic && engine::Renderer::GraphicsDevicePresent());
   // A software OpenGL starts a rasteriser thread per core; two draw this
   // game's frames as fast (only where nobody chose otherwise).
   if (mayAccelerate) setenv("LP_NUM_THREADS", "2", 0);
@@ -352,7 +363,8 @@ int RunWindowed(const AppOptions& o) {
       // A still screen: wait for an event (left in the queue for the next
       // frame) or the next resting step, whichever comes first.
       const double rest = pacer.RestAfter(Seconds(frameStart), end);
-      if (rest > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(rest * 1000.0 + 0.5));
+      const bool woken = SDL_WaitEventTimeout(nullptr, rest > 0 ? static_cast<int>(rest * 1000.0 + 0.5) : 0) == 1;
+      if (woken) loop->CatchUp(pacer.CatchUpBefore(Seconds(SDL_GetPerformanceCounter() - loop->last)));
       continue;
     }
     const double sleep =

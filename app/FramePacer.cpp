@@ -21,4 +21,6 @@ double FramePacer::RestAfter(double frameStart, double now) const {
   return left > 0 ? left : 0;
 }
 
+double FramePacer::CatchUpBefore(double sinceLastStep) const { return std::max(sinceLastStep - framePeriod, 0.0); }
+
 }  // namespace app

@@ -14,6 +14,10 @@
 // - A still screen rests: after kStillFramesBeforeRest frames in a row that
 //   drew nothing, the loop steps at kRestHz instead, waiting for events in
 //   between (an event wakes it at once), until a frame draws again.
+// - An event that wakes a resting loop is handled by a frame that steps the
+//   game one period: the rest before it is stepped first, without the event
+//   (CatchUpBefore), so what a tap starts begins with a frame's step, not
+//   with a jump of the whole rest.
 // Times are seconds on any steady clock; the pacer never reads a clock.
 
 namespace app {
@@ -28,12 +32,16 @@ class FramePacer {
   double period() const { return framePeriod; }
 
   static constexpr int kStillFramesBeforeRest = 30;
-  static constexpr int kRestHz = 20;
+  static constexpr int kRestHz = 10;
   // Whether the loop rests after `stillFrames` frames in a row that drew nothing.
   static bool Rests(int stillFrames) { return stillFrames >= kStillFramesBeforeRest; }
   // The seconds a resting loop waits for an event after the frame that
   // started at `frameStart` ended at `now`.
   double RestAfter(double frameStart, double now) const;
+  // The seconds to step before the events of a frame that comes
+  // `sinceLastStep` seconds after the last step, so that the frame handling
+  // them steps one period.
+  double CatchUpBefore(double sinceLastStep) const;
 
  private:
   double framePeriod;

@@ -47,4 +47,16 @@ TEST(FramePacerTest, AStillScreenRestsUntilAFrameDrawsAgain) {
   EXPECT_EQ(pacer.RestAfter(10.0, 10.0 + rest + 0.01), 0.0);
 }
 
+TEST(FramePacerTest, AnEventAfterARestIsHandledByAFrameOfOnePeriod) {
+  const app::FramePacer pacer(60);
+  const double rest = 1.0 / app::FramePacer::kRestHz;
+  // A tap 80 ms into a rest: the 80 ms less one period are stepped before it,
+  // so the animation it starts moves by one period in its first frame.
+  EXPECT_NEAR(pacer.CatchUpBefore(0.08), 0.08 - 1.0 / 60, 1e-9);
+  EXPECT_NEAR(pacer.CatchUpBefore(rest), rest - 1.0 / 60, 1e-9);
+  // An event within a period of the last step needs no catching up.
+  EXPECT_EQ(pacer.CatchUpBefore(0.01), 0.0);
+  EXPECT_EQ(pacer.CatchUpBefore(0.0), 0.0);
+}
+
 }  // namespace
