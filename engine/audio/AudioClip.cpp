@@ -8,8 +8,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
+#include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -95,6 +96,18 @@ std::optional<std::vector<int16_t>> Convert(const void* data, int64_t bytes, SDL
 
 // [SECTION] Ogg Vorbis and WAV ----------------------------------------------------------
 
+struct AudioClip::Stream {
+  std::vector<unsigned char> encoded;  // the file; the decoder reads from it
+  stb_vorbis* decoder = nullptr;       // null once every frame is decoded
+  std::unique_ptr<int16_t[]> pcm;
+  int frames = 0;
+  int channels = 1;
+  std::atomic<int> ready{0};  // frames decoded; written last, with release
+  ~Stream() {
+    if (decoder) stb_vorbis_close(decoder);
+  }
+};
+
 namespace {
 const char* VorbisErrorText(int error) {
   switch (error) {
@@ -167,6 +180,12 @@ struct AudioClipDecoding {
       reason = "it is longer than " + std::to_string(kMaxMinutes) + " minutes";
       return nullptr;
     }
+    if (rate == AudioFormat::kSampleRate && channels <= 2 && declared >= AudioClip::kStreamedFrames) {
+      // The header's length is trusted for memory here: every page's check
+      // sum matched and it is under the ten-minute limit.
+      stb_vorbis_close(v);
+      return Streamed(data, size, channels, static_cast<int>(declared), reason);
+    }
     std::vector<int16_t> decoded;
     // The header's length is not trusted for memory: a Vorbis byte never
     // holds more than a few dozen samples.
@@ -192,6 +211,33 @@ struct AudioClipDecoding {
     return Finish(std::move(pcm), outChannels, rate, channels);
   }
 
+  // A clip decoded as it plays: the file's bytes are kept with a decoder
+  // open on them; nothing is decoded until the clip plays.
+  static std::shared_ptr<AudioClip> Streamed(const unsigned char* data, size_t size, int channels, int frames,
+                                             std::string& reason) {
+    auto stream = std::make_shared<AudioClip::Stream>();
+    stream->encoded.assign(data, data + size);
+    int error = 0;
+    stream->decoder = stb_vorbis_open_memory(stream->encoded.data(), static_cast<int>(size), &error, nullptr);
+    if (!stream->decoder) {
+      reason = std::string("damaged Ogg Vorbis data: ") + VorbisErrorText(error);
+      return nullptr;
+    }
+    // Left uninitialised: the pages of a track are touched only as it is
+    // decoded.
+    stream->pcm.reset(new int16_t[static_cast<size_t>(frames) * static_cast<size_t>(channels)]);
+    stream->frames = frames;
+    stream->channels = channels;
+    auto clip = std::make_shared<AudioClip>();
+    clip->frameCount = frames;
+    clip->channelCount = channels;
+    clip->sourceRate = AudioFormat::kSampleRate;
+    clip->sourceChannelCount = channels;
+    clip->kind = AssetKind::AudioClip;
+    clip->stream = std::move(stream);
+    return clip;
+  }
+
   static std::shared_ptr<AudioClip> Wav(const void* data, size_t size, std::string& reason) {
     if (size > INT_MAX) {
       reason = "the file is too large";
@@ -213,6 +259,37 @@ struct AudioClipDecoding {
 };
 
 // [SECTION] the clip ---------------------------------------------------------------------
+
+const int16_t* AudioClip::data() const { return stream ? stream->pcm.get() : pcm.data(); }
+
+int AudioClip::decodedFrames() const { return stream ? stream->ready.load(std::memory_order_acquire) : frameCount; }
+
+void AudioClip::DecodeTo(int64_t frame) const {
+  if (!stream || !stream->decoder) return;
+  Stream& s = *stream;
+  int at = s.ready.load(std::memory_order_relaxed);
+  const int goal = static_cast<int>(std::clamp<int64_t>(frame, 0, s.frames));
+  while (at < goal) {
+    const int want = std::min(4096, s.frames - at);
+    const int n = stb_vorbis_get_samples_short_interleaved(
+        s.decoder, s.channels, s.pcm.get() + static_cast<size_t>(at) * s.channels, want * s.channels);
+    if (n <= 0) {
+      Log::Error("Audio clip '" + path + "' ends early (" + std::to_string(at) + " of " + std::to_string(s.frames) +
+                 " frames); the rest stays silent");
+      std::fill(s.pcm.get() + static_cast<size_t>(at) * s.channels,
+                s.pcm.get() + static_cast<size_t>(s.frames) * s.channels, int16_t{0});
+      at = s.frames;
+    } else {
+      at += n;
+    }
+    s.ready.store(at, std::memory_order_release);
+  }
+  if (at >= s.frames) {
+    stb_vorbis_close(s.decoder);
+    s.decoder = nullptr;
+    std::vector<unsigned char>().swap(s.encoded);
+  }
+}
 
 // The Ogg check sum: CRC-32 with the polynomial 0x04c11db7, highest bit
 // first, starting from zero.
@@ -253,8 +330,8 @@ bool AudioClipDecoding::CheckOggPages(const unsigned char* data, size_t size, st
       reason = "the Ogg Vorbis stream is cut short inside its page " + std::to_string(page);
       return false;
     }
-    const uint32_t stored = uint32_t{data[at + 22]} | (uint32_t{data[at + 23]} << 8) |
-                            (uint32_t{data[at + 24]} << 16) | (uint32_t{data[at + 25]} << 24);
+    const uint32_t stored = uint32_t{data[at + 22]} | (uint32_t{data[at + 23]} << 8) | (uint32_t{data[at + 24]} << 16) |
+                            (uint32_t{data[at + 25]} << 24);
     const unsigned char zeros[4] = {0, 0, 0, 0};
     uint32_t crc = OggCrc(data + at, 22, 0);
     crc = OggCrc(zeros, 4, crc);

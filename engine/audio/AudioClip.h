@@ -12,8 +12,19 @@
 //
 // Lengths are exact: a clip of N frames at rate R becomes floor(N * 48000 / R)
 // frames, so 44,100 frames at 44.1 kHz are exactly one second at 48 kHz.
-// A clip never changes after it is made; the mixer reads it from the audio
-// thread without locking.
+// A clip's samples never change after it is made; the mixer reads them from
+// the audio thread without locking.
+//
+// Long Vorbis files already at the mix rate (music: kStreamedFrames or more,
+// mono or stereo) are decoded as they play: loading checks the whole file
+// (every page's check sum, the headers, the length) and decodes nothing;
+// playing decodes kLeadFrames from where the source starts, and the mixer's
+// voices then ask for more, a couple of seconds ahead of where they play,
+// from the main thread (AudioMixer::DecodeAhead, once per engine frame). The
+// file's bytes are let go once the last sample is decoded. A track never played costs no decoding and no sample
+// memory. Samples not decoded yet read as silence (decodedFrames()); a stream
+// that ends before its declared length logs one error and its remaining
+// samples stay silent.
 
 #include <cstddef>
 #include <cstdint>
@@ -57,8 +68,18 @@ class AudioClip final : public Asset {
   int sourceFrequency() const { return sourceRate; }
   int sourceChannels() const { return sourceChannelCount; }
 
-  // Interleaved samples, samples() * channels() of them.
-  const int16_t* data() const { return pcm.data(); }
+  // Interleaved samples, samples() * channels() of them; only the first
+  // decodedFrames() frames are decoded yet.
+  const int16_t* data() const;
+  // Frames decoded so far: samples() unless the clip is decoded as it plays.
+  // Safe to read from the audio thread.
+  int decodedFrames() const;
+  // Decodes up to frame `frame` (or the end), when the clip is decoded as it
+  // plays. Main thread only; never called with the mixer's lock held.
+  void DecodeTo(int64_t frame) const;
+
+  static constexpr int kStreamedFrames = 3 * 48000;
+  static constexpr int kLeadFrames = 48000 / 2;
 
   // Use the factories above; public for make_shared.
   AudioClip() = default;
@@ -67,7 +88,10 @@ class AudioClip final : public Asset {
   static std::shared_ptr<AudioClip> FromConverted(std::vector<int16_t> pcm, int channels, int sourceRate,
                                                   int sourceChannels);
 
+  struct Stream;
   std::vector<int16_t> pcm;
+  // Set while the clip is decoded as it plays; shared by copies of the clip.
+  std::shared_ptr<Stream> stream;
   int channelCount = 1;
   int frameCount = 0;
   int sourceRate = 0;

@@ -61,6 +61,7 @@ void FrameTick() {
   if (s.kind == AudioDeviceKind::Headless) {
     AudioDevice::Advance(Time::unscaledDeltaTime);
   } else if (s.kind == AudioDeviceKind::Real) {
+    AudioMixer::Main().DecodeAhead();
     ++s.framesSinceOpen;
     if (SDL_GetAudioDeviceStatus(s.id) != SDL_AUDIO_STOPPED) return;
     // Opened again each time, unless it failed within a few seconds of the
@@ -183,6 +184,7 @@ void AudioDevice::Advance(double seconds) {
   s.pendingFrames -= whole;
   auto remaining = static_cast<long long>(whole);
   AudioMixer& mixer = AudioMixer::Main();
+  mixer.DecodeAhead(remaining + AudioMixer::kAheadFrames);
   while (remaining > 0) {
     const int n = static_cast<int>(std::min<long long>(remaining, AudioFormat::kBufferFrames));
     mixer.Mix(s.scratch.data(), n);

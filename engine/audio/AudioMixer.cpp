@@ -55,6 +55,8 @@ void AudioMixer::MixVoice(AudioVoice& v, float* out, int frames, float masterGai
   const float step = (target - start) / static_cast<float>(frames);
   const int16_t* pcm = clip->data();
   const bool mono = clip->channels() == 1;
+  // Frames a clip decoded as it plays has not reached yet are silence.
+  const int64_t ready = clip->decodedFrames();
 
   int done = 0;
   while (done < frames) {
@@ -67,10 +69,11 @@ void AudioMixer::MixVoice(AudioVoice& v, float* out, int frames, float masterGai
       v.position = 0;
     }
     const int n = static_cast<int>(std::min<int64_t>(frames - done, length - v.position));
+    const int heard = static_cast<int>(std::clamp<int64_t>(ready - v.position, 0, n));
     float* dst = out + static_cast<size_t>(done) * 2;
     if (mono) {
       const int16_t* src = pcm + v.position;
-      for (int i = 0; i < n; ++i) {
+      for (int i = 0; i < heard; ++i) {
         const float g = (start + step * static_cast<float>(done + i + 1)) * kSampleScale;
         const float s = static_cast<float>(src[i]) * g;
         dst[2 * i] += s;
@@ -78,7 +81,7 @@ void AudioMixer::MixVoice(AudioVoice& v, float* out, int frames, float masterGai
       }
     } else {
       const int16_t* src = pcm + v.position * 2;
-      for (int i = 0; i < n; ++i) {
+      for (int i = 0; i < heard; ++i) {
         const float g = (start + step * static_cast<float>(done + i + 1)) * kSampleScale;
         dst[2 * i] += static_cast<float>(src[2 * i]) * g;
         dst[2 * i + 1] += static_cast<float>(src[2 * i + 1]) * g;
@@ -128,6 +131,19 @@ void AudioMixer::AddListener(int delta) {
 long long AudioMixer::FramesMixed() const {
   std::lock_guard<std::mutex> lock(mutex);
   return framesMixed;
+}
+
+void AudioMixer::DecodeAhead(int64_t frames) {
+  undecoded.clear();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const AudioVoice* v : voices)
+      if (v->playing && v->clip && v->clip->decodedFrames() < v->clip->samples())
+        undecoded.emplace_back(v->clip, v->position + frames);
+  }
+  // The clips stay alive: their sources live on the main thread, which is
+  // here.
+  for (const auto& [clip, until] : undecoded) clip->DecodeTo(until);
 }
 
 int AudioMixer::VoiceCount() const {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -68,6 +69,12 @@ class AudioMixer {
   // (tests wait on it; the dump may show it).
   long long FramesMixed() const;
 
+  // Main thread, once per engine frame (the device does it): decodes the
+  // clips decoded as they play up to `frames` past where each playing voice
+  // is (AudioClip::DecodeTo), outside the lock.
+  void DecodeAhead(int64_t frames = kAheadFrames);
+  static constexpr int64_t kAheadFrames = 2 * 48000;
+
   int VoiceCount() const;
   // Voices playing and not paused.
   int PlayingCount() const;
@@ -77,6 +84,8 @@ class AudioMixer {
 
   mutable std::mutex mutex;
   std::vector<AudioVoice*> voices;
+  // DecodeAhead's list, kept between frames (main thread only).
+  std::vector<std::pair<const AudioClip*, int64_t>> undecoded;
   float master = 1;
   bool isPaused = false;
   int listeners = 0;

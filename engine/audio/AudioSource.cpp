@@ -71,6 +71,17 @@ void AudioSource::Play() {
   AudioDevice::EnsureRunning();
   if (Mixer().listenerCount() == 0)
     Log::WarningOnce("audio-no-listener", "No audio listener is enabled: sounds play on, but nothing is heard");
+  int64_t from = 0;
+  {
+    Lock lock(Mixer().Mutex());
+    if (voice->playing && voice->paused)
+      from = voice->position;
+    else if (!voice->playing && voice->position < clipAsset->samples())
+      from = voice->position;
+  }
+  // A clip decoded as it plays has its first moments ready before the sound
+  // card asks for them.
+  clipAsset->DecodeTo(from + AudioClip::kLeadFrames);
   Lock lock(Mixer().Mutex());
   if (voice->playing && voice->paused) {
     voice->paused = false;
@@ -132,8 +143,10 @@ int AudioSource::timeSamples() const {
 
 void AudioSource::SetTimeSamples(int frames) {
   const int length = clipAsset ? clipAsset->samples() : 0;
+  const int at = std::clamp(frames, 0, length);
+  if (clipAsset) clipAsset->DecodeTo(int64_t{at} + AudioClip::kLeadFrames);
   Lock lock(Mixer().Mutex());
-  voice->position = std::clamp(frames, 0, length);
+  voice->position = at;
 }
 
 float AudioSource::volume() const {

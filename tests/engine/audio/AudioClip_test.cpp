@@ -4,19 +4,30 @@
 // The Ogg fixtures in fixtures/audio were made with sox and oggenc:
 //   sox -r 44100 -c 1 -n -b 16 a.wav synth 4410s sine 440 vol 0.5   -> tone_44k_mono.ogg
 //   sox -r 48000 -c 2 -n -b 16 b.wav synth 2400s sine 660 vol 0.5   -> tone_48k_stereo.ogg
-//   oggenc -q 0 (exact frame counts: 4410 and 2400)
+//   sox -r 48000 -c 1 -n -b 16 c.wav synth 168000s sine 330 vol 0.5 -> tone_48k_mono_long.ogg
+//   oggenc -q 0 (exact frame counts: 4410, 2400 and 168000)
 #include "engine/audio/AudioClip.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
 
 #include "TestSupport.h"
 #include "engine/audio/AudioTestSupport.h"
 #include "engine/log/Log.h"
 #include "engine/resources/ResourceStore.h"
+
+namespace engine {
+// The Ogg check sum, from the decoder.
+uint32_t OggCrc(const unsigned char* data, size_t size, uint32_t crc);
+}  // namespace engine
 
 using engine::AudioClip;
 using engine::LogCapture;
@@ -105,7 +116,64 @@ TEST(AudioClip, OggVorbisDecodesWithItsExactLength) {
     EXPECT_EQ(clip->channels(), c.channels) << c.file;
     EXPECT_EQ(clip->sourceFrequency(), c.sourceRate) << c.file;
     EXPECT_FLOAT_EQ(clip->length(), c.frames / 48000.0f) << c.file;
+    EXPECT_EQ(clip->decodedFrames(), c.frames) << c.file << ": a short clip is decoded whole";
   }
+}
+
+TEST(AudioClip, ALongTrackIsDecodedAsItIsAskedFor) {
+  const auto bytes = ReadBytes(testsupport::Fixture("audio/tone_48k_mono_long.ogg"));
+  auto clip = AudioClip::Decode(bytes.data(), bytes.size(), "Audio/long");
+  ASSERT_TRUE(clip);
+  ASSERT_EQ(clip->samples(), 168000);
+  EXPECT_EQ(clip->channels(), 1);
+  EXPECT_EQ(clip->decodedFrames(), 0) << "nothing is decoded before it is asked for";
+  clip->DecodeTo(30000);
+  EXPECT_GE(clip->decodedFrames(), 30000);
+  EXPECT_LT(clip->decodedFrames(), clip->samples());
+  const AudioClip copy = *clip;
+  clip->DecodeTo(clip->samples() + 5000);
+  EXPECT_EQ(clip->decodedFrames(), clip->samples());
+  EXPECT_EQ(copy.decodedFrames(), copy.samples()) << "a copy shares the decoding";
+
+  // The same samples as decoding the whole file at once.
+  int channels = 0, rate = 0;
+  short* whole = nullptr;
+  const int frames = stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                              static_cast<int>(bytes.size()), &channels, &rate, &whole);
+  ASSERT_EQ(frames, 168000);
+  EXPECT_TRUE(std::equal(whole, whole + frames, clip->data()));
+  std::free(whole);
+}
+
+TEST(AudioClip, ALongTrackThatEndsEarlyLogsOnceAndStaysSilentAfter) {
+  // The last page claims 2,000 frames more than the stream holds, with its
+  // check sum made to match.
+  auto bytes = ReadBytes(testsupport::Fixture("audio/tone_48k_mono_long.ogg"));
+  std::string text(bytes.begin(), bytes.end());
+  const size_t last = text.rfind("OggS");
+  ASSERT_NE(last, std::string::npos);
+  auto* page = reinterpret_cast<unsigned char*>(bytes.data() + last);
+  uint64_t granule = 0;
+  for (int b = 0; b < 8; ++b) granule |= uint64_t{page[6 + b]} << (8 * b);
+  ASSERT_EQ(granule, 168000u);
+  granule += 2000;
+  for (int b = 0; b < 8; ++b) page[6 + b] = static_cast<unsigned char>(granule >> (8 * b));
+  std::fill(page + 22, page + 26, 0);
+  const uint32_t crc = engine::OggCrc(page, bytes.size() - last, 0);
+  for (int b = 0; b < 4; ++b) page[22 + b] = static_cast<unsigned char>(crc >> (8 * b));
+
+  LogCapture log;
+  auto clip = AudioClip::Decode(bytes.data(), bytes.size(), "Audio/long");
+  ASSERT_TRUE(clip) << "the pages are whole: the shortfall shows only when decoded";
+  EXPECT_EQ(clip->samples(), 170000);
+  clip->DecodeTo(clip->samples());
+  clip->DecodeTo(clip->samples());
+  EXPECT_EQ(clip->decodedFrames(), clip->samples());
+  ASSERT_EQ(log.Entries().size(), 1u);
+  // (The decoder gives the last block whole when the length no longer trims it.)
+  EXPECT_TRUE(log.Contains("'Audio/long' ends early (168512 of 170000 frames)", LogLevel::Error))
+      << log.Entries()[0].text;
+  EXPECT_TRUE(std::all_of(clip->data() + 168512, clip->data() + 170000, [](int16_t v) { return v == 0; }));
 }
 
 TEST(AudioClip, CreateConvertsGeneratedSamples) {

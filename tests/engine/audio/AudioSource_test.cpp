@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "TestSupport.h"
 #include "engine/audio/AudioMixer.h"
@@ -157,6 +159,47 @@ TEST_F(AudioSourceTest, SetPositionWhileStoppedStartsThere) {
   EXPECT_EQ(source->timeSamples(), 4800) << "clamped to the length";
   source->SetTime(-3);
   EXPECT_EQ(source->timeSamples(), 0);
+}
+
+TEST_F(AudioSourceTest, ALongTrackDecodedAsItPlaysSoundsAsIfDecodedWhole) {
+  std::ifstream in(testsupport::Fixture("audio/tone_48k_mono_long.ogg"), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto clip = engine::AudioClip::Decode(bytes.data(), bytes.size(), "Audio/long");
+  ASSERT_TRUE(clip);
+  auto whole = std::make_shared<engine::AudioClip>(*clip);
+  whole->DecodeTo(whole->samples());  // the copy shares the samples: decoded for both
+  clip = engine::AudioClip::Decode(bytes.data(), bytes.size(), "Audio/long");
+  ASSERT_EQ(clip->decodedFrames(), 0);
+
+  auto* source = NewSource(clip);
+  source->SetLoop(true);
+  source->SetTimeSamples(100000);  // from the middle, past the end and round
+  source->Play();
+  Frames(120);  // 96,000 frames
+  EXPECT_EQ(source->timeSamples(), (100000 + 96000) % 168000);
+  const auto mix = AudioDevice::TakeCaptured();
+  std::vector<float> expected;
+  for (int i = 0; i < 96000; ++i) expected.push_back(Sample(whole->data()[(100000 + i) % 168000]));
+  EXPECT_EQ(Left(mix, 0, 96000), expected) << "every sample in time, none silent";
+
+  // Frames not decoded yet are silent; the voice keeps its time.
+  auto fresh = engine::AudioClip::Decode(bytes.data(), bytes.size(), "Audio/long");
+  engine::AudioVoice voice;
+  voice.clip = fresh.get();
+  voice.playing = true;
+  fresh->DecodeTo(1);  // one chunk of the decoder
+  const int ready = fresh->decodedFrames();
+  ASSERT_LT(ready + 512, fresh->samples());
+  engine::AudioMixer::Main().Add(&voice);
+  std::vector<float> out(2 * 1024);
+  voice.position = ready - 512;
+  source->Stop();
+  engine::AudioMixer::Main().Mix(out.data(), 1024);
+  engine::AudioMixer::Main().Remove(&voice);
+  EXPECT_EQ(voice.position, ready + 512);
+  EXPECT_EQ(out[2 * 511], Sample(whole->data()[ready - 1]));
+  EXPECT_EQ(out[2 * 512], 0.0f);
+  EXPECT_EQ(out[2 * 1023], 0.0f);
 }
 
 TEST_F(AudioSourceTest, LoopWrapsToTheStartAndNeverStops) {
