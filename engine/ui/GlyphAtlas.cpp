@@ -14,8 +14,8 @@ constexpr int kGutter = 2;  // empty pixels around each glyph, so filtering neve
 
 class GlyphAtlas::Page final : public TextureSource {
  public:
-  Page() {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kPageSize, kPageSize, 32, SDL_PIXELFORMAT_RGBA32);
+  explicit Page(int side) : size(side) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32);
     if (s) {
       SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 0));
       SetSurface(s);
@@ -28,11 +28,11 @@ class GlyphAtlas::Page final : public TextureSource {
   bool Fit(int w, int h, int& outX, int& outY) {
     Shelf* best = nullptr;
     for (Shelf& s : shelves)
-      if (s.height >= h && s.x + w <= kPageSize && h * 10 >= s.height * 6 && (!best || s.height < best->height))
+      if (s.height >= h && s.x + w <= size && h * 10 >= s.height * 6 && (!best || s.height < best->height))
         best = &s;
     if (!best) {
       int top = shelves.empty() ? 0 : shelves.back().y + shelves.back().height;
-      if (top + h > kPageSize || w > kPageSize) return false;
+      if (top + h > size || w > size) return false;
       shelves.push_back({top, h, 0});
       best = &shelves.back();
     }
@@ -41,6 +41,7 @@ class GlyphAtlas::Page final : public TextureSource {
     best->x += w;
     return true;
   }
+  const int size;
   std::vector<Shelf> shelves;
 };
 
@@ -52,6 +53,7 @@ GlyphAtlas& GlyphAtlas::Instance() {
 void GlyphAtlas::Clear() {
   glyphs.clear();
   pages.clear();
+  pagePixels = 0;
   overBudget = false;
   ++gen;
 }
@@ -66,8 +68,13 @@ bool GlyphAtlas::Pack(int w, int h, int& pageIndex, int& x, int& y) {
       pageIndex = static_cast<int>(i);
       return true;
     }
-  pages.push_back(std::make_unique<Page>());
-  if (static_cast<int>(pages.size()) > kMaxPages) overBudget = true;
+  // A glyph larger than a page gets a page of its own, the next power of two
+  // that holds it.
+  int side = kPageSize;
+  while ((side < w || side < h) && side < kLargestGlyphPage) side *= 2;
+  pages.push_back(std::make_unique<Page>(side));
+  pagePixels += static_cast<long long>(side) * side;
+  if (pagePixels > kBudgetPixels) overBudget = true;
   if (!pages.back()->surface() || !pages.back()->Fit(w, h, x, y)) return false;
   pageIndex = static_cast<int>(pages.size()) - 1;
   return true;
@@ -119,7 +126,7 @@ const AtlasGlyph& GlyphAtlas::Glyph(const Font& font, char32_t codepoint, int pi
       }
       SDL_UnlockSurface(dst);
       page.MarkChanged();
-      const float inv = 1.0f / kPageSize;
+      const float inv = 1.0f / static_cast<float>(page.size);
       g.page = &page;
       g.uvMin = {(px + kGutter) * inv, (py + kGutter) * inv};
       g.uvMax = {(px + kGutter + w) * inv, (py + kGutter + h) * inv};

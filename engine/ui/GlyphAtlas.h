@@ -1,8 +1,10 @@
 #pragma once
 // GlyphAtlas: every glyph drawn so far, rasterised once per font and pixel
-// size, packed into shared 1024 x 1024 pages (so a screen of text draws from
-// one or two textures). Pages only grow during a frame; when they exceed the
-// budget, the atlas starts afresh at the beginning of the next frame
+// size, packed into shared 512 x 512 pages (a screen of text draws from a few
+// textures, and a menu with a few words holds one small page, not a large
+// one). A glyph too big for a page gets a page of its own, as large as it
+// needs. Pages only grow during a frame; when their pixels exceed the budget
+// (kBudgetPixels), the atlas starts afresh at the beginning of the next frame
 // (BeginFrame) and raises `generation`, so texts rebuild their meshes.
 
 #include <cstdint>
@@ -26,8 +28,9 @@ struct AtlasGlyph {
 
 class GlyphAtlas {
  public:
-  static constexpr int kPageSize = 1024;
-  static constexpr int kMaxPages = 8;
+  static constexpr int kPageSize = 512;
+  static constexpr long long kBudgetPixels = 8LL * 1024 * 1024;
+  static constexpr int kLargestGlyphPage = 4096;
 
   static GlyphAtlas& Instance();
   // The glyph of `codepoint` in `font` at `pixelSize`, rasterised on first use.
@@ -58,6 +61,7 @@ class GlyphAtlas {
   bool Pack(int w, int h, int& pageIndex, int& x, int& y);
 
   std::vector<std::unique_ptr<Page>> pages;
+  long long pagePixels = 0;
   std::unordered_map<Key, AtlasGlyph, KeyHash> glyphs;
   std::uint32_t gen = 1;
   bool overBudget = false;

@@ -93,6 +93,26 @@ TEST_F(TextLayoutTest, JapaneseAndChineseGlyphsRasteriseWithInk) {
   }
 }
 
+TEST_F(TextLayoutTest, AGlyphTooBigForAPageGetsAPageOfItsOwn) {
+  engine::GlyphAtlas& atlas = engine::GlyphAtlas::Instance();
+  atlas.Clear();
+  const engine::AtlasGlyph small = atlas.Glyph(*latin, U'W', 64);
+  const engine::AtlasGlyph huge = atlas.Glyph(*latin, U'W', 900);
+  const engine::AtlasGlyph next = atlas.Glyph(*latin, U'A', 64);
+  ASSERT_TRUE(small.page && huge.page && next.page);
+  EXPECT_GT(huge.width, engine::GlyphAtlas::kPageSize);
+  EXPECT_NE(huge.page, small.page);
+  EXPECT_EQ(next.page, small.page) << "small glyphs still share the first page";
+  EXPECT_EQ(atlas.pageCount(), 2);
+  // Its place in its page is in that page's own pixels.
+  const int side = huge.page->surface()->w;
+  EXPECT_GE(side, huge.width);
+  EXPECT_NEAR((huge.uvMax.x - huge.uvMin.x) * static_cast<float>(side), static_cast<float>(huge.width), 1e-3f);
+  EXPECT_NEAR((huge.uvMax.y - huge.uvMin.y) * static_cast<float>(side), static_cast<float>(huge.height), 1e-3f);
+  EXPECT_LE(huge.uvMax.x, 1.0f);
+  EXPECT_LE(huge.uvMax.y, 1.0f);
+}
+
 TEST_F(TextLayoutTest, CharactersNoFontHasAreLeftOutWithOneWarning) {
   engine::Log::ResetOnce();
   engine::LogCapture log;
