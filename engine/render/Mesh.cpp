@@ -32,6 +32,7 @@ void Mesh::Place(const Affine2& m, float alpha) {
   runs.clear();
   minX = minY = 1e30f;
   maxX = maxY = -1e30f;
+  seen = false;
   const size_t usable = vertices.size() - vertices.size() % 3;
   for (size_t i = 0; i < usable; ++i) {
     const UIVertex& v = vertices[i];
@@ -41,6 +42,7 @@ void Mesh::Place(const Affine2& m, float alpha) {
     s.color =
         SDL_Color{v.color.r, v.color.g, v.color.b, static_cast<Uint8>(static_cast<float>(v.color.a) * alpha + 0.5f)};
     s.tex_coord = SDL_FPoint{v.uv.x, v.uv.y};
+    seen = seen || s.color.a != 0;
     minX = std::min(minX, s.position.x);
     maxX = std::max(maxX, s.position.x);
     minY = std::min(minY, s.position.y);
@@ -63,7 +65,7 @@ void Mesh::Place(const Affine2& m, float alpha) {
 void Mesh::Emit(DrawList& out, const Affine2& toPixels, float alpha, const ClipRect* clip, int screenW, int screenH) {
   if (vertices.size() < 3 || alpha <= 0) return;
   if (placedVersion != contentVersion || !(placedMatrix == toPixels) || placedAlpha != alpha) Place(toPixels, alpha);
-  if (screen.empty()) return;
+  if (screen.empty() || !seen) return;
   float cx0 = 0, cy0 = 0, cx1 = static_cast<float>(screenW), cy1 = static_cast<float>(screenH);
   if (clip) {
     if (clip->Empty()) return;

@@ -64,7 +64,9 @@ class Mesh {
 
   // Appends the mesh to `out`, mapped by `toPixels`, alpha multiplied by
   // `alpha`, clipped to `clip` (if any). Skipped when it lies wholly outside
-  // the clip or the screen (`screenW` x `screenH`).
+  // the clip or the screen (`screenW` x `screenH`), and when every vertex is
+  // fully transparent (an invisible touch target costs no pixels and never
+  // makes the screen redraw).
   void Emit(DrawList& out, const Affine2& toPixels, float alpha, const ClipRect* clip, int screenW, int screenH);
   // How often the on-screen vertices were recomputed (tests, benchmarks).
   int placeCount() const { return places; }
@@ -82,6 +84,7 @@ class Mesh {
   std::vector<SDL_Vertex> screen;
   std::vector<Run> runs;
   float minX = 0, minY = 0, maxX = 0, maxY = 0;
+  bool seen = false;  // some placed vertex is not fully transparent
   int places = 0;
 };
 

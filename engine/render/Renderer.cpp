@@ -18,7 +18,7 @@
 namespace engine {
 
 namespace {
-constexpr int kSweepInterval = 120;  // frames between freeing textures of gone sources
+constexpr int kSweepInterval = 120;            // frames between freeing textures of gone sources
 constexpr long long kTextureIdleFrames = 120;  // drawn frames a texture may go unasked for before it is freed
 // A screen that redraws a few times a second (a slow drift) counts time:
 // a texture unasked for this long is freed too, swept this often.
@@ -112,8 +112,7 @@ std::unique_ptr<Renderer> Renderer::Create(SDL_Window* window, const RendererOpt
     return nullptr;
   }
   const bool automatic = options.kind == RendererKind::Automatic;
-  const bool accelerate =
-      options.kind == RendererKind::Accelerated || (automatic && GraphicsDevicePresent());
+  const bool accelerate = options.kind == RendererKind::Accelerated || (automatic && GraphicsDevicePresent());
   SDL_Renderer* sdl = nullptr;
   if (accelerate) {
     Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
@@ -404,7 +403,8 @@ bool Renderer::CopyUpright(const TextureSource* source, const SDL_Vertex* v) {
   const SDL_FPoint tl = v[1].position, tr = v[2].position, bl = v[0].position;
   if (std::fabs(tl.x - bl.x) > 1e-3f || std::fabs(tl.y - tr.y) > 1e-3f) return false;
   const float w = tr.x - tl.x, h = bl.y - tl.y;
-  const float u0 = v[1].tex_coord.x * static_cast<float>(surface->w), v0 = v[1].tex_coord.y * static_cast<float>(surface->h);
+  const float u0 = v[1].tex_coord.x * static_cast<float>(surface->w),
+              v0 = v[1].tex_coord.y * static_cast<float>(surface->h);
   const float sw = (v[2].tex_coord.x - v[1].tex_coord.x) * static_cast<float>(surface->w);
   const float sh = (v[0].tex_coord.y - v[1].tex_coord.y) * static_cast<float>(surface->h);
   auto whole = [](float f) { return std::fabs(f - std::round(f)) < 0.01f; };
@@ -431,8 +431,8 @@ bool Renderer::CopyUpright(const TextureSource* source, const SDL_Vertex* v) {
 bool Renderer::FillPlain(const TextureSource* source, const SDL_Vertex* v) {
   // (bl, tl, tr) (tr, br, bl): tl is v[1], tr v[2], bl v[0].
   if (v[0].position.x != v[1].position.x || v[1].position.y != v[2].position.y) return false;
-  SDL_Color plain;
-  if (!source->uniform(plain)) return false;
+  SDL_Color plain{255, 255, 255, 255};  // untextured: the vertices' colour
+  if (source && !source->uniform(plain)) return false;
   const SDL_Color tint = v[0].color;
   auto times = [](Uint8 a, Uint8 b) { return static_cast<Uint8>((a * b + 127) / 255); };
   const SDL_Color c{times(plain.r, tint.r), times(plain.g, tint.g), times(plain.b, tint.b), times(plain.a, tint.a)};
@@ -495,6 +495,11 @@ void Renderer::RasteriseRegion(const DirtyRegion& region, Color32 bg, bool usePi
       const SDL_Vertex* v = vertices + p.firstVertex;
       // A flat quad is a fill, a copy or a kept picture, which need the
       // source's texture only to be made.
+      // An upright plain rectangle (no picture) is a fill too.
+      if (!c.texture && usePictures && p.count == 6 && IsFlatQuad(v)) {
+        flush();
+        if (FillPlain(nullptr, v)) continue;
+      }
       if (c.texture && p.count == 6 && IsFlatQuad(v)) {
         flush();
         if (usePictures && FillPlain(c.texture, v)) continue;
@@ -557,9 +562,9 @@ void Renderer::SweepTextures() {
   for (auto it = textures.begin(); it != textures.end();) {
     // A texture whose quads are all drawn from kept pictures is made again
     // only when a new picture needs it.
-    const bool idle = drawnCount - it->second.lastUsed > kTextureIdleFrames ||
-                      (drawnCount > it->second.lastUsed &&
-                       Time::unscaledTimeExact - it->second.lastUsedAt > kTextureIdleSeconds);
+    const bool idle =
+        drawnCount - it->second.lastUsed > kTextureIdleFrames ||
+        (drawnCount > it->second.lastUsed && Time::unscaledTimeExact - it->second.lastUsedAt > kTextureIdleSeconds);
     if (it->second.life.expired() || idle) {
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);
       it = textures.erase(it);

@@ -139,6 +139,8 @@ class Renderer {
   void RasteriseRegion(const DirtyRegion& region, Color32 background, bool usePictures);
   void DrawGeometry(SDL_Texture* texture, int textureSize, const SDL_Vertex* v, int count);
   bool CopyUpright(const TextureSource* source, const SDL_Vertex* v);
+  // An upright quad of one colour (a plain picture, or none: `source` null)
+  // as a filled rectangle; false when it is not one.
   bool FillPlain(const TextureSource* source, const SDL_Vertex* v);
   void Present(const DirtyRegion& region);
   void MakePictureCache();
@@ -168,8 +170,8 @@ class Renderer {
   std::vector<SDL_Vertex> split;           // large textured triangles, quartered (software only)
   std::vector<SDL_Vertex> batch;           // pieces drawn together
   int drawCalls = 0;
-  bool exactNext = false;      // the next frame is drawn whole and exact (screenshots)
-  bool presentPending = false; // the window lost its picture, or a screenshot drew without presenting
+  bool exactNext = false;       // the next frame is drawn whole and exact (screenshots)
+  bool presentPending = false;  // the window lost its picture, or a screenshot drew without presenting
   bool drewLastFrame = false;
   bool vsynced = false;
   long long drawnCount = 0, unchangedCount = 0, pixelsDrawn = 0;

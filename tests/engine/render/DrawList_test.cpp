@@ -80,4 +80,32 @@ TEST(DrawListTest, WhatCannotBeSeenIsLeftOut) {
   }
 }
 
+TEST(DrawListTest, AMeshWithNothingButTransparentPixelsIsLeftOut) {
+  // An invisible touch target is a quad of alpha 0; it adds nothing, so it
+  // neither costs pixels nor marks the screen as changed when it moves.
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> quadAlphas;
+    float alpha;
+    int triangles;
+  } cases[] = {
+      {"an invisible quad", {0}, 1, 0},
+      {"invisible quads", {0, 0, 0}, 1, 0},
+      {"one quad seen among invisible ones", {0, 1, 0}, 1, 6},
+      {"faded below one step of alpha", {255}, 0.001f, 0},
+      {"faded to one step", {255}, 0.003f, 2},
+  };
+  for (const Case& c : cases) {
+    Mesh mesh;
+    float x = 0;
+    for (std::uint8_t a : c.quadAlphas) {
+      mesh.AddQuad({x, 0}, {x + 10, 10}, {0, 0}, {1, 1}, {255, 255, 255, a}, mesh.TextureIndex(nullptr));
+      x += 20;
+    }
+    DrawList list;
+    mesh.Emit(list, {1, 0, 0, 1, 5, 5}, c.alpha, nullptr, 640, 360);
+    EXPECT_EQ(list.TriangleCount(), c.triangles) << c.name;
+  }
+}
+
 }  // namespace

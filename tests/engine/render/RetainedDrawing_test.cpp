@@ -71,7 +71,8 @@ class RetainedDrawingTest : public ::testing::Test {
     canvas = GameObject::CreateUI("Canvas");
     canvas->AddComponent<engine::Canvas>();
     for (int i = 0; i < 6; ++i) {
-      engine::Image* tile = Box("Tile" + std::to_string(i), {(i - 3) * 96 * kUnit, 40 * kUnit}, {80 * kUnit, 60 * kUnit});
+      engine::Image* tile =
+          Box("Tile" + std::to_string(i), {(i - 3) * 96 * kUnit, 40 * kUnit}, {80 * kUnit, 60 * kUnit});
       tile->sprite = engine::Sprite::Solid(32, 32, {60, static_cast<Uint8>(40 * i), 200, 255});
     }
     moving = Box("Moving", {0, -60 * kUnit}, {50 * kUnit, 50 * kUnit});
@@ -126,26 +127,58 @@ class RetainedDrawingTest : public ::testing::Test {
 };
 
 TEST_F(RetainedDrawingTest, AfterEveryChangeThePictureIsWhatAWholeDrawingGives) {
+  engine::Image* panel = nullptr;
   struct Step {
     const char* what;
     std::function<void()> change;
   };
   const std::vector<Step> steps = {
-      {"a picture moves", [&] { moving->rectTransform()->SetAnchoredPosition({40 * kUnit, -60 * kUnit}); }},
-      {"it moves again", [&] { moving->rectTransform()->SetAnchoredPosition({90 * kUnit, -20 * kUnit}); }},
-      {"a picture turns", [&] { turning->rectTransform()->SetLocalEulerAngles({0, 0, 25}); }},
+      {"a picture moves",
+       [&] {
+         moving->rectTransform()->SetAnchoredPosition({40 * kUnit, -60 * kUnit});
+       }},
+      {"it moves again",
+       [&] {
+         moving->rectTransform()->SetAnchoredPosition({90 * kUnit, -20 * kUnit});
+       }},
+      {"a picture turns",
+       [&] {
+         turning->rectTransform()->SetLocalEulerAngles({0, 0, 25});
+       }},
       {"it stays turned", [] {}},
-      {"the stain drifts", [&] { stain->transform()->SetPosition({37, 11, 0}); }},
-      {"the stain drifts on", [&] { stain->transform()->SetPosition({80, 30, 0}); }},
+      {"the stain drifts",
+       [&] {
+         stain->transform()->SetPosition({37, 11, 0});
+       }},
+      {"the stain drifts on",
+       [&] {
+         stain->transform()->SetPosition({80, 30, 0});
+       }},
       {"a text changes", [&] { label->text = "horse"; }},
-      {"a colour fades", [&] { moving->color = Color{1, 1, 1, 0.4f}; }},
+      {"a colour fades",
+       [&] {
+         moving->color = Color{1, 1, 1, 0.4f};
+       }},
       {"a picture goes", [&] { turning->gameObject()->SetActive(false); }},
-      {"the shade fades in", [&] {
+      {"the shade fades in",
+       [&] {
          shade->color = Color{1, 1, 1, 0.5f};
          shade->gameObject()->SetActive(true);
        }},
-      {"the shade covers all", [&] { shade->color = Color{1, 1, 1, 1}; }},
+      {"the shade covers all",
+       [&] {
+         shade->color = Color{1, 1, 1, 1};
+       }},
       {"the shade goes", [&] { shade->gameObject()->SetActive(false); }},
+      {"a plain panel (no picture) appears",
+       [&] {
+         panel = Box("Panel", {-60 * kUnit, 30 * kUnit}, {120 * kUnit, 70 * kUnit});
+         panel->color = Color{0.2f, 0.6f, 0.9f, 0.7f};
+       }},
+      {"it moves by a fraction of a pixel and more",
+       [&] {
+         panel->rectTransform()->SetAnchoredPosition({-23.4f * kUnit, 41.7f * kUnit});
+       }},
   };
   for (const Step& step : steps) {
     step.change();
@@ -168,6 +201,21 @@ TEST_F(RetainedDrawingTest, AFrameWithNothingNewDrawsNothing) {
   Frame();
   EXPECT_TRUE(renderer->lastFrameDrew());
   EXPECT_LT(renderer->lastPixelsDrawn(), kW * kH / 20) << "only around the picture that moved";
+}
+
+TEST_F(RetainedDrawingTest, AnInvisibleTouchTargetNeverMakesTheScreenDraw) {
+  engine::Image* target = Box("Target", {0, 0}, {300 * kUnit, 200 * kUnit});
+  target->color = Color{1, 1, 1, 0};
+  Frame();
+  for (float x : {40.0f, 120.0f, -90.0f}) {
+    target->rectTransform()->SetAnchoredPosition({x * kUnit, 10 * kUnit});
+    Frame();
+    EXPECT_FALSE(renderer->lastFrameDrew()) << x;
+  }
+  target->color = Color{1, 1, 1, 0.5f};
+  Frame();
+  EXPECT_TRUE(renderer->lastFrameDrew()) << "seen once it has a colour";
+  EXPECT_LE(FarFromAFreshDrawing(), 60);
 }
 
 TEST_F(RetainedDrawingTest, ASlowPieceIsDrawnAgainAtItsOwnStep) {
