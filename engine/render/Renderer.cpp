@@ -432,7 +432,21 @@ bool Renderer::FillPlain(const TextureSource* source, const SDL_Vertex* v) {
   // (bl, tl, tr) (tr, br, bl): tl is v[1], tr v[2], bl v[0].
   if (v[0].position.x != v[1].position.x || v[1].position.y != v[2].position.y) return false;
   SDL_Color plain{255, 255, 255, 255};  // untextured: the vertices' colour
-  if (source && !source->uniform(plain)) return false;
+  if (source) {
+    // The texels the quad shows, whole texels around its coordinates.
+    const SDL_Surface* s = source->surface();
+    float u0 = v[0].tex_coord.x, u1 = u0, t0 = v[0].tex_coord.y, t1 = t0;
+    for (int i = 1; i < 6; ++i) {
+      u0 = std::min(u0, v[i].tex_coord.x);
+      u1 = std::max(u1, v[i].tex_coord.x);
+      t0 = std::min(t0, v[i].tex_coord.y);
+      t1 = std::max(t1, v[i].tex_coord.y);
+    }
+    const float w = static_cast<float>(s->w), h = static_cast<float>(s->h);
+    auto lower = [](float f) { return static_cast<int>(std::floor(f + 1e-3f)); };
+    auto upper = [](float f) { return static_cast<int>(std::ceil(f - 1e-3f)); };
+    if (!source->uniformIn(lower(u0 * w), lower(t0 * h), upper(u1 * w), upper(t1 * h), plain)) return false;
+  }
   const SDL_Color tint = v[0].color;
   auto times = [](Uint8 a, Uint8 b) { return static_cast<Uint8>((a * b + 127) / 255); };
   const SDL_Color c{times(plain.r, tint.r), times(plain.g, tint.g), times(plain.b, tint.b), times(plain.a, tint.a)};

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
@@ -62,6 +63,40 @@ bool TextureSource::uniform(SDL_Color& colour) const {
   }
   if (isUniform) colour = SDL_Color{uniformRgba[0], uniformRgba[1], uniformRgba[2], uniformRgba[3]};
   return isUniform;
+}
+
+bool TextureSource::uniformIn(int x0, int y0, int x1, int y1, SDL_Color& colour) const {
+  if (!pixels) return false;
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, pixels->w);
+  y1 = std::min(y1, pixels->h);
+  if (x1 <= x0 || y1 <= y0) return false;
+  if (x0 == 0 && y0 == 0 && x1 == pixels->w && y1 == pixels->h) return uniform(colour);
+  for (const Region& r : regions)
+    if (r.version == pixelVersion && r.x0 == x0 && r.y0 == y0 && r.x1 == x1 && r.y1 == y1) {
+      if (r.uniform) colour = SDL_Color{r.rgba[0], r.rgba[1], r.rgba[2], r.rgba[3]};
+      return r.uniform;
+    }
+  Region found{x0, y0, x1, y1, pixelVersion, false, {0, 0, 0, 0}};
+  if (SDL_LockSurface(pixels) == 0) {
+    const auto* base = static_cast<const Uint8*>(pixels->pixels);
+    std::memcpy(found.rgba, base + static_cast<ptrdiff_t>(y0) * pixels->pitch + 4 * x0, 4);
+    found.uniform = true;
+    for (int y = y0; y < y1 && found.uniform; ++y) {
+      const auto* row = base + static_cast<ptrdiff_t>(y) * pixels->pitch;
+      for (int x = x0; x < x1; ++x)
+        if (std::memcmp(row + 4 * x, found.rgba, 4) != 0) {
+          found.uniform = false;
+          break;
+        }
+    }
+    SDL_UnlockSurface(pixels);
+  }
+  if (regions.size() >= kRegionsKept) regions.erase(regions.begin());
+  regions.push_back(found);
+  if (found.uniform) colour = SDL_Color{found.rgba[0], found.rgba[1], found.rgba[2], found.rgba[3]};
+  return found.uniform;
 }
 
 void TextureSource::SetSurface(SDL_Surface* surface) {

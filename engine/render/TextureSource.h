@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct SDL_Color;
 struct SDL_Surface;
@@ -35,6 +36,11 @@ class TextureSource {
   // True when every pixel has one and the same colour, given in `colour`
   // (worked out once per version): such a picture draws as a plain fill.
   bool uniform(SDL_Color& colour) const;
+  // The same for the texels x0 <= x < x1, y0 <= y < y1 (clamped to the
+  // picture): the middle of a sliced window is often one colour though the
+  // whole picture is not. The last few regions asked about are remembered
+  // per version.
+  bool uniformIn(int x0, int y0, int x1, int y1, SDL_Color& colour) const;
   // Expires when the source is destroyed.
   std::weak_ptr<void> LifeToken() const { return life; }
 
@@ -51,6 +57,14 @@ class TextureSource {
   mutable std::uint32_t uniformVersion = 0;  // the version `isUniform` was worked out for
   mutable bool isUniform = false;
   mutable std::uint8_t uniformRgba[4] = {0, 0, 0, 0};
+  struct Region {
+    int x0, y0, x1, y1;
+    std::uint32_t version;
+    bool uniform;
+    std::uint8_t rgba[4];
+  };
+  static constexpr int kRegionsKept = 12;
+  mutable std::vector<Region> regions;  // newest last
   std::shared_ptr<char> life;
 };
 

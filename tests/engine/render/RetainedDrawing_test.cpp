@@ -109,6 +109,17 @@ class RetainedDrawingTest : public ::testing::Test {
     return engine::Sprite::FromSurface(halves);
   }
 
+  // 32x32, a dark frame eight pixels wide round a light middle: a 9-slice
+  // whose middle part is one colour though the picture is not.
+  static std::shared_ptr<engine::Sprite> Framed() {
+    SDL_Surface* framed = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!framed) return nullptr;
+    SDL_FillRect(framed, nullptr, SDL_MapRGBA(framed->format, 90, 40, 20, 255));
+    const SDL_Rect middle{8, 8, 16, 16};
+    SDL_FillRect(framed, &middle, SDL_MapRGBA(framed->format, 250, 240, 210, 255));
+    return engine::Sprite::FromSurface(framed);
+  }
+
   void Frame() {
     engine.Step(1.0f / 60.0f);
     renderer->DrawFrame(false);
@@ -128,6 +139,7 @@ class RetainedDrawingTest : public ::testing::Test {
 
 TEST_F(RetainedDrawingTest, AfterEveryChangeThePictureIsWhatAWholeDrawingGives) {
   engine::Image* panel = nullptr;
+  engine::Image* window = nullptr;
   struct Step {
     const char* what;
     std::function<void()> change;
@@ -178,6 +190,18 @@ TEST_F(RetainedDrawingTest, AfterEveryChangeThePictureIsWhatAWholeDrawingGives) 
       {"it moves by a fraction of a pixel and more",
        [&] {
          panel->rectTransform()->SetAnchoredPosition({-23.4f * kUnit, 41.7f * kUnit});
+       }},
+      {"a sliced window with a plain middle opens",
+       [&] {
+         window = Box("Window", {20 * kUnit, 0}, {150 * kUnit, 90 * kUnit});
+         window->sprite = Framed();
+         window->type = engine::ImageType::Sliced;
+         window->border = engine::Edges(8 * kUnit, 8 * kUnit, 8 * kUnit, 8 * kUnit);
+         window->color = Color{1, 1, 1, 0.8f};
+       }},
+      {"it grows by fractions of a pixel",
+       [&] {
+         window->rectTransform()->SetSizeDelta({213.3f * kUnit, 131.6f * kUnit});
        }},
   };
   for (const Step& step : steps) {

@@ -243,4 +243,45 @@ TEST(SpriteMadeInCodeTest, ASolidSpriteHasItsColourEverywhere) {
   EXPECT_TRUE(Sprite::Missing("x")->missing());
 }
 
+TEST(TextureSourceTest, ARegionOfOneColourIsToldApartFromTheWholePicture) {
+  // 16x8: blue on the left half, red on the right, one white pixel at (12, 6).
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 16, 8, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_TRUE(surface);
+  SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 200, 30, 30, 255));
+  const SDL_Rect left{0, 0, 8, 8}, spot{12, 6, 1, 1};
+  SDL_FillRect(surface, &left, SDL_MapRGBA(surface->format, 30, 30, 200, 255));
+  SDL_FillRect(surface, &spot, SDL_MapRGBA(surface->format, 255, 255, 255, 255));
+  auto picture = Sprite::FromSurface(surface);
+  struct Case {
+    const char* what;
+    int x0, y0, x1, y1;
+    bool uniform;
+    Uint8 red;
+  } cases[] = {
+      {"the left half", 0, 0, 8, 8, true, 30},
+      {"a corner of the right half", 8, 0, 12, 6, true, 200},
+      {"across the halves", 6, 0, 10, 8, false, 0},
+      {"the right half, with the white pixel", 8, 0, 16, 8, false, 0},
+      {"the white pixel alone", 12, 6, 13, 7, true, 255},
+      {"past the edges, clamped to the left half", -5, -5, 8, 20, true, 30},
+      {"an empty region", 4, 4, 4, 8, false, 0},
+      {"the whole picture", 0, 0, 16, 8, false, 0},
+  };
+  for (int pass = 0; pass < 2; ++pass) {  // the second pass answers from what was remembered
+    for (const Case& c : cases) {
+      SDL_Color colour{0, 0, 0, 0};
+      EXPECT_EQ(picture->uniformIn(c.x0, c.y0, c.x1, c.y1, colour), c.uniform) << c.what;
+      if (c.uniform) {
+        EXPECT_EQ(colour.r, c.red) << c.what;
+      }
+    }
+  }
+  // New pixels are looked at anew.
+  SDL_FillRect(picture->surface(), nullptr, SDL_MapRGBA(picture->surface()->format, 10, 20, 30, 255));
+  picture->MarkChanged();
+  SDL_Color colour{0, 0, 0, 0};
+  EXPECT_TRUE(picture->uniformIn(6, 0, 10, 8, colour));
+  EXPECT_EQ(colour.r, 10);
+}
+
 }  // namespace
