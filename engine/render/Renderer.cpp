@@ -445,7 +445,17 @@ bool Renderer::FillPlain(const TextureSource* source, const SDL_Vertex* v) {
     const float w = static_cast<float>(s->w), h = static_cast<float>(s->h);
     auto lower = [](float f) { return static_cast<int>(std::floor(f + 1e-3f)); };
     auto upper = [](float f) { return static_cast<int>(std::ceil(f - 1e-3f)); };
-    if (!source->uniformIn(lower(u0 * w), lower(t0 * h), upper(u1 * w), upper(t1 * h), plain)) return false;
+    const int x0 = lower(u0 * w), y0 = lower(t0 * h), x1 = upper(u1 * w), y1 = upper(t1 * h);
+    if (x0 <= 0 && y0 <= 0 && x1 >= s->w && y1 >= s->h) {
+      if (!source->uniform(plain)) return false;
+    } else {
+      // Only a part stretched over more pixels than it has (a slice's
+      // middle) is worth looking at: a glyph or a sprite sheet's frame is
+      // drawn at about its own size, and its pieces are many.
+      const float area = std::fabs((v[2].position.x - v[1].position.x) * (v[0].position.y - v[1].position.y));
+      if (area < 2.0f * static_cast<float>(x1 - x0) * static_cast<float>(y1 - y0)) return false;
+      if (!source->uniformIn(x0, y0, x1, y1, plain)) return false;
+    }
   }
   const SDL_Color tint = v[0].color;
   auto times = [](Uint8 a, Uint8 b) { return static_cast<Uint8>((a * b + 127) / 255); };
