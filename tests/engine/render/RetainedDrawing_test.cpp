@@ -98,26 +98,23 @@ class RetainedDrawingTest : public ::testing::Test {
     return o->AddComponent<engine::Image>();
   }
 
+  // A w x h picture of one colour with a rectangle of another.
+  static std::shared_ptr<engine::Sprite> Painted(int w, int h, SDL_Color ground, SDL_Rect patch, SDL_Color ink) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return nullptr;
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, ground.r, ground.g, ground.b, ground.a));
+    SDL_FillRect(surface, &patch, SDL_MapRGBA(surface->format, ink.r, ink.g, ink.b, ink.a));
+    return engine::Sprite::FromSurface(surface);
+  }
   // 64x64, blue on the left and red on the right: a picture that is not one
   // colour, so it is kept scaled rather than drawn as a fill.
   static std::shared_ptr<engine::Sprite> TwoColours() {
-    SDL_Surface* halves = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!halves) return nullptr;
-    SDL_FillRect(halves, nullptr, SDL_MapRGBA(halves->format, 200, 30, 30, 255));
-    const SDL_Rect left{0, 0, 32, 64};
-    SDL_FillRect(halves, &left, SDL_MapRGBA(halves->format, 30, 30, 200, 255));
-    return engine::Sprite::FromSurface(halves);
+    return Painted(64, 64, {200, 30, 30, 255}, {0, 0, 32, 64}, {30, 30, 200, 255});
   }
-
   // 32x32, a dark frame eight pixels wide round a light middle: a 9-slice
   // whose middle part is one colour though the picture is not.
   static std::shared_ptr<engine::Sprite> Framed() {
-    SDL_Surface* framed = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!framed) return nullptr;
-    SDL_FillRect(framed, nullptr, SDL_MapRGBA(framed->format, 90, 40, 20, 255));
-    const SDL_Rect middle{8, 8, 16, 16};
-    SDL_FillRect(framed, &middle, SDL_MapRGBA(framed->format, 250, 240, 210, 255));
-    return engine::Sprite::FromSurface(framed);
+    return Painted(32, 32, {90, 40, 20, 255}, {8, 8, 16, 16}, {250, 240, 210, 255});
   }
 
   void Frame() {
