@@ -136,7 +136,8 @@ PictureCache::Placement PictureCache::Find(const TextureSource* source, const Te
     SDL_SetRenderTarget(renderer, previous);
     SDL_SetRenderDrawBlendMode(renderer, drawBlend);
     // An upright quad of whole pixels and an opaque texture covers its box.
-    plain = &Keep(key, picture, filled && window[0] == 0 && window[1] == 0 && source->opaque(), window[2], window[3]);
+    plain = &Keep(key, source, picture, filled && window[0] == 0 && window[1] == 0 && source->opaque(), window[2],
+                  window[3]);
   }
   plain->lastUsed = frame;
   plain->lastUsedAt = Time::unscaledTimeExact;
@@ -168,7 +169,7 @@ PictureCache::Placement PictureCache::Find(const TextureSource* source, const Te
   SDL_SetTextureBlendMode(plain->picture, SDL_BLENDMODE_NONE);
   SDL_RenderCopy(renderer, plain->picture, nullptr, nullptr);
   SDL_SetRenderTarget(renderer, previous);
-  Keep(tinted, picture, out.opaque, window[2], window[3]);
+  Keep(tinted, source, picture, out.opaque, window[2], window[3]);
   out.picture = picture;
   out.tint = SDL_Color{255, 255, 255, 255};
   return out;
@@ -184,9 +185,11 @@ bool PictureCache::SeenBefore(const Key& key) {
   return true;
 }
 
-PictureCache::Entry& PictureCache::Keep(const Key& key, SDL_Texture* picture, bool opaque, int w, int h) {
+PictureCache::Entry& PictureCache::Keep(const Key& key, const TextureSource* source, SDL_Texture* picture, bool opaque,
+                                        int w, int h) {
   Entry e;
   e.picture = picture;
+  e.life = source->LifeToken();
   e.opaque = opaque;
   e.bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
   e.lastUsed = frame;
@@ -200,9 +203,11 @@ void PictureCache::EndFrame() {
   for (auto it = seen.begin(); it != seen.end();)
     it = frame - it->second > kSeenWithin ? seen.erase(it) : std::next(it);
   for (auto it = entries.begin(); it != entries.end();) {
-    const bool unused = frame - it->second.lastUsed > kUnusedFor ||
-                        (frame - it->second.lastUsed > 1 &&
-                         Time::unscaledTimeExact - it->second.lastUsedAt > kUnusedSeconds);
+    // A picture whose source is gone (the cards of a board dealt anew) can
+    // never be asked for again.
+    const bool unused =
+        frame - it->second.lastUsed > kUnusedFor || it->second.life.expired() ||
+        (frame - it->second.lastUsed > 1 && Time::unscaledTimeExact - it->second.lastUsedAt > kUnusedSeconds);
     if (unused) {
       SDL_DestroyTexture(it->second.picture);
       used -= it->second.bytes;

@@ -18,13 +18,15 @@
 //   half a pixel from where it would be.
 // - A quad much larger than the screen keeps only the part that is seen.
 // - Pictures not used for a while (600 drawn frames, or five seconds with a
-//   frame drawn since), or past the memory budget (oldest first), are freed
-//   at EndFrame. Clear frees everything (a lost device).
+//   frame drawn since), whose source was destroyed, or past the memory
+//   budget (oldest first), are freed at EndFrame. Clear frees everything (a
+//   lost device).
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 
 namespace engine {
@@ -43,8 +45,8 @@ class PictureCache {
   PictureCache& operator=(const PictureCache&) = delete;
 
   struct Placement {
-    SDL_Texture* picture = nullptr;  // null: not cached, draw the quad directly
-    SDL_Rect where{0, 0, 0, 0};      // output pixels
+    SDL_Texture* picture = nullptr;      // null: not cached, draw the quad directly
+    SDL_Rect where{0, 0, 0, 0};          // output pixels
     SDL_Color tint{255, 255, 255, 255};  // to copy it with
     bool opaque = false;                 // every pixel opaque once tinted: copy without blending
   };
@@ -58,7 +60,8 @@ class PictureCache {
 
   std::size_t bytes() const { return used; }
   int count() const { return static_cast<int>(entries.size()); }
-  std::size_t budget = 32u << 20;  // bytes of pictures kept at most
+  static constexpr std::size_t kLeastBudget = 16u << 20;
+  std::size_t budget = kLeastBudget;  // bytes of pictures kept at most (the renderer sets it by its size)
 
  private:
   struct Key {
@@ -78,7 +81,8 @@ class PictureCache {
     bool opaque = false;
     std::size_t bytes = 0;
     long long lastUsed = 0;
-    double lastUsedAt = 0;  // the unscaled clock then (seconds)
+    double lastUsedAt = 0;     // the unscaled clock then (seconds)
+    std::weak_ptr<void> life;  // the source's: expired once it is destroyed
   };
 
   SDL_Renderer* renderer;
@@ -90,7 +94,7 @@ class PictureCache {
 
   // Whether `key` was asked for in a recent frame before this one (and notes it).
   bool SeenBefore(const Key& key);
-  Entry& Keep(const Key& key, SDL_Texture* picture, bool opaque, int w, int h);
+  Entry& Keep(const Key& key, const TextureSource* source, SDL_Texture* picture, bool opaque, int w, int h);
 };
 
 }  // namespace engine

@@ -248,6 +248,13 @@ void Renderer::RefreshSize() {
   } else {
     Screen::SetPixelScale(1.0f);
   }
+  // Kept pictures: about four screens' worth of pixels, 16 MB at least. A
+  // screen's own pictures are never let go for the budget; those of the
+  // screens left behind go oldest first.
+  if (pictures)
+    pictures->budget =
+        std::max<std::size_t>(PictureCache::kLeastBudget, std::size_t{4} * 4 * static_cast<std::size_t>(outputWidth) *
+                                                              static_cast<std::size_t>(outputHeight));
 }
 
 void Renderer::HandleEvent(const SDL_Event& event) {

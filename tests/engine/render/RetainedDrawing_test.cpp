@@ -291,6 +291,23 @@ TEST_F(RetainedDrawingTest, AKeptPictureNoLongerDrawnIsLetGoAfterSecondsOfFewFra
   EXPECT_LE(FarFromAFreshDrawing(), 60);
 }
 
+TEST_F(RetainedDrawingTest, AKeptPictureGoesWithItsSource) {
+  moving->sprite = TwoColours();
+  for (int i = 0; i < 4; ++i) {
+    renderer->Invalidate();
+    Frame();
+  }
+  const std::size_t kept = renderer->keptPictureBytes();
+  ASSERT_GT(kept, 0u);
+  // The board is dealt anew: the old card and its picture are gone.
+  moving->gameObject()->SetActive(false);
+  moving->sprite.reset();
+  renderer->Invalidate();
+  Frame();
+  EXPECT_LT(renderer->keptPictureBytes(), kept) << "let go at once, not seconds later";
+  EXPECT_LE(FarFromAFreshDrawing(), 60);
+}
+
 TEST_F(RetainedDrawingTest, WhatChangesUnderAnOpaqueLayerIsNotDrawn) {
   shade->gameObject()->SetActive(true);
   Frame();
