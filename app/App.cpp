@@ -6,6 +6,7 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -352,17 +353,20 @@ int RunWindowed(const AppOptions& o) {
   SDL_DisplayMode mode;
   const int display = SDL_GetWindowDisplayIndex(window);
   const FramePacer pacer(display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0);
-  int stillFrames = 0;  // frames in a row that drew nothing
+  int stillFrames = 0;       // frames in a row that drew nothing, or only slow drifts
+  int sinceDrift = 1 << 20;  // frames since one drew a slow drift
   for (;;) {
     const Uint64 frameStart = SDL_GetPerformanceCounter();
     if (!loop->Frame()) break;
     if (loop->hidden) continue;
-    stillFrames = renderer->lastFrameDrew() ? 0 : stillFrames + 1;
+    const bool drift = renderer->lastFrameDrewOnlyDrifts();
+    stillFrames = renderer->lastFrameDrew() && !drift ? 0 : stillFrames + 1;
+    sinceDrift = drift ? 0 : std::min(sinceDrift + 1, 1 << 20);
     const double end = Seconds(SDL_GetPerformanceCounter());
     if (FramePacer::Rests(stillFrames)) {
       // A still screen: wait for an event (left in the queue for the next
       // frame) or the next resting step, whichever comes first.
-      const double rest = pacer.RestAfter(Seconds(frameStart), end);
+      const double rest = pacer.RestAfter(Seconds(frameStart), end, sinceDrift < FramePacer::kStillFramesBeforeRest);
       const bool woken = SDL_WaitEventTimeout(nullptr, rest > 0 ? static_cast<int>(rest * 1000.0 + 0.5) : 0) == 1;
       if (woken) loop->CatchUp(pacer.CatchUpBefore(Seconds(SDL_GetPerformanceCounter() - loop->last)));
       continue;

@@ -16,8 +16,8 @@ double FramePacer::SleepAfter(double frameStart, double now, bool paced) const {
   return left;
 }
 
-double FramePacer::RestAfter(double frameStart, double now) const {
-  const double left = frameStart + std::max(framePeriod, 1.0 / kRestHz) - now;
+double FramePacer::RestAfter(double frameStart, double now, bool drifting) const {
+  const double left = frameStart + std::max(framePeriod, 1.0 / (drifting ? kDriftHz : kRestHz)) - now;
   return left > 0 ? left : 0;
 }
 

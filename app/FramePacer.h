@@ -13,7 +13,11 @@
 //   implausible.
 // - A still screen rests: after kStillFramesBeforeRest frames in a row that
 //   drew nothing, the loop steps at kRestHz instead, waiting for events in
-//   between (an event wakes it at once), until a frame draws again.
+//   between (an event wakes it at once), until a frame draws again. Frames
+//   that drew only slow drifts (the background's stains, redrawn at their
+//   own coarse step) count as still, and while such a drift goes on the loop
+//   steps at kDriftHz: the drift keeps its pace, and the frames between its
+//   steps, which would draw nothing, are not run.
 // - An event that wakes a resting loop is handled by a frame that steps the
 //   game one period: the rest before it is stepped first, without the event
 //   (CatchUpBefore), so what a tap starts begins with a frame's step, not
@@ -33,11 +37,13 @@ class FramePacer {
 
   static constexpr int kStillFramesBeforeRest = 30;
   static constexpr int kRestHz = 10;
+  static constexpr int kDriftHz = 20;
   // Whether the loop rests after `stillFrames` frames in a row that drew nothing.
   static bool Rests(int stillFrames) { return stillFrames >= kStillFramesBeforeRest; }
   // The seconds a resting loop waits for an event after the frame that
-  // started at `frameStart` ended at `now`.
-  double RestAfter(double frameStart, double now) const;
+  // started at `frameStart` ended at `now`; `drifting` while a slow drift
+  // is being drawn.
+  double RestAfter(double frameStart, double now, bool drifting = false) const;
   // The seconds to step before the events of a frame that comes
   // `sinceLastStep` seconds after the last step, so that the frame handling
   // them steps one period.

@@ -304,11 +304,19 @@ DirtyRegion RetainedFrame::Update(const DrawList& next, int screenW, int screenH
   }
 
   RectGatherer gather;
+  bool slowOnly = true;
   for (size_t i = 0; i < pieces.size(); ++i)
-    if (!kept[i]) gather.Add(pieces[i].Box(current, width, height));
+    if (!kept[i]) {
+      gather.Add(pieces[i].Box(current, width, height));
+      slowOnly = slowOnly && inks[static_cast<size_t>(pieces[i].command)].still > DrawCommand::kStillPixels;
+    }
   for (size_t j = 0; j < nextPieces.size(); ++j)
-    if (match[j] < 0) gather.Add(nextPieces[j].Box(next, width, height));
+    if (match[j] < 0) {
+      gather.Add(nextPieces[j].Box(next, width, height));
+      slowOnly = slowOnly && nextInks[static_cast<size_t>(nextPieces[j].command)].still > DrawCommand::kStillPixels;
+    }
   region.rects = gather.Take(kMaxRects);
+  region.slowOnly = slowOnly && !region.rects.empty();
   long long area = 0;
   for (const ClipRect& r : region.rects) area += Area(r);
   if (static_cast<double>(area) > kMostOfScreen * static_cast<double>(width) * height) {

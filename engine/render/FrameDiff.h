@@ -42,6 +42,9 @@ class TextureSource;
 struct DirtyRegion {
   bool full = false;            // the whole screen
   std::vector<ClipRect> rects;  // when not full; empty: nothing changed
+  // Every change is of a slow drift (pieces redrawn at a coarser step than
+  // half a pixel): nothing a player is waiting for moved.
+  bool slowOnly = false;
   bool Empty() const { return !full && rects.empty(); }
 };
 

@@ -306,6 +306,7 @@ void Renderer::DrawFrame(bool present) {
     retained.RememberBuilt(drawList, outputWidth, outputHeight, background);
   }
   drewLastFrame = !region.Empty();
+  onlyDriftsLastFrame = region.slowOnly;
   if (!drewLastFrame) {
     ++unchangedCount;
     if (present && window && presentPending) {

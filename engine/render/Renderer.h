@@ -95,6 +95,8 @@ class Renderer {
   void Invalidate();
   // Whether the last DrawFrame drew anything (false: nothing had changed).
   bool lastFrameDrew() const { return drewLastFrame; }
+  // The last frame drew, and only slow drifts (the background's stains).
+  bool lastFrameDrewOnlyDrifts() const { return drewLastFrame && onlyDriftsLastFrame; }
   // Frames drawn and frames that had nothing new, since creation.
   long long framesDrawn() const { return drawnCount; }
   long long framesUnchanged() const { return unchangedCount; }
@@ -173,6 +175,7 @@ class Renderer {
   bool exactNext = false;       // the next frame is drawn whole and exact (screenshots)
   bool presentPending = false;  // the window lost its picture, or a screenshot drew without presenting
   bool drewLastFrame = false;
+  bool onlyDriftsLastFrame = false;
   bool vsynced = false;
   long long drawnCount = 0, unchangedCount = 0, pixelsDrawn = 0;
   std::unordered_map<std::uint64_t, TextureEntry> textures;

@@ -45,6 +45,9 @@ TEST(FramePacerTest, AStillScreenRestsUntilAFrameDrawsAgain) {
   const double rest = 1.0 / app::FramePacer::kRestHz;
   EXPECT_NEAR(pacer.RestAfter(10.0, 10.002), rest - 0.002, 1e-9);
   EXPECT_EQ(pacer.RestAfter(10.0, 10.0 + rest + 0.01), 0.0);
+  // While a slow drift goes on it steps faster, so the drift keeps its pace.
+  EXPECT_NEAR(pacer.RestAfter(10.0, 10.002, true), 1.0 / app::FramePacer::kDriftHz - 0.002, 1e-9);
+  EXPECT_LT(1.0 / app::FramePacer::kDriftHz, rest);
 }
 
 TEST(FramePacerTest, AnEventAfterARestIsHandledByAFrameOfOnePeriod) {

@@ -129,6 +129,10 @@ TEST_F(FrameDiffTest, ASlowDriftShowsEachTimeItHasMovedItsStepFromWhereItIsSeen)
       if (i == 25) q[2].y += 1;  // a neighbour's own change leaves the drift where it is seen
       const DirtyRegion r = frame.Update(make(), kW, kH, kBackground);
       if (!r.Empty() && i != 25) ++redrawn;
+      // Only the drift moved: the window's loop may rest between its steps.
+      if (!r.Empty()) {
+        EXPECT_EQ(r.slowOnly, c.step > engine::DrawCommand::kStillPixels && i != 25) << c.step << " at " << i;
+      }
       // What is kept on screen is never a step or more from the truth.
       const SDL_Vertex& kept = frame.Current().Vertices()[6 + 1];  // the picture's top-left corner
       EXPECT_LT(std::abs(kept.position.x - q[1].x), c.step) << c.step << " at " << i;
