@@ -353,15 +353,17 @@ int RunWindowed(const AppOptions& o) {
   SDL_DisplayMode mode;
   const int display = SDL_GetWindowDisplayIndex(window);
   const FramePacer pacer(display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0);
-  int stillFrames = 0;       // frames in a row that drew nothing, or only slow drifts
-  int sinceDrift = 1 << 20;  // frames since one drew a slow drift
+  int stillFrames = 0;  // frames in a row that drew nothing, or only slow drifts
+  // Frames since one drew a slow drift, up to kStillFramesBeforeRest: a drift
+  // goes on while fewer.
+  int sinceDrift = FramePacer::kStillFramesBeforeRest;
   for (;;) {
     const Uint64 frameStart = SDL_GetPerformanceCounter();
     if (!loop->Frame()) break;
     if (loop->hidden) continue;
     const bool drift = renderer->lastFrameDrewOnlyDrifts();
     stillFrames = renderer->lastFrameDrew() && !drift ? 0 : stillFrames + 1;
-    sinceDrift = drift ? 0 : std::min(sinceDrift + 1, 1 << 20);
+    sinceDrift = drift ? 0 : std::min(sinceDrift + 1, FramePacer::kStillFramesBeforeRest);
     const double end = Seconds(SDL_GetPerformanceCounter());
     if (FramePacer::Rests(stillFrames)) {
       // A still screen: wait for an event (left in the queue for the next

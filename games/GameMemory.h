@@ -137,8 +137,12 @@ class GameMemory : public GameSettings {
   // is many times quicker than building each from the template.
   engine::GameObject* CardPrototype();
   void Deal(int setup, const std::vector<int>& pool, const std::shared_ptr<engine::Sprite>& back);
-  // A card's width and height (canvas units) on the board of size `setup`.
-  engine::Vector2 CardSize(int setup);
+  // The board of size `setup` cut into cells: the gaps between cards and a
+  // card's width and height (canvas units); zero for a setup it does not have.
+  struct Cells {
+    engine::Vector2 gap, card;
+  };
+  Cells BoardCells(int setup);
   void SetLoadingAlpha(float alpha);
   void ReleasePreloaded();
   void PlayUiSound(const std::string& name, const std::string& language, AssetsPath folder);

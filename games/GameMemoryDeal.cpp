@@ -72,7 +72,7 @@ std::shared_ptr<engine::Sprite> GameMemory::GetPicture(int index) {
   if (!IsWordIndex(index)) return nullptr;
   const auto full = ResourcesManager::Load<engine::Sprite>(AssetsPath::ThemePacksAssets, PackPlusId(index));
   if (!full) return nullptr;
-  const engine::Vector2 card = CardSize(currentSetup);
+  const engine::Vector2 card = BoardCells(currentSetup).card;
   auto shown = MemoryGamePart::CardPicture(full, std::max(card.x, card.y));
   preloaded[index] = shown;
   MemoryGamePart::CountPicture(shown);
@@ -179,15 +179,16 @@ engine::GameObject* GameMemory::CardPrototype() {
   return prototype.Get();
 }
 
-engine::Vector2 GameMemory::CardSize(int setup) {
+GameMemory::Cells GameMemory::BoardCells(int setup) {
   engine::RectTransform* board = rect();
-  if (!board || setup < 0 || setup >= static_cast<int>(setups.size())) return {0, 0};
+  if (!board || setup < 0 || setup >= static_cast<int>(setups.size())) return {};
   const Point grid = setups[static_cast<size_t>(setup)];
-  if (grid.x <= 0 || grid.y <= 0) return {0, 0};
+  if (grid.x <= 0 || grid.y <= 0) return {};
   const float w = board->rect().width, h = board->rect().height;
   const float gx = w / static_cast<float>(grid.x + 1) * spacing, gy = h / static_cast<float>(grid.y + 1) * spacing;
-  return {(w - gx * static_cast<float>(grid.x + 1)) / static_cast<float>(grid.x),
-          (h - gy * static_cast<float>(grid.y + 1)) / static_cast<float>(grid.y)};
+  return {{gx, gy},
+          {(w - gx * static_cast<float>(grid.x + 1)) / static_cast<float>(grid.x),
+           (h - gy * static_cast<float>(grid.y + 1)) / static_cast<float>(grid.y)}};
 }
 
 void GameMemory::Deal(int setup, const std::vector<int>& pool, const std::shared_ptr<engine::Sprite>& back) {
@@ -203,9 +204,8 @@ void GameMemory::Deal(int setup, const std::vector<int>& pool, const std::shared
   const Point grid = setups[static_cast<size_t>(setup)];
   const int columns = grid.x, rows = grid.y;
   const float w = board->rect().width, h = board->rect().height;
-  const float gx = w / static_cast<float>(columns + 1) * spacing, gy = h / static_cast<float>(rows + 1) * spacing;
-  const engine::Vector2 cardSize = CardSize(setup);
-  const float cw = cardSize.x, ch = cardSize.y;
+  const Cells cells = BoardCells(setup);
+  const float gx = cells.gap.x, gy = cells.gap.y, cw = cells.card.x, ch = cells.card.y;
   const engine::Vector2 centre = board->anchoredPosition();
   const int count = static_cast<int>(pool.size());
   // A short list (fewer cards than cells) is laid out in the middle of the

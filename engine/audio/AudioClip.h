@@ -21,10 +21,10 @@
 // playing decodes kLeadFrames from where the source starts, and the mixer's
 // voices then ask for more, a couple of seconds ahead of where they play,
 // from the main thread (AudioMixer::DecodeAhead, once per engine frame). The
-// file's bytes are let go once the last sample is decoded. A track never played costs no decoding and no sample
-// memory. Samples not decoded yet read as silence (decodedFrames()); a stream
-// that ends before its declared length logs one error and its remaining
-// samples stay silent.
+// file's bytes are let go once the last sample is decoded. A track never
+// played costs no decoding and no sample memory. Samples not decoded yet read
+// as silence (decodedFrames()); a stream that ends before its declared length
+// logs one error and its remaining samples stay silent.
 
 #include <cstddef>
 #include <cstdint>

@@ -443,13 +443,8 @@ bool Renderer::FillPlain(const TextureSource* source, const SDL_Vertex* v) {
   if (source) {
     // The texels the quad shows, whole texels around its coordinates.
     const SDL_Surface* s = source->surface();
-    float u0 = v[0].tex_coord.x, u1 = u0, t0 = v[0].tex_coord.y, t1 = t0;
-    for (int i = 1; i < 6; ++i) {
-      u0 = std::min(u0, v[i].tex_coord.x);
-      u1 = std::max(u1, v[i].tex_coord.x);
-      t0 = std::min(t0, v[i].tex_coord.y);
-      t1 = std::max(t1, v[i].tex_coord.y);
-    }
+    const auto [u0, u1] = std::minmax({v[0].tex_coord.x, v[1].tex_coord.x, v[2].tex_coord.x, v[4].tex_coord.x});
+    const auto [t0, t1] = std::minmax({v[0].tex_coord.y, v[1].tex_coord.y, v[2].tex_coord.y, v[4].tex_coord.y});
     const float w = static_cast<float>(s->w), h = static_cast<float>(s->h);
     auto lower = [](float f) { return static_cast<int>(std::floor(f + 1e-3f)); };
     auto upper = [](float f) { return static_cast<int>(std::ceil(f - 1e-3f)); };
@@ -525,21 +520,18 @@ void Renderer::RasteriseRegion(const DirtyRegion& region, Color32 bg, bool usePi
       }
       touched[static_cast<size_t>(p.command)] = 1;
       const SDL_Vertex* v = vertices + p.firstVertex;
-      // A flat quad is a fill, a copy or a kept picture, which need the
-      // source's texture only to be made.
-      // An upright plain rectangle (no picture) is a fill too.
-      if (!c.texture && usePictures && p.count == 6 && IsFlatQuad(v)) {
-        flush();
-        if (FillPlain(nullptr, v)) continue;
-      }
-      if (c.texture && p.count == 6 && IsFlatQuad(v)) {
+      // A flat quad is a fill (an upright plain rectangle, with or without
+      // a picture), a copy or a kept picture, which need the source's
+      // texture only to be made.
+      if (p.count == 6 && IsFlatQuad(v)) {
         flush();
         if (usePictures && FillPlain(c.texture, v)) continue;
-        if (CopyUpright(c.texture, v)) continue;
+        if (c.texture && CopyUpright(c.texture, v)) continue;
         const PictureCache::Placement placed =
-            usePictures ? pictures->Find(
-                              c.texture, [&] { return TextureFor(c.texture); }, v, outputWidth, outputHeight)
-                        : PictureCache::Placement{};
+            usePictures && c.texture
+                ? pictures->Find(
+                      c.texture, [&] { return TextureFor(c.texture); }, v, outputWidth, outputHeight)
+                : PictureCache::Placement{};
         if (placed.picture) {
           const SDL_Color tint = placed.tint;
           SDL_SetTextureColorMod(placed.picture, tint.r, tint.g, tint.b);

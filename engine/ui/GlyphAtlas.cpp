@@ -53,7 +53,6 @@ GlyphAtlas& GlyphAtlas::Instance() {
 void GlyphAtlas::Clear() {
   glyphs.clear();
   pages.clear();
-  pagePixels = 0;
   overBudget = false;
   ++gen;
 }
@@ -73,8 +72,9 @@ bool GlyphAtlas::Pack(int w, int h, int& pageIndex, int& x, int& y) {
   int side = kPageSize;
   while ((side < w || side < h) && side < kLargestGlyphPage) side *= 2;
   pages.push_back(std::make_unique<Page>(side));
-  pagePixels += static_cast<long long>(side) * side;
-  if (pagePixels > kBudgetPixels) overBudget = true;
+  long long pixels = 0;
+  for (const auto& page : pages) pixels += static_cast<long long>(page->size) * page->size;
+  if (pixels > kBudgetPixels) overBudget = true;
   if (!pages.back()->surface() || !pages.back()->Fit(w, h, x, y)) return false;
   pageIndex = static_cast<int>(pages.size()) - 1;
   return true;

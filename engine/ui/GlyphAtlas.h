@@ -61,7 +61,6 @@ class GlyphAtlas {
   bool Pack(int w, int h, int& pageIndex, int& x, int& y);
 
   std::vector<std::unique_ptr<Page>> pages;
-  long long pagePixels = 0;
   std::unordered_map<Key, AtlasGlyph, KeyHash> glyphs;
   std::uint32_t gen = 1;
   bool overBudget = false;
