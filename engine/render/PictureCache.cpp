@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/render/PixelBlend.h"
 #include "engine/render/TextureSource.h"
 #include "engine/time/Time.h"
 
@@ -40,7 +41,7 @@ PictureCache::~PictureCache() { Clear(); }
 
 void PictureCache::Clear() {
   for (auto& [key, e] : entries)
-    if (e.picture) SDL_DestroyTexture(e.picture);
+    if (e.picture) SDL_FreeSurface(e.picture);
   entries.clear();
   seen.clear();
   used = 0;
@@ -55,18 +56,15 @@ PictureCache::Placement PictureCache::Find(const TextureSource* source, const Te
     y0 = std::min(y0, v[i].position.y);
     y1 = std::max(y1, v[i].position.y);
   }
-  // The picture's box, on whole pixels: an upright quad where SDL's software
-  // renderer puts it (it cuts the fraction off), a turned one at the nearest
-  // pixel.
+  // The picture's box, on whole pixels: an upright quad on the pixels SDL's
+  // software renderer fills for it (from the whole pixel at or before each
+  // edge, so quads side by side meet without a gap or an overlap), a turned
+  // one at the nearest pixel with a pixel of room for its edges.
   const bool upright = v[0].position.x == v[1].position.x && v[1].position.y == v[2].position.y;
-  const int boxX = static_cast<int>(upright ? x0 : std::round(x0));
-  const int boxY = static_cast<int>(upright ? y0 : std::round(y0));
-  // An upright quad fills whole pixels (SDL cuts its size's fraction off
-  // too); a turned one gets a pixel of room for its edges.
-  const int boxW = upright ? static_cast<int>(x1 - x0) : static_cast<int>(std::ceil(x1 - x0)) + 1;
-  const int boxH = upright ? static_cast<int>(y1 - y0) : static_cast<int>(std::ceil(y1 - y0)) + 1;
-  const bool filled = upright && std::fabs(x1 - x0 - std::round(x1 - x0)) < 1e-3f &&
-                      std::fabs(y1 - y0 - std::round(y1 - y0)) < 1e-3f;
+  const int boxX = static_cast<int>(upright ? std::floor(x0) : std::round(x0));
+  const int boxY = static_cast<int>(upright ? std::floor(y0) : std::round(y0));
+  const int boxW = upright ? static_cast<int>(std::floor(x1)) - boxX : static_cast<int>(std::ceil(x1 - x0)) + 1;
+  const int boxH = upright ? static_cast<int>(std::floor(y1)) - boxY : static_cast<int>(std::ceil(y1 - y0)) + 1;
   if (boxW <= 0 || boxH <= 0) return {};
   int window[4] = {0, 0, boxW, boxH};
   if (static_cast<double>(boxW) * boxH > kWholeUpTo * screenW * screenH) {
@@ -108,15 +106,21 @@ PictureCache::Placement PictureCache::Find(const TextureSource* source, const Te
     // picture holds exactly what the quad would put on screen, alpha included.
     SDL_Texture* texture = textureOf();
     if (!texture) return {};
-    SDL_Texture* picture =
+    SDL_Texture* drawn =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, window[2], window[3]);
-    if (!picture) return {};
+    if (!drawn) return {};
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, window[2], window[3], 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!picture) {
+      SDL_DestroyTexture(drawn);
+      return {};
+    }
     SDL_Texture* previous = SDL_GetRenderTarget(renderer);
     SDL_BlendMode drawBlend = SDL_BLENDMODE_BLEND, textureBlend = SDL_BLENDMODE_BLEND;
     SDL_GetRenderDrawBlendMode(renderer, &drawBlend);
     SDL_GetTextureBlendMode(texture, &textureBlend);
-    if (SDL_SetRenderTarget(renderer, picture) != 0) {
-      SDL_DestroyTexture(picture);
+    if (SDL_SetRenderTarget(renderer, drawn) != 0) {
+      SDL_DestroyTexture(drawn);
+      SDL_FreeSurface(picture);
       return {};
     }
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
@@ -124,19 +128,30 @@ PictureCache::Placement PictureCache::Find(const TextureSource* source, const Te
     SDL_RenderClear(renderer);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     SDL_Vertex local[6];
-    const float dx = x0 + static_cast<float>(window[0]), dy = y0 + static_cast<float>(window[1]);
+    // An upright quad is stretched over its whole box (by less than a
+    // pixel): its picture then depends only on its size and the box's.
+    const float sx = upright && x1 > x0 ? static_cast<float>(boxW) / (x1 - x0) : 1.0f;
+    const float sy = upright && y1 > y0 ? static_cast<float>(boxH) / (y1 - y0) : 1.0f;
     for (int i = 0; i < 6; ++i) {
       local[i] = v[i];
-      local[i].position.x -= dx;
-      local[i].position.y -= dy;
+      local[i].position.x = (v[i].position.x - x0) * sx - static_cast<float>(window[0]);
+      local[i].position.y = (v[i].position.y - y0) * sy - static_cast<float>(window[1]);
       local[i].color = SDL_Color{255, 255, 255, 255};  // tinted when copied
     }
     draw(texture, local, 6);
+    // The renderer copies kept pictures itself: their pixels are kept, not a texture.
+    const bool read =
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, picture->pixels, picture->pitch) == 0;
     SDL_SetTextureBlendMode(texture, textureBlend);
     SDL_SetRenderTarget(renderer, previous);
     SDL_SetRenderDrawBlendMode(renderer, drawBlend);
-    // An upright quad of whole pixels and an opaque texture covers its box.
-    plain = &Keep(key, source, picture, filled && window[0] == 0 && window[1] == 0 && source->opaque(), window[2],
+    SDL_DestroyTexture(drawn);
+    if (!read) {
+      SDL_FreeSurface(picture);
+      return {};
+    }
+    // An upright quad of an opaque texture covers its box.
+    plain = &Keep(key, source, picture, upright && window[0] == 0 && window[1] == 0 && source->opaque(), window[2],
                   window[3]);
   }
   plain->lastUsed = frame;
@@ -156,19 +171,12 @@ PictureCache::Placement PictureCache::Find(const TextureSource* source, const Te
     return out;
   }
   if (!SeenBefore(tinted)) return out;
-  SDL_Texture* picture =
-      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, window[2], window[3]);
+  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, window[2], window[3], 32, SDL_PIXELFORMAT_ARGB8888);
   if (!picture) return out;
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  if (SDL_SetRenderTarget(renderer, picture) != 0) {
-    SDL_DestroyTexture(picture);
-    return out;
-  }
-  SDL_SetTextureColorMod(plain->picture, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(plain->picture, c.a);
-  SDL_SetTextureBlendMode(plain->picture, SDL_BLENDMODE_NONE);
-  SDL_RenderCopy(renderer, plain->picture, nullptr, nullptr);
-  SDL_SetRenderTarget(renderer, previous);
+  const SDL_Surface* from = plain->picture;
+  pixels::Put(static_cast<std::uint32_t*>(picture->pixels), picture->pitch / 4,
+              static_cast<const std::uint32_t*>(from->pixels), from->pitch / 4, window[2], window[3],
+              pixels::Order::Argb, pixels::Rgba{c.r, c.g, c.b, c.a});
   Keep(tinted, source, picture, out.opaque, window[2], window[3]);
   out.picture = picture;
   out.tint = SDL_Color{255, 255, 255, 255};
@@ -185,7 +193,7 @@ bool PictureCache::SeenBefore(const Key& key) {
   return true;
 }
 
-PictureCache::Entry& PictureCache::Keep(const Key& key, const TextureSource* source, SDL_Texture* picture, bool opaque,
+PictureCache::Entry& PictureCache::Keep(const Key& key, const TextureSource* source, SDL_Surface* picture, bool opaque,
                                         int w, int h) {
   Entry e;
   e.picture = picture;
@@ -209,7 +217,7 @@ void PictureCache::EndFrame() {
         frame - it->second.lastUsed > kUnusedFor || it->second.life.expired() ||
         (frame - it->second.lastUsed > 1 && Time::unscaledTimeExact - it->second.lastUsedAt > kUnusedSeconds);
     if (unused) {
-      SDL_DestroyTexture(it->second.picture);
+      SDL_FreeSurface(it->second.picture);
       used -= it->second.bytes;
       it = entries.erase(it);
     } else {
@@ -230,7 +238,7 @@ void PictureCache::EndFrame() {
   }
   for (const Key& key : drop) {
     auto it = entries.find(key);
-    SDL_DestroyTexture(it->second.picture);
+    SDL_FreeSurface(it->second.picture);
     used -= it->second.bytes;
     entries.erase(it);
   }

@@ -2,20 +2,23 @@
 // PictureCache: for the software renderer, quads that are drawn scaled or
 // turned the same way frame after frame (the paper, the stains, a button's
 // picture, the dimmer's rays) are drawn once, at the size and turn they are
-// seen, into an upright picture; later frames copy that picture tinted by
-// the quad's colour, which SDL's software rasteriser does many times faster
-// than scaling or turning a texture. A fading or sliding quad keeps its
-// picture; one whose colour holds gets a picture in that colour, which is
-// copied faster still.
+// seen, into an upright picture kept as pixels; later frames copy that
+// picture tinted by the quad's colour (the renderer blends it itself, see
+// PixelBlend), many times faster than SDL scales or turns a texture. A
+// fading or sliding quad keeps its picture; one whose colour holds gets a
+// picture in that colour, which is copied faster still.
 //
 // What a caller may rely on:
 // - Find gives a picture only for a quad seen alike in a recent frame
 //   before (a picture made for one frame of an animation would be waste);
 //   otherwise null, and the caller draws the quad itself.
 // - Alike means the same texture and pixel version, texture coordinates
-//   and shape; the place and the colour may differ. The picture lands on
-//   whole pixels where SDL would put an upright quad, a turned one at most
-//   half a pixel from where it would be.
+//   and shape; the place and the colour may differ. An upright quad's
+//   picture covers the pixels SDL fills for its triangles (from the whole
+//   pixel at or before each edge), its drawing stretched by less than a
+//   pixel to them, so parts side by side meet exactly; one sliding by
+//   fractions of a pixel so has a picture for each of its two widths. A
+//   turned one lands at most half a pixel from where it would be.
 // - A quad much larger than the screen keeps only the part that is seen.
 // - Pictures not used for a while (600 drawn frames, or five seconds with a
 //   frame drawn since), whose source was destroyed, or past the memory
@@ -45,7 +48,7 @@ class PictureCache {
   PictureCache& operator=(const PictureCache&) = delete;
 
   struct Placement {
-    SDL_Texture* picture = nullptr;      // null: not cached, draw the quad directly
+    SDL_Surface* picture = nullptr;      // ARGB8888; null: not cached, draw the quad directly
     SDL_Rect where{0, 0, 0, 0};          // output pixels
     SDL_Color tint{255, 255, 255, 255};  // to copy it with
     bool opaque = false;                 // every pixel opaque once tinted: copy without blending
@@ -77,7 +80,7 @@ class PictureCache {
     std::size_t operator()(const Key& k) const;
   };
   struct Entry {
-    SDL_Texture* picture = nullptr;
+    SDL_Surface* picture = nullptr;
     bool opaque = false;
     std::size_t bytes = 0;
     long long lastUsed = 0;
@@ -94,7 +97,7 @@ class PictureCache {
 
   // Whether `key` was asked for in a recent frame before this one (and notes it).
   bool SeenBefore(const Key& key);
-  Entry& Keep(const Key& key, const TextureSource* source, SDL_Texture* picture, bool opaque, int w, int h);
+  Entry& Keep(const Key& key, const TextureSource* source, SDL_Surface* picture, bool opaque, int w, int h);
 };
 
 }  // namespace engine

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/log/Log.h"
 #include "engine/render/PictureCache.h"
+#include "engine/render/PixelBlend.h"
 #include "engine/render/Screen.h"
 #include "engine/render/TextureSource.h"
 #include "engine/scene/Engine.h"
@@ -421,11 +424,12 @@ bool Renderer::CopyUpright(const TextureSource* source, const SDL_Vertex* v) {
     return false;
   const SDL_Rect src{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)),
                      static_cast<int>(std::lround(sw)), static_cast<int>(std::lround(sh))};
-  SDL_Texture* texture = TextureFor(source);
-  if (!texture) return false;
   // Where SDL's software renderer would put it: the fraction cut off.
   const SDL_Rect dst{static_cast<int>(tl.x), static_cast<int>(tl.y), src.w, src.h};
   const SDL_Color c = v[0].color;
+  if (Blit(surface, &src, dst.x, dst.y, clipNow, c, true)) return true;
+  SDL_Texture* texture = TextureFor(source);
+  if (!texture) return false;
   SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(texture, c.a);
   SDL_RenderCopy(renderer, texture, &src, &dst);
@@ -466,8 +470,11 @@ bool Renderer::FillPlain(const TextureSource* source, const SDL_Vertex* v) {
   if (c.a == 0) return true;  // nothing to see
   const float x0 = std::min(v[1].position.x, v[2].position.x), x1 = std::max(v[1].position.x, v[2].position.x);
   const float y0 = std::min(v[1].position.y, v[0].position.y), y1 = std::max(v[1].position.y, v[0].position.y);
-  const SDL_Rect box{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+  // The pixels SDL fills for the quad's triangles: neighbours meet exactly.
+  const int left = static_cast<int>(std::floor(x0)), top = static_cast<int>(std::floor(y0));
+  const SDL_Rect box{left, top, static_cast<int>(std::floor(x1)) - left, static_cast<int>(std::floor(y1)) - top};
   if (box.w <= 0 || box.h <= 0) return true;
+  if (c.a < 255 && FillOver(box, clipNow, c)) return true;
   SDL_SetRenderDrawBlendMode(renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
   SDL_RenderFillRect(renderer, &box);
@@ -503,7 +510,7 @@ void Renderer::RasteriseRegion(const DirtyRegion& region, Color32 bg, bool usePi
     SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, bg.a);
     SDL_RenderFillRect(renderer, &r);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    ClipRect clipNow = area;
+    clipNow = area;
     for (size_t i = 0; i < pieces.size(); ++i) {
       const ClipRect& box = boxes[i];
       if (ClipRect::Intersect(box, area).Empty()) continue;
@@ -534,11 +541,22 @@ void Renderer::RasteriseRegion(const DirtyRegion& region, Color32 bg, bool usePi
                 : PictureCache::Placement{};
         if (placed.picture) {
           const SDL_Color tint = placed.tint;
-          SDL_SetTextureColorMod(placed.picture, tint.r, tint.g, tint.b);
-          SDL_SetTextureAlphaMod(placed.picture, tint.a);
-          SDL_SetTextureBlendMode(placed.picture,
-                                  placed.opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-          SDL_RenderCopy(renderer, placed.picture, nullptr, &placed.where);
+          const bool blend = !(placed.opaque && tint.a == 255);
+          if (!Blit(placed.picture, nullptr, placed.where.x, placed.where.y, clipNow, tint, blend)) {
+            // An output of another kind: SDL converts as it copies.
+            SDL_Surface* out = Output();
+            SDL_Surface* from = placed.picture;
+            if (out) {
+              SDL_SetSurfaceColorMod(from, tint.r, tint.g, tint.b);
+              SDL_SetSurfaceAlphaMod(from, tint.a);
+              SDL_SetSurfaceBlendMode(from, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+              const SDL_Rect cut{clipNow.x, clipNow.y, clipNow.w, clipNow.h};
+              SDL_SetClipRect(out, &cut);
+              SDL_Rect where = placed.where;
+              SDL_BlitSurface(from, nullptr, out, &where);
+              SDL_SetClipRect(out, nullptr);
+            }
+          }
           continue;
         }
       }
@@ -556,6 +574,59 @@ void Renderer::RasteriseRegion(const DirtyRegion& region, Color32 bg, bool usePi
   }
   SDL_RenderSetClipRect(renderer, nullptr);
   drawCalls = static_cast<int>(std::count(touched.begin(), touched.end(), 1));
+}
+
+SDL_Surface* Renderer::Output() {
+  // SDL's software renderer draws straight into the window's surface (or
+  // the offscreen picture): what it has queued is drawn first.
+  SDL_RenderFlush(renderer);
+  if (SDL_GetRenderTarget(renderer)) return nullptr;
+  return target ? target : (window ? SDL_GetWindowSurface(window) : nullptr);
+}
+
+namespace {
+bool OwnFormat(const SDL_Surface* s) {
+  return s && (s->format->format == SDL_PIXELFORMAT_ARGB8888 || s->format->format == SDL_PIXELFORMAT_RGB888);
+}
+}  // namespace
+
+bool Renderer::Blit(const SDL_Surface* from, const SDL_Rect* src, int atX, int atY, const ClipRect& clip,
+                    SDL_Color tint, bool blend) {
+  const bool argb = from->format->format == SDL_PIXELFORMAT_ARGB8888;
+  if (!argb && from->format->format != SDL_PIXELFORMAT_ABGR8888) return false;
+  SDL_Surface* out = Output();
+  if (!OwnFormat(out) || SDL_MUSTLOCK(out)) return false;
+  const SDL_Rect part = src ? *src : SDL_Rect{0, 0, from->w, from->h};
+  const ClipRect bounds = ClipRect::Intersect(clip, ClipRect{0, 0, out->w, out->h});
+  const ClipRect drawn = ClipRect::Intersect(bounds, ClipRect{atX, atY, part.w, part.h});
+  if (drawn.Empty()) return true;
+  const int sx = part.x + drawn.x - atX, sy = part.y + drawn.y - atY;
+  if (sx < 0 || sy < 0 || sx + drawn.w > from->w || sy + drawn.h > from->h) return false;
+  const int outPitch = out->pitch / 4, fromPitch = from->pitch / 4;
+  std::uint32_t* to =
+      static_cast<std::uint32_t*>(out->pixels) + static_cast<std::ptrdiff_t>(drawn.y) * outPitch + drawn.x;
+  const std::uint32_t* pixels =
+      static_cast<const std::uint32_t*>(from->pixels) + static_cast<std::ptrdiff_t>(sy) * fromPitch + sx;
+  const pixels::Order order = argb ? pixels::Order::Argb : pixels::Order::Abgr;
+  const pixels::Rgba t{tint.r, tint.g, tint.b, tint.a};
+  if (blend)
+    pixels::Over(to, outPitch, pixels, fromPitch, drawn.w, drawn.h, order, t);
+  else
+    pixels::Put(to, outPitch, pixels, fromPitch, drawn.w, drawn.h, order, t);
+  return true;
+}
+
+bool Renderer::FillOver(const SDL_Rect& box, const ClipRect& clip, SDL_Color colour) {
+  SDL_Surface* out = Output();
+  if (!OwnFormat(out) || SDL_MUSTLOCK(out)) return false;
+  const ClipRect drawn = ClipRect::Intersect(ClipRect::Intersect(clip, ClipRect{0, 0, out->w, out->h}),
+                                             ClipRect{box.x, box.y, box.w, box.h});
+  if (drawn.Empty()) return true;
+  const int outPitch = out->pitch / 4;
+  std::uint32_t* to =
+      static_cast<std::uint32_t*>(out->pixels) + static_cast<std::ptrdiff_t>(drawn.y) * outPitch + drawn.x;
+  pixels::FillOver(to, outPitch, drawn.w, drawn.h, pixels::Rgba{colour.r, colour.g, colour.b, colour.a});
+  return true;
 }
 
 std::size_t Renderer::keptPictureBytes() const { return pictures ? pictures->bytes() : 0; }

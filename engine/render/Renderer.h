@@ -144,6 +144,14 @@ class Renderer {
   // An upright quad of one colour (a plain picture, or none: `source` null)
   // as a filled rectangle; false when it is not one.
   bool FillPlain(const TextureSource* source, const SDL_Vertex* v);
+  // The software renderer's own copies onto its output (see PixelBlend):
+  // `from`'s pixels at `src` (null: all of it) put at `at`, cut to `clip`,
+  // blended or not, tinted. False when the output is not one it can write
+  // (the caller has SDL draw instead).
+  bool Blit(const SDL_Surface* from, const SDL_Rect* src, int atX, int atY, const ClipRect& clip, SDL_Color tint,
+            bool blend);
+  bool FillOver(const SDL_Rect& box, const ClipRect& clip, SDL_Color colour);
+  SDL_Surface* Output();
   void Present(const DirtyRegion& region);
   void MakePictureCache();
   SDL_Texture* TextureFor(const TextureSource* source);
@@ -172,6 +180,7 @@ class Renderer {
   std::vector<SDL_Vertex> split;           // large textured triangles, quartered (software only)
   std::vector<SDL_Vertex> batch;           // pieces drawn together
   int drawCalls = 0;
+  ClipRect clipNow;             // what the rectangle being drawn is cut to
   bool exactNext = false;       // the next frame is drawn whole and exact (screenshots)
   bool presentPending = false;  // the window lost its picture, or a screenshot drew without presenting
   bool drewLastFrame = false;

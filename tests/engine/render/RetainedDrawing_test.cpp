@@ -212,6 +212,40 @@ TEST_F(RetainedDrawingTest, AfterEveryChangeThePictureIsWhatAWholeDrawingGives) 
   }
 }
 
+// A sliced button's parts (kept pictures at its edges, a fill in its middle)
+// share edges at fractions of a pixel: they must meet as a whole drawing's
+// triangles do, without a line of what is under them between two parts.
+TEST_F(RetainedDrawingTest, SlicedPartsMeetWithoutAGapAtAnyFraction) {
+  shade->color = Color{1, 1, 1, 1};
+  shade->gameObject()->SetActive(true);
+  engine::Image* button = Box("Button", {0, 0}, {150 * kUnit, 90 * kUnit});
+  // A red frame round a light middle, both far from the shade's colour.
+  button->sprite = Painted(32, 32, {220, 60, 40, 255}, {8, 8, 16, 16}, {250, 240, 210, 255});
+  button->type = engine::ImageType::Sliced;
+  button->border = engine::Edges(8.4f * kUnit, 8.7f * kUnit, 8.2f * kUnit, 8.6f * kUnit);
+  const SDL_Color under{40, 40, 60, 255};
+  auto near = [](const Uint8* p, SDL_Color c, int by) {
+    return std::abs(p[0] - c.r) < by && std::abs(p[1] - c.g) < by && std::abs(p[2] - c.b) < by;
+  };
+  for (float fraction : {0.0f, 0.2f, 0.45f, 0.55f, 0.8f}) {
+    button->rectTransform()->SetAnchoredPosition({(-31 + fraction) * kUnit, (17 - fraction) * kUnit});
+    button->rectTransform()->SetSizeDelta({(150.3f + fraction) * kUnit, (90.6f + 2 * fraction) * kUnit});
+    Frame();
+    Frame();  // drawn from kept pictures now
+    Pixels kept(renderer->ReadPixels());
+    auto at = [&](int x, int y) { return static_cast<const Uint8*>(kept.s->pixels) + y * kept.s->pitch + x * 4; };
+    int gaps = 0;
+    for (int y = 1; y + 1 < kH; ++y)
+      for (int x = 1; x + 1 < kW; ++x) {
+        if (!near(at(x, y), under, 20)) continue;
+        const bool across = !near(at(x - 1, y), under, 60) && !near(at(x + 1, y), under, 60);
+        const bool down = !near(at(x, y - 1), under, 60) && !near(at(x, y + 1), under, 60);
+        gaps += across || down;
+      }
+    EXPECT_EQ(gaps, 0) << "at a fraction of " << fraction;
+  }
+}
+
 TEST_F(RetainedDrawingTest, AFrameWithNothingNewDrawsNothing) {
   Frame();
   EXPECT_FALSE(renderer->lastFrameDrew());

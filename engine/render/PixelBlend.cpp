@@ -1,0 +1,279 @@
+#include "engine/render/PixelBlend.h"
+
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define LW_PIXELS_AVX2 1
+#include <immintrin.h>
+#endif
+
+namespace engine::pixels {
+
+namespace {
+
+// Channels in the destination's byte order: b, g, r, a.
+struct Channels {
+  unsigned v[4];
+};
+
+Channels Unpack(std::uint32_t p, Order order) {
+  const unsigned lo = p & 0xff, mid = (p >> 8) & 0xff, hi = (p >> 16) & 0xff, a = p >> 24;
+  return order == Order::Argb ? Channels{{lo, mid, hi, a}} : Channels{{hi, mid, lo, a}};
+}
+
+std::uint32_t Pack(const Channels& c) { return c.v[0] | (c.v[1] << 8) | (c.v[2] << 16) | (c.v[3] << 24); }
+
+Channels TintOf(Rgba t) { return Channels{{t.b, t.g, t.r, t.a}}; }
+
+Channels Tinted(std::uint32_t p, Order order, const Channels& tint, bool tinted) {
+  Channels s = Unpack(p, order);
+  if (tinted)
+    for (int i = 0; i < 4; ++i) s.v[i] = Div255(s.v[i] * tint.v[i]);
+  return s;
+}
+
+std::uint32_t OverOne(const Channels& s, std::uint32_t dst) {
+  const unsigned a = s.v[3];
+  if (a == 0) return dst;
+  const Channels d = Unpack(dst, Order::Argb);
+  Channels out;
+  for (int i = 0; i < 3; ++i) out.v[i] = Div255(s.v[i] * a + d.v[i] * (255 - a));
+  out.v[3] = Div255(255 * a + d.v[3] * (255 - a));
+  return Pack(out);
+}
+
+#if defined(__SSE2__)
+inline short Lane(unsigned v) { return static_cast<short>(static_cast<std::uint16_t>(v)); }
+
+// Eight 16-bit lanes: the four channels twice (two pixels).
+inline __m128i TwoPixels(const Channels& c) {
+  return _mm_set_epi16(Lane(c.v[3]), Lane(c.v[2]), Lane(c.v[1]), Lane(c.v[0]), Lane(c.v[3]), Lane(c.v[2]), Lane(c.v[1]),
+                       Lane(c.v[0]));
+}
+
+inline __m128i Div255x8(__m128i v) {
+  return _mm_mulhi_epu16(_mm_add_epi16(v, _mm_set1_epi16(128)), _mm_set1_epi16(257));
+}
+
+// Two pixels, widened to eight 16-bit channels, in the destination's order.
+inline __m128i Widen(__m128i four, bool high, Order order) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i v = high ? _mm_unpackhi_epi8(four, zero) : _mm_unpacklo_epi8(four, zero);
+  if (order == Order::Abgr) {
+    v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 0, 1, 2));
+    v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(3, 0, 1, 2));
+  }
+  return v;
+}
+
+inline __m128i Alphas(__m128i v) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+inline __m128i OverTwo(__m128i s, __m128i d) {
+  const __m128i a = Alphas(s);
+  // The alpha channel blends a full source: a + dA * (1 - a).
+  const __m128i full = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+  s = _mm_or_si128(s, full);
+  const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), a);
+  return Div255x8(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, inv)));
+}
+
+// Four source pixels of which every alpha byte is 0 (transparent) or 255.
+inline int AlphaMask(__m128i four, __m128i value) { return _mm_movemask_epi8(_mm_cmpeq_epi8(four, value)) & 0x8888; }
+#endif
+
+// One row: SSE2 four pixels at a time where there is SSE2, the rest one by one.
+template <Order order, bool tinted>
+void OverRow(std::uint32_t* d, const std::uint32_t* s, int w, const Channels& tint) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i t = TwoPixels(tint);
+  const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
+  for (; x + 4 <= w; x += 4) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+    // Most of a soft shape is clear or solid.
+    if (AlphaMask(four, zero) == 0x8888) continue;
+    if (order == Order::Argb && !tinted && AlphaMask(four, ones) == 0x8888) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), four);
+      continue;
+    }
+    const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+    __m128i lo = Widen(four, false, order), hi = Widen(four, true, order);
+    if (tinted) {
+      lo = Div255x8(_mm_mullo_epi16(lo, t));
+      hi = Div255x8(_mm_mullo_epi16(hi, t));
+    }
+    lo = OverTwo(lo, _mm_unpacklo_epi8(under, zero));
+    hi = OverTwo(hi, _mm_unpackhi_epi8(under, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; x < w; ++x) d[x] = OverOne(Tinted(s[x], order, tint, tinted), d[x]);
+}
+
+#if defined(LW_PIXELS_AVX2)
+// The same eight pixels at a time, on processors with AVX2 (asked at run time).
+__attribute__((target("avx2"))) inline __m256i Div255x16(__m256i v) {
+  return _mm256_mulhi_epu16(_mm256_add_epi16(v, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+template <Order order>
+__attribute__((target("avx2"))) inline __m256i Widen16(__m256i eight, bool high) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i v = high ? _mm256_unpackhi_epi8(eight, zero) : _mm256_unpacklo_epi8(eight, zero);
+  if (order == Order::Abgr) {
+    v = _mm256_shufflelo_epi16(v, _MM_SHUFFLE(3, 0, 1, 2));
+    v = _mm256_shufflehi_epi16(v, _MM_SHUFFLE(3, 0, 1, 2));
+  }
+  return v;
+}
+
+__attribute__((target("avx2"))) inline __m256i OverFour(__m256i s, __m256i d) {
+  const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  s = _mm256_or_si256(s, _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0));
+  const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+  return Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, inv)));
+}
+
+template <Order order, bool tinted>
+__attribute__((target("avx2"))) void OverRowAvx2(std::uint32_t* d, const std::uint32_t* s, int w,
+                                                 const Channels& tint) {
+  const __m256i t = _mm256_broadcastsi128_si256(TwoPixels(tint));
+  const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
+  const int alphaBytes = static_cast<int>(0x88888888u);
+  int x = 0;
+  for (; x + 8 <= w; x += 8) {
+    const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+    if ((_mm256_movemask_epi8(_mm256_cmpeq_epi8(eight, zero)) & alphaBytes) == alphaBytes) continue;
+    if (order == Order::Argb && !tinted &&
+        (_mm256_movemask_epi8(_mm256_cmpeq_epi8(eight, ones)) & alphaBytes) == alphaBytes) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), eight);
+      continue;
+    }
+    const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+    __m256i lo = Widen16<order>(eight, false), hi = Widen16<order>(eight, true);
+    if (tinted) {
+      lo = Div255x16(_mm256_mullo_epi16(lo, t));
+      hi = Div255x16(_mm256_mullo_epi16(hi, t));
+    }
+    lo = OverFour(lo, _mm256_unpacklo_epi8(under, zero));
+    hi = OverFour(hi, _mm256_unpackhi_epi8(under, zero));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_packus_epi16(lo, hi));
+  }
+  // Back to SSE without the cost of switching with the upper halves in use.
+  _mm256_zeroupper();
+  OverRow<order, tinted>(d + x, s + x, w - x, tint);
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+template <Order order, bool tinted>
+void OverRows(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch, int w, int h, Rgba tintRgba) {
+  const Channels tint = TintOf(tintRgba);
+  auto row = &OverRow<order, tinted>;
+#if defined(LW_PIXELS_AVX2)
+  if (HasAvx2()) row = &OverRowAvx2<order, tinted>;
+#endif
+  for (int y = 0; y < h; ++y)
+    row(dst + static_cast<std::ptrdiff_t>(y) * dstPitch, src + static_cast<std::ptrdiff_t>(y) * srcPitch, w, tint);
+}
+
+template <Order order, bool tinted>
+void PutRows(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch, int w, int h, Rgba tintRgba) {
+  const Channels tint = TintOf(tintRgba);
+#if defined(__SSE2__)
+  const __m128i t = TwoPixels(tint);
+#endif
+  for (int y = 0; y < h; ++y) {
+    std::uint32_t* d = dst + static_cast<std::ptrdiff_t>(y) * dstPitch;
+    const std::uint32_t* s = src + static_cast<std::ptrdiff_t>(y) * srcPitch;
+    if (order == Order::Argb && !tinted) {
+      std::memcpy(d, s, static_cast<std::size_t>(w) * 4);
+      continue;
+    }
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= w; x += 4) {
+      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+      __m128i lo = Widen(four, false, order), hi = Widen(four, true, order);
+      if (tinted) {
+        lo = Div255x8(_mm_mullo_epi16(lo, t));
+        hi = Div255x8(_mm_mullo_epi16(hi, t));
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < w; ++x) d[x] = Pack(Tinted(s[x], order, tint, tinted));
+  }
+}
+
+template <void (*Rows)(std::uint32_t*, int, const std::uint32_t*, int, int, int, Rgba)>
+void Run(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch, int w, int h, Rgba tint) {
+  if (w > 0 && h > 0) Rows(dst, dstPitch, src, srcPitch, w, h, tint);
+}
+
+}  // namespace
+
+void Over(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch, int w, int h, Order order,
+          Rgba tint) {
+  if (tint.a == 0) return;
+  const bool tinted = !tint.White();
+  if (order == Order::Argb)
+    tinted ? Run<OverRows<Order::Argb, true>>(dst, dstPitch, src, srcPitch, w, h, tint)
+           : Run<OverRows<Order::Argb, false>>(dst, dstPitch, src, srcPitch, w, h, tint);
+  else
+    tinted ? Run<OverRows<Order::Abgr, true>>(dst, dstPitch, src, srcPitch, w, h, tint)
+           : Run<OverRows<Order::Abgr, false>>(dst, dstPitch, src, srcPitch, w, h, tint);
+}
+
+void Put(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch, int w, int h, Order order,
+         Rgba tint) {
+  const bool tinted = !tint.White();
+  if (order == Order::Argb)
+    tinted ? Run<PutRows<Order::Argb, true>>(dst, dstPitch, src, srcPitch, w, h, tint)
+           : Run<PutRows<Order::Argb, false>>(dst, dstPitch, src, srcPitch, w, h, tint);
+  else
+    tinted ? Run<PutRows<Order::Abgr, true>>(dst, dstPitch, src, srcPitch, w, h, tint)
+           : Run<PutRows<Order::Abgr, false>>(dst, dstPitch, src, srcPitch, w, h, tint);
+}
+
+void FillOver(std::uint32_t* dst, int dstPitch, int w, int h, Rgba colour) {
+  if (w <= 0 || h <= 0 || colour.a == 0) return;
+  const Channels c = TintOf(colour);
+  const std::uint32_t solid = Pack(c);
+  const unsigned a = colour.a;
+#if defined(__SSE2__)
+  // c * a + 128 with the alpha channel full, then dst * (1 - a) added.
+  const __m128i ca = TwoPixels(Channels{{c.v[0] * a + 128, c.v[1] * a + 128, c.v[2] * a + 128, 255 * a + 128}});
+  const __m128i inv = _mm_set1_epi16(Lane(255 - a));
+  const __m128i zero = _mm_setzero_si128(), k257 = _mm_set1_epi16(257);
+#endif
+  for (int y = 0; y < h; ++y) {
+    std::uint32_t* d = dst + static_cast<std::ptrdiff_t>(y) * dstPitch;
+    int x = 0;
+    if (a == 255) {
+      for (; x < w; ++x) d[x] = solid;
+      continue;
+    }
+#if defined(__SSE2__)
+    for (; x + 4 <= w; x += 4) {
+      const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+      const __m128i lo = _mm_mulhi_epu16(_mm_add_epi16(ca, _mm_mullo_epi16(_mm_unpacklo_epi8(under, zero), inv)), k257);
+      const __m128i hi = _mm_mulhi_epu16(_mm_add_epi16(ca, _mm_mullo_epi16(_mm_unpackhi_epi8(under, zero), inv)), k257);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < w; ++x) d[x] = OverOne(c, d[x]);
+  }
+}
+
+}  // namespace engine::pixels

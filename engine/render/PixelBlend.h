@@ -1,0 +1,42 @@
+#pragma once
+// PixelBlend: the software renderer's own copies and blends of whole rows of
+// 32-bit pixels, for the pieces it draws most (kept pictures, pictures drawn
+// at their own size, see-through fills). They give what SDL's software
+// blitters give for SDL_BLENDMODE_BLEND and _NONE with a colour and alpha
+// modulation, rounded to the nearest (SDL truncates: at most one step of 255
+// apart), four pixels at a time where the processor has SSE2; SDL's own
+// blitters for such pixels go one channel at a time and cost several times
+// as much.
+//
+// What a caller may rely on:
+// - Destinations are ARGB8888 (SDL's window surfaces and the offscreen
+//   picture; the alpha byte of an RGB888 surface is written and ignored).
+// - Sources are ARGB8888, or ABGR8888 (SDL_PIXELFORMAT_RGBA32 on a
+//   little-endian machine, a TextureSource's surface).
+// - Over: dst = src * a + dst * (1 - a), alpha a + dA * (1 - a), after the
+//   source is multiplied by `tint` (channel by channel, alpha too).
+// - Put: dst = src multiplied by `tint`, alpha included (no blending).
+// - FillOver: Over with every source pixel `colour`.
+// - Pitches are in pixels; the caller clips.
+
+#include <cstdint>
+
+namespace engine::pixels {
+
+enum class Order { Argb, Abgr };
+
+struct Rgba {
+  std::uint8_t r = 255, g = 255, b = 255, a = 255;
+  bool White() const { return r == 255 && g == 255 && b == 255 && a == 255; }
+};
+
+void Over(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch, int w, int h, Order order,
+          Rgba tint = {});
+void Put(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch, int w, int h, Order order,
+         Rgba tint = {});
+void FillOver(std::uint32_t* dst, int dstPitch, int w, int h, Rgba colour);
+
+// One channel: round(v / 255) for 0 <= v <= 255 * 255.
+constexpr unsigned Div255(unsigned v) { return ((v + 128) * 257) >> 16; }
+
+}  // namespace engine::pixels

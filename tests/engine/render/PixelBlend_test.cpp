@@ -1,0 +1,126 @@
+// The software renderer's own blends against compositing worked out in real
+// numbers: within one step of 255 everywhere, for rows of every length (the
+// wide, narrow and one-by-one paths all take part), both source orders, with
+// and without a tint.
+#include "engine/render/PixelBlend.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::pixels::Order;
+using engine::pixels::Rgba;
+
+struct Real {
+  double r, g, b, a;  // 0..1
+};
+
+Real FromArgb(std::uint32_t p) {
+  return {((p >> 16) & 0xff) / 255.0, ((p >> 8) & 0xff) / 255.0, (p & 0xff) / 255.0, (p >> 24) / 255.0};
+}
+
+Real FromSource(std::uint32_t p, Order order, Rgba t) {
+  Real c = FromArgb(p);
+  if (order == Order::Abgr) std::swap(c.r, c.b);
+  return {c.r * t.r / 255.0, c.g * t.g / 255.0, c.b * t.b / 255.0, c.a * t.a / 255.0};
+}
+
+Real OverReal(Real s, Real d) {
+  return {s.r * s.a + d.r * (1 - s.a), s.g * s.a + d.g * (1 - s.a), s.b * s.a + d.b * (1 - s.a), s.a + d.a * (1 - s.a)};
+}
+
+// The largest difference, in steps of 255, between a pixel and real numbers.
+double Off(std::uint32_t got, Real want) {
+  const Real g = FromArgb(got);
+  return 255 *
+         std::max({std::fabs(g.r - want.r), std::fabs(g.g - want.g), std::fabs(g.b - want.b), std::fabs(g.a - want.a)});
+}
+
+// Pixels as pictures have them: runs of clear and solid among soft ones.
+std::vector<std::uint32_t> Picture(int n, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::uint32_t> p(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t rgb = random() & 0xffffff;
+    const int kind = static_cast<int>((i / 9 + seed) % 3);
+    const std::uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : random() & 0xff;
+    p[static_cast<std::size_t>(i)] = (a << 24) | rgb;
+  }
+  return p;
+}
+
+struct Case {
+  std::string name;
+  Order order;
+  Rgba tint;
+};
+
+const Case kCases[] = {
+    {"argb", Order::Argb, {}},
+    {"abgr", Order::Abgr, {}},
+    {"argb tinted", Order::Argb, {255, 184, 115, 115}},
+    {"abgr tinted", Order::Abgr, {30, 200, 90, 250}},
+    {"argb faded", Order::Argb, {255, 255, 255, 1}},
+};
+
+TEST(PixelBlend, OverAndPutMatchRealCompositingForEveryRowLength) {
+  for (const Case& c : kCases) {
+    for (int w = 1; w <= 21; ++w) {
+      const int h = 3, srcPitch = w + 2, dstPitch = w + 5;
+      const std::vector<std::uint32_t> src = Picture(srcPitch * h, static_cast<unsigned>(w));
+      std::vector<std::uint32_t> under = Picture(dstPitch * h, static_cast<unsigned>(w) + 100);
+      for (std::uint32_t& p : under) p |= 0xff000000u;  // a screen is opaque...
+      under[0] &= 0x80ffffffu;                          // ...but an offscreen picture need not be
+      std::vector<std::uint32_t> over = under, put = under;
+      engine::pixels::Over(over.data(), dstPitch, src.data(), srcPitch, w, h, c.order, c.tint);
+      engine::pixels::Put(put.data(), dstPitch, src.data(), srcPitch, w, h, c.order, c.tint);
+      double worstOver = 0, worstPut = 0;
+      int touchedOutside = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < dstPitch; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y * dstPitch + x);
+          if (x >= w) {
+            touchedOutside += over[i] != under[i] || put[i] != under[i];
+            continue;
+          }
+          const Real s = FromSource(src[static_cast<std::size_t>(y * srcPitch + x)], c.order, c.tint);
+          worstOver = std::max(worstOver, Off(over[i], OverReal(s, FromArgb(under[i]))));
+          worstPut = std::max(worstPut, Off(put[i], s));
+        }
+      EXPECT_LE(worstOver, 1.0) << c.name << ", " << w << " wide";
+      EXPECT_LE(worstPut, 0.5 + 1e-9) << c.name << ", " << w << " wide";
+      EXPECT_EQ(touchedOutside, 0) << c.name << ", " << w << " wide";
+    }
+  }
+}
+
+TEST(PixelBlend, ClearSourceOrTintLeavesTheDestinationAlone) {
+  const std::vector<std::uint32_t> clear(16, 0x00ffffffu), solid(16, 0xff102030u);
+  std::vector<std::uint32_t> d(16, 0xff445566u);
+  engine::pixels::Over(d.data(), 16, clear.data(), 16, 16, 1, Order::Argb);
+  engine::pixels::Over(d.data(), 16, solid.data(), 16, 16, 1, Order::Argb, Rgba{255, 255, 255, 0});
+  engine::pixels::FillOver(d.data(), 16, 16, 1, Rgba{1, 2, 3, 0});
+  for (std::uint32_t p : d) EXPECT_EQ(p, 0xff445566u);
+}
+
+TEST(PixelBlend, FillOverMatchesRealCompositing) {
+  const Rgba colours[] = {{0, 0, 0, 89}, {250, 120, 7, 255}, {13, 200, 255, 1}, {255, 255, 255, 254}};
+  for (const Rgba& colour : colours) {
+    for (int w = 1; w <= 13; ++w) {
+      std::vector<std::uint32_t> d = Picture(w * 2, static_cast<unsigned>(w));
+      const std::vector<std::uint32_t> before = d;
+      engine::pixels::FillOver(d.data(), w, w, 2, colour);
+      const Real c{colour.r / 255.0, colour.g / 255.0, colour.b / 255.0, colour.a / 255.0};
+      for (std::size_t i = 0; i < d.size(); ++i)
+        EXPECT_LE(Off(d[i], OverReal(c, FromArgb(before[i]))), 1.0) << w << " wide, pixel " << i;
+    }
+  }
+}
+
+}  // namespace
