@@ -22,7 +22,10 @@ void AddQuad(std::vector<engine::UIVertex>& out, engine::Vector2 min, engine::Ve
   const engine::UIVertex ul{{min.x, max.y, 0}, left, {uvMin.x, uvMin.y}, texture};
   const engine::UIVertex ur{{max.x, max.y, 0}, right, {uvMax.x, uvMin.y}, texture};
   const engine::UIVertex lr{{max.x, min.y, 0}, right, {uvMax.x, uvMax.y}, texture};
-  out.insert(out.end(), {ll, ul, ur, ll, ur, lr});
+  // The order every mesh makes its quads in, (bl, tl, tr) (tr, br, bl): the
+  // software renderer then knows a tile for a flat quad and copies it from a
+  // kept picture instead of rasterising two triangles every frame it moves.
+  out.insert(out.end(), {ll, ul, ur, ur, lr, ll});
 }
 
 }  // namespace

@@ -203,9 +203,16 @@ std::uint64_t RetainedFrame::Signature(const Ink& ink, const SDL_Vertex* v, int 
 
 bool RetainedFrame::SamePiece(const Ink& inkA, const SDL_Vertex* a, const Ink& inkB, const SDL_Vertex* b, int count) {
   if (!(inkA == inkB)) return false;
+  // At the finest step a corner must also stay on its pixel: the software
+  // renderer fills from the pixel each edge starts in, and a part left where
+  // it was while its neighbour, moved on, starts a pixel further would leave
+  // a line between them.
+  const bool onItsPixel = inkA.still <= DrawCommand::kStillPixels;
   for (int i = 0; i < count; ++i)
     if (!SameColor(a[i].color, b[i].color) || !SamePoint(a[i].tex_coord, b[i].tex_coord, kUvStill) ||
-        !SamePoint(a[i].position, b[i].position, inkA.still))
+        !SamePoint(a[i].position, b[i].position, inkA.still) ||
+        (onItsPixel && (std::floor(a[i].position.x) != std::floor(b[i].position.x) ||
+                        std::floor(a[i].position.y) != std::floor(b[i].position.y))))
       return false;
   return true;
 }

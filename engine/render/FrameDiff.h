@@ -13,7 +13,9 @@
 //   half a pixel, or a coarser step a slow, large drift asks for), with the
 //   same texture (and pixel version), clip, colours and texture coordinates,
 //   counts as the same and stays where it was drawn: slow drifts show when
-//   they have moved a step from where they are seen, not every frame.
+//   they have moved a step from where they are seen, not every frame. At
+//   the half-pixel step a corner must also stay in its pixel (the parts of
+//   a sliced picture side by side then always meet).
 //   `exact` turns this off for one update (screenshots).
 // - Nothing changed: no dirty rectangle, and nothing needs presenting. A new
 //   size, a new background colour or Invalidate(): the whole screen.

@@ -102,54 +102,8 @@ PictureCache::Placement PictureCache::Find(const TextureSource* source, const Te
     plain = &it->second;
   } else {
     if (!SeenBefore(key)) return {};
-    // Draw the quad once, upright in its own picture, without blending: the
-    // picture holds exactly what the quad would put on screen, alpha included.
-    SDL_Texture* texture = textureOf();
-    if (!texture) return {};
-    SDL_Texture* drawn =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, window[2], window[3]);
-    if (!drawn) return {};
-    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, window[2], window[3], 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!picture) {
-      SDL_DestroyTexture(drawn);
-      return {};
-    }
-    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-    SDL_BlendMode drawBlend = SDL_BLENDMODE_BLEND, textureBlend = SDL_BLENDMODE_BLEND;
-    SDL_GetRenderDrawBlendMode(renderer, &drawBlend);
-    SDL_GetTextureBlendMode(texture, &textureBlend);
-    if (SDL_SetRenderTarget(renderer, drawn) != 0) {
-      SDL_DestroyTexture(drawn);
-      SDL_FreeSurface(picture);
-      return {};
-    }
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-    SDL_RenderClear(renderer);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    SDL_Vertex local[6];
-    // An upright quad is stretched over its whole box (by less than a
-    // pixel): its picture then depends only on its size and the box's.
-    const float sx = upright && x1 > x0 ? static_cast<float>(boxW) / (x1 - x0) : 1.0f;
-    const float sy = upright && y1 > y0 ? static_cast<float>(boxH) / (y1 - y0) : 1.0f;
-    for (int i = 0; i < 6; ++i) {
-      local[i] = v[i];
-      local[i].position.x = (v[i].position.x - x0) * sx - static_cast<float>(window[0]);
-      local[i].position.y = (v[i].position.y - y0) * sy - static_cast<float>(window[1]);
-      local[i].color = SDL_Color{255, 255, 255, 255};  // tinted when copied
-    }
-    draw(texture, local, 6);
-    // The renderer copies kept pictures itself: their pixels are kept, not a texture.
-    const bool read =
-        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, picture->pixels, picture->pitch) == 0;
-    SDL_SetTextureBlendMode(texture, textureBlend);
-    SDL_SetRenderTarget(renderer, previous);
-    SDL_SetRenderDrawBlendMode(renderer, drawBlend);
-    SDL_DestroyTexture(drawn);
-    if (!read) {
-      SDL_FreeSurface(picture);
-      return {};
-    }
+    SDL_Surface* picture = upright ? Sample(source, v, boxW, boxH, window) : Draw(textureOf, v, x0, y0, window);
+    if (!picture) return {};
     // An upright quad of an opaque texture covers its box.
     plain = &Keep(key, source, picture, upright && window[0] == 0 && window[1] == 0 && source->opaque(), window[2],
                   window[3]);
@@ -181,6 +135,78 @@ PictureCache::Placement PictureCache::Find(const TextureSource* source, const Te
   out.picture = picture;
   out.tint = SDL_Color{255, 255, 255, 255};
   return out;
+}
+
+SDL_Surface* PictureCache::Sample(const TextureSource* source, const SDL_Vertex* v, int boxW, int boxH,
+                                  const int window[4]) {
+  // Stretched over its whole box (by less than a pixel), its texels picked
+  // as the renderer picks them for a quad it draws itself: the picture
+  // depends only on the quad's size and its box's, and it covers every pixel.
+  const SDL_Surface* from = source->surface();
+  if (!from || from->format->format != SDL_PIXELFORMAT_ABGR8888) return nullptr;
+  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, window[2], window[3], 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!picture) return nullptr;
+  // (bl, tl, tr) (tr, br, bl): tl is v[1], tr v[2], bl v[0].
+  const bool mirrored = v[2].position.x < v[1].position.x, flipped = v[0].position.y < v[1].position.y;
+  const float uLeft = mirrored ? v[2].tex_coord.x : v[1].tex_coord.x;
+  const float uRight = mirrored ? v[1].tex_coord.x : v[2].tex_coord.x;
+  const float vTop = flipped ? v[0].tex_coord.y : v[1].tex_coord.y;
+  const float vBottom = flipped ? v[1].tex_coord.y : v[0].tex_coord.y;
+  pixels::NearestTexels(columns, window[0], window[2], boxW, uLeft, uRight, from->w);
+  pixels::NearestTexels(rows, window[1], window[3], boxH, vTop, vBottom, from->h);
+  pixels::Sampled(static_cast<std::uint32_t*>(picture->pixels), picture->pitch / 4,
+                  static_cast<const std::uint32_t*>(from->pixels), from->pitch / 4, columns.data(), rows.data(),
+                  window[2], window[3], pixels::Order::Abgr, pixels::Rgba{}, false);
+  return picture;
+}
+
+SDL_Surface* PictureCache::Draw(const TextureOf& textureOf, const SDL_Vertex* v, float x0, float y0,
+                                const int window[4]) {
+  // The quad drawn once, upright in its own picture, without blending: the
+  // picture holds exactly what the quad would put on screen, alpha included.
+  SDL_Texture* texture = textureOf();
+  if (!texture) return nullptr;
+  SDL_Texture* drawn =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, window[2], window[3]);
+  if (!drawn) return nullptr;
+  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, window[2], window[3], 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!picture) {
+    SDL_DestroyTexture(drawn);
+    return nullptr;
+  }
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  SDL_BlendMode drawBlend = SDL_BLENDMODE_BLEND, textureBlend = SDL_BLENDMODE_BLEND;
+  SDL_GetRenderDrawBlendMode(renderer, &drawBlend);
+  SDL_GetTextureBlendMode(texture, &textureBlend);
+  if (SDL_SetRenderTarget(renderer, drawn) != 0) {
+    SDL_DestroyTexture(drawn);
+    SDL_FreeSurface(picture);
+    return nullptr;
+  }
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+  SDL_RenderClear(renderer);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  SDL_Vertex local[6];
+  for (int i = 0; i < 6; ++i) {
+    local[i] = v[i];
+    local[i].position.x -= x0 + static_cast<float>(window[0]);
+    local[i].position.y -= y0 + static_cast<float>(window[1]);
+    local[i].color = SDL_Color{255, 255, 255, 255};  // tinted when copied
+  }
+  draw(texture, local, 6);
+  // The renderer copies kept pictures itself: their pixels are kept, not a texture.
+  const bool read =
+      SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, picture->pixels, picture->pitch) == 0;
+  SDL_SetTextureBlendMode(texture, textureBlend);
+  SDL_SetRenderTarget(renderer, previous);
+  SDL_SetRenderDrawBlendMode(renderer, drawBlend);
+  SDL_DestroyTexture(drawn);
+  if (!read) {
+    SDL_FreeSurface(picture);
+    return nullptr;
+  }
+  return picture;
 }
 
 bool PictureCache::SeenBefore(const Key& key) {

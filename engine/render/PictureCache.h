@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -95,6 +96,11 @@ class PictureCache {
   std::size_t used = 0;
   long long frame = 1;
 
+  std::vector<int> columns, rows;  // texels picked for an upright picture
+
+  // An upright quad's picture, sampled here; a turned one's, drawn by SDL.
+  SDL_Surface* Sample(const TextureSource* source, const SDL_Vertex* v, int boxW, int boxH, const int window[4]);
+  SDL_Surface* Draw(const TextureOf& textureOf, const SDL_Vertex* v, float x0, float y0, const int window[4]);
   // Whether `key` was asked for in a recent frame before this one (and notes it).
   bool SeenBefore(const Key& key);
   Entry& Keep(const Key& key, const TextureSource* source, SDL_Surface* picture, bool opaque, int w, int h);

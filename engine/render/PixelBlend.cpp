@@ -1,7 +1,10 @@
 #include "engine/render/PixelBlend.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -273,6 +276,38 @@ void FillOver(std::uint32_t* dst, int dstPitch, int w, int h, Rgba colour) {
     }
 #endif
     for (; x < w; ++x) d[x] = OverOne(c, d[x]);
+  }
+}
+
+void NearestTexels(std::vector<int>& out, int first, int n, int pixels, float t0, float t1, int texels) {
+  out.resize(static_cast<std::size_t>(std::max(n, 0)));
+  // As SDL's software triangles pick them: across texels s0 to s1 they
+  // reach one texel short of s1 (the last texel of a picture drawn larger
+  // shows only in a copy at its own size), so a part drawn here matches the
+  // same part drawn by SDL.
+  const double s0 = static_cast<double>(t0) * texels, s1 = static_cast<double>(t1) * texels;
+  const double span = s1 - s0 - (s1 > s0 ? 1 : s1 < s0 ? -1 : 0);
+  for (int i = 0; i < n; ++i) {
+    const double t = (first + i + 0.5) / pixels;
+    out[static_cast<std::size_t>(i)] = std::clamp(static_cast<int>(std::floor(s0 + t * span)), 0, texels - 1);
+  }
+}
+
+void Sampled(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch, const int* cols, const int* rows,
+             int w, int h, Order order, Rgba tint, bool blend) {
+  if (w <= 0 || h <= 0) return;
+  thread_local std::vector<std::uint32_t> row;
+  row.resize(static_cast<std::size_t>(w));
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* from = src + static_cast<std::ptrdiff_t>(rows[y]) * srcPitch;
+    // Rows picked twice in a row (a picture drawn larger) are gathered once.
+    if (y == 0 || rows[y] != rows[y - 1])
+      for (int x = 0; x < w; ++x) row[static_cast<std::size_t>(x)] = from[cols[x]];
+    std::uint32_t* to = dst + static_cast<std::ptrdiff_t>(y) * dstPitch;
+    if (blend)
+      Over(to, 0, row.data(), 0, w, 1, order, tint);
+    else
+      Put(to, 0, row.data(), 0, w, 1, order, tint);
   }
 }
 

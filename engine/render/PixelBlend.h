@@ -17,9 +17,11 @@
 //   source is multiplied by `tint` (channel by channel, alpha too).
 // - Put: dst = src multiplied by `tint`, alpha included (no blending).
 // - FillOver: Over with every source pixel `colour`.
+// - Sampled: Over or Put of a picture scaled by picking texels.
 // - Pitches are in pixels; the caller clips.
 
 #include <cstdint>
+#include <vector>
 
 namespace engine::pixels {
 
@@ -35,6 +37,17 @@ void Over(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPit
 void Put(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch, int w, int h, Order order,
          Rgba tint = {});
 void FillOver(std::uint32_t* dst, int dstPitch, int w, int h, Rgba colour);
+// Over (blend) or Put of `src` sampled at the nearest texel, as SDL's
+// software triangles sample: destination pixel (x, y) takes the texel in
+// column cols[x] of row rows[y].
+void Sampled(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch, const int* cols, const int* rows,
+             int w, int h, Order order, Rgba tint, bool blend);
+
+// The texels an upright picture shows on `pixels` whole pixels in a row (or
+// a column) when stretched over them, texture coordinate t0 at the first
+// pixel's outer edge and t1 at the last one's: for pixel i from `first`, the
+// texel SDL's software triangles show there (of `texels`).
+void NearestTexels(std::vector<int>& out, int first, int n, int pixels, float t0, float t1, int texels);
 
 // One channel: round(v / 255) for 0 <= v <= 255 * 255.
 constexpr unsigned Div255(unsigned v) { return ((v + 128) * 257) >> 16; }

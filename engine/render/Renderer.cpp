@@ -559,6 +559,7 @@ void Renderer::RasteriseRegion(const DirtyRegion& region, Color32 bg, bool usePi
           }
           continue;
         }
+        if (usePictures && c.texture && DrawSampled(c.texture, v)) continue;
       }
       SDL_Texture* texture = c.texture ? TextureFor(c.texture) : nullptr;
       if (c.texture && !texture) continue;
@@ -626,6 +627,39 @@ bool Renderer::FillOver(const SDL_Rect& box, const ClipRect& clip, SDL_Color col
   std::uint32_t* to =
       static_cast<std::uint32_t*>(out->pixels) + static_cast<std::ptrdiff_t>(drawn.y) * outPitch + drawn.x;
   pixels::FillOver(to, outPitch, drawn.w, drawn.h, pixels::Rgba{colour.r, colour.g, colour.b, colour.a});
+  return true;
+}
+
+bool Renderer::DrawSampled(const TextureSource* source, const SDL_Vertex* v) {
+  // (bl, tl, tr) (tr, br, bl): tl is v[1], tr v[2], bl v[0].
+  const SDL_Vertex &bl = v[0], &tl = v[1], &tr = v[2];
+  if (tl.position.x != bl.position.x || tl.position.y != tr.position.y) return false;
+  if (tl.tex_coord.x != bl.tex_coord.x || tl.tex_coord.y != tr.tex_coord.y) return false;
+  const SDL_Surface* s = source->surface();
+  if (s->format->format != SDL_PIXELFORMAT_ABGR8888) return false;
+  SDL_Surface* out = Output();
+  if (!OwnFormat(out) || SDL_MUSTLOCK(out)) return false;
+  // On the pixels SDL would fill, its texels picked as for a kept picture
+  // of it: drawn so while it grows, and from that picture once it holds.
+  const bool mirrored = tr.position.x < tl.position.x, flipped = bl.position.y < tl.position.y;
+  const int x0 = static_cast<int>(std::floor(mirrored ? tr.position.x : tl.position.x));
+  const int x1 = static_cast<int>(std::floor(mirrored ? tl.position.x : tr.position.x));
+  const int y0 = static_cast<int>(std::floor(flipped ? bl.position.y : tl.position.y));
+  const int y1 = static_cast<int>(std::floor(flipped ? tl.position.y : bl.position.y));
+  const ClipRect drawn = ClipRect::Intersect(ClipRect::Intersect(clipNow, ClipRect{0, 0, out->w, out->h}),
+                                             ClipRect{x0, y0, x1 - x0, y1 - y0});
+  if (drawn.Empty()) return true;
+  pixels::NearestTexels(sampledColumns, drawn.x - x0, drawn.w, x1 - x0, mirrored ? tr.tex_coord.x : tl.tex_coord.x,
+                        mirrored ? tl.tex_coord.x : tr.tex_coord.x, s->w);
+  pixels::NearestTexels(sampledRows, drawn.y - y0, drawn.h, y1 - y0, flipped ? bl.tex_coord.y : tl.tex_coord.y,
+                        flipped ? tl.tex_coord.y : bl.tex_coord.y, s->h);
+  const SDL_Color c = v[0].color;
+  const int outPitch = out->pitch / 4;
+  std::uint32_t* to =
+      static_cast<std::uint32_t*>(out->pixels) + static_cast<std::ptrdiff_t>(drawn.y) * outPitch + drawn.x;
+  pixels::Sampled(to, outPitch, static_cast<const std::uint32_t*>(s->pixels), s->pitch / 4, sampledColumns.data(),
+                  sampledRows.data(), drawn.w, drawn.h, pixels::Order::Abgr, pixels::Rgba{c.r, c.g, c.b, c.a},
+                  !(c.a == 255 && source->opaque()));
   return true;
 }
 

@@ -151,6 +151,10 @@ class Renderer {
   bool Blit(const SDL_Surface* from, const SDL_Rect* src, int atX, int atY, const ClipRect& clip, SDL_Color tint,
             bool blend);
   bool FillOver(const SDL_Rect& box, const ClipRect& clip, SDL_Color colour);
+  // An upright quad of a picture drawn at another size than its own (a
+  // word or a button as it grows), its texels picked as SDL's triangles pick
+  // them; false when it is not one.
+  bool DrawSampled(const TextureSource* source, const SDL_Vertex* v);
   SDL_Surface* Output();
   void Present(const DirtyRegion& region);
   void MakePictureCache();
@@ -179,6 +183,7 @@ class Renderer {
   std::unique_ptr<PictureCache> pictures;  // software only
   std::vector<SDL_Vertex> split;           // large textured triangles, quartered (software only)
   std::vector<SDL_Vertex> batch;           // pieces drawn together
+  std::vector<int> sampledColumns, sampledRows;
   int drawCalls = 0;
   ClipRect clipNow;             // what the rectangle being drawn is cut to
   bool exactNext = false;       // the next frame is drawn whole and exact (screenshots)

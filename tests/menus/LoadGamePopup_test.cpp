@@ -337,6 +337,12 @@ TEST(LoadCoverLook, ClosedTheOpaqueTilesCoverTheRectExactly) {
     minX = std::min(minX, ll.x), maxX = std::max(maxX, ur.x), minY = std::min(minY, ll.y), maxY = std::max(maxY, ur.y);
     EXPECT_EQ(mesh[i].color.a, 255) << "drawn opaque whatever the progress";
     EXPECT_LE(mesh[i + 2].uv.x, 1.0f);
+    // In every mesh's order, (bl, tl, tr) (tr, br, bl): the software renderer
+    // copies such a quad from a kept picture instead of rasterising it.
+    auto same = [](const engine::UIVertex& a, const engine::UIVertex& b) {
+      return a.position.x == b.position.x && a.position.y == b.position.y && a.uv.x == b.uv.x && a.uv.y == b.uv.y;
+    };
+    EXPECT_TRUE(same(mesh[i + 3], mesh[i + 2]) && same(mesh[i + 5], mesh[i])) << "tile " << i / 6;
   }
   EXPECT_FLOAT_EQ(area, 1200.0f * 700.0f);
   EXPECT_FLOAT_EQ(minX, -600);

@@ -4,6 +4,7 @@
 // and without a tint.
 #include "engine/render/PixelBlend.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -121,6 +122,52 @@ TEST(PixelBlend, FillOverMatchesRealCompositing) {
         EXPECT_LE(Off(d[i], OverReal(c, FromArgb(before[i]))), 1.0) << w << " wide, pixel " << i;
     }
   }
+}
+
+// The texels picked for a picture drawn larger or smaller are the ones SDL's
+// software triangles show for it: a part the renderer draws itself and the
+// same part drawn by SDL (in a screenshot) look alike.
+TEST(PixelBlend, NearestTexelsAreTheOnesSdlTrianglesShow) {
+  struct Row {
+    float x0, x1;  // the quad's left and right edges, pixels
+    float u0, u1;  // its texture coordinates there
+  };
+  const Row rows[] = {{10, 50, 0, 1},         {10.7f, 47.2f, 0, 1},      {3, 103, 0, 1}, {0, 100, 0.25f, 0.75f},
+                      {5.4f, 29.9f, 0.5f, 1}, {2.5f, 200.5f, 0, 0.125f}, {20, 28, 0, 1}};
+  constexpr int kTexels = 16, kWide = 256;
+  SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kWide, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(screen);
+  ASSERT_NE(sdl, nullptr);
+  // Each texel's column in its red channel.
+  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, kTexels, kTexels, 32, SDL_PIXELFORMAT_ARGB8888);
+  for (int y = 0; y < kTexels; ++y)
+    for (int x = 0; x < kTexels; ++x)
+      static_cast<std::uint32_t*>(picture->pixels)[y * picture->pitch / 4 + x] =
+          0xff000000u | (static_cast<std::uint32_t>(x * 16) << 16);
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, picture);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  for (const Row& r : rows) {
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
+    SDL_RenderClear(sdl);
+    const SDL_Color white{255, 255, 255, 255};
+    const SDL_Vertex v[6] = {{{r.x0, 4}, white, {r.u0, 1}}, {{r.x0, 0}, white, {r.u0, 0}},
+                             {{r.x1, 0}, white, {r.u1, 0}}, {{r.x1, 0}, white, {r.u1, 0}},
+                             {{r.x1, 4}, white, {r.u1, 1}}, {{r.x0, 4}, white, {r.u0, 1}}};
+    SDL_RenderGeometry(sdl, texture, v, 6, nullptr, 0);
+    SDL_RenderFlush(sdl);
+    const int first = static_cast<int>(std::floor(r.x0)), last = static_cast<int>(std::floor(r.x1));
+    std::vector<int> ours;
+    engine::pixels::NearestTexels(ours, 0, last - first, last - first, r.u0, r.u1, kTexels);
+    const auto* row = static_cast<const std::uint32_t*>(screen->pixels) + 2 * screen->pitch / 4;
+    int differ = 0;
+    for (int x = first; x < last; ++x)
+      differ += static_cast<int>((row[x] >> 16) & 0xff) / 16 != ours[static_cast<std::size_t>(x - first)];
+    EXPECT_EQ(differ, 0) << "edges " << r.x0 << " to " << r.x1 << ", texture " << r.u0 << " to " << r.u1;
+  }
+  SDL_DestroyTexture(texture);
+  SDL_FreeSurface(picture);
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(screen);
 }
 
 }  // namespace

@@ -227,7 +227,8 @@ TEST_F(RetainedDrawingTest, SlicedPartsMeetWithoutAGapAtAnyFraction) {
   auto near = [](const Uint8* p, SDL_Color c, int by) {
     return std::abs(p[0] - c.r) < by && std::abs(p[1] - c.g) < by && std::abs(p[2] - c.b) < by;
   };
-  for (float fraction : {0.0f, 0.2f, 0.45f, 0.55f, 0.8f}) {
+  for (int step = 0; step < 24; ++step) {
+    const float fraction = static_cast<float>(step) / 24.0f + 0.013f;
     button->rectTransform()->SetAnchoredPosition({(-31 + fraction) * kUnit, (17 - fraction) * kUnit});
     button->rectTransform()->SetSizeDelta({(150.3f + fraction) * kUnit, (90.6f + 2 * fraction) * kUnit});
     Frame();
