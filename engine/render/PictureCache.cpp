@@ -137,6 +137,18 @@ PictureCache::Placement PictureCache::Find(const TextureSource* source, const Te
   return out;
 }
 
+void PictureCache::UprightTexels(const SDL_Vertex* v, int boxW, int boxH, const int window[4], int texW, int texH,
+                                 std::vector<int>& columns, std::vector<int>& rows) {
+  // (bl, tl, tr) (tr, br, bl): tl is v[1], tr v[2], bl v[0].
+  const bool mirrored = v[2].position.x < v[1].position.x, flipped = v[0].position.y < v[1].position.y;
+  const float uLeft = mirrored ? v[2].tex_coord.x : v[1].tex_coord.x;
+  const float uRight = mirrored ? v[1].tex_coord.x : v[2].tex_coord.x;
+  const float vTop = flipped ? v[0].tex_coord.y : v[1].tex_coord.y;
+  const float vBottom = flipped ? v[1].tex_coord.y : v[0].tex_coord.y;
+  pixels::NearestTexels(columns, window[0], window[2], boxW, uLeft, uRight, texW);
+  pixels::NearestTexels(rows, window[1], window[3], boxH, vTop, vBottom, texH);
+}
+
 SDL_Surface* PictureCache::Sample(const TextureSource* source, const SDL_Vertex* v, int boxW, int boxH,
                                   const int window[4]) {
   // Stretched over its whole box (by less than a pixel), its texels picked
@@ -146,14 +158,7 @@ SDL_Surface* PictureCache::Sample(const TextureSource* source, const SDL_Vertex*
   if (!from || from->format->format != SDL_PIXELFORMAT_ABGR8888) return nullptr;
   SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, window[2], window[3], 32, SDL_PIXELFORMAT_ARGB8888);
   if (!picture) return nullptr;
-  // (bl, tl, tr) (tr, br, bl): tl is v[1], tr v[2], bl v[0].
-  const bool mirrored = v[2].position.x < v[1].position.x, flipped = v[0].position.y < v[1].position.y;
-  const float uLeft = mirrored ? v[2].tex_coord.x : v[1].tex_coord.x;
-  const float uRight = mirrored ? v[1].tex_coord.x : v[2].tex_coord.x;
-  const float vTop = flipped ? v[0].tex_coord.y : v[1].tex_coord.y;
-  const float vBottom = flipped ? v[1].tex_coord.y : v[0].tex_coord.y;
-  pixels::NearestTexels(columns, window[0], window[2], boxW, uLeft, uRight, from->w);
-  pixels::NearestTexels(rows, window[1], window[3], boxH, vTop, vBottom, from->h);
+  UprightTexels(v, boxW, boxH, window, from->w, from->h, columns, rows);
   pixels::Sampled(static_cast<std::uint32_t*>(picture->pixels), picture->pitch / 4,
                   static_cast<const std::uint32_t*>(from->pixels), from->pitch / 4, columns.data(), rows.data(),
                   window[2], window[3], pixels::Order::Abgr, pixels::Rgba{}, false);

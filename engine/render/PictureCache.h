@@ -61,6 +61,12 @@ class PictureCache {
   Placement Find(const TextureSource* source, const TextureOf& texture, const SDL_Vertex* v, int screenW, int screenH);
   void EndFrame();
   void Clear();
+  // The texels an upright quad `v` (six vertices, its box boxW x boxH whole
+  // pixels) shows on the part {x, y, w, h} = `window` of its box, column by
+  // column and row by row of a texW x texH texture: the same whether its
+  // picture is kept or the renderer draws the quad itself.
+  static void UprightTexels(const SDL_Vertex* v, int boxW, int boxH, const int window[4], int texW, int texH,
+                            std::vector<int>& columns, std::vector<int>& rows);
 
   std::size_t bytes() const { return used; }
   int count() const { return static_cast<int>(entries.size()); }

@@ -641,18 +641,15 @@ bool Renderer::DrawSampled(const TextureSource* source, const SDL_Vertex* v) {
   if (!OwnFormat(out) || SDL_MUSTLOCK(out)) return false;
   // On the pixels SDL would fill, its texels picked as for a kept picture
   // of it: drawn so while it grows, and from that picture once it holds.
-  const bool mirrored = tr.position.x < tl.position.x, flipped = bl.position.y < tl.position.y;
-  const int x0 = static_cast<int>(std::floor(mirrored ? tr.position.x : tl.position.x));
-  const int x1 = static_cast<int>(std::floor(mirrored ? tl.position.x : tr.position.x));
-  const int y0 = static_cast<int>(std::floor(flipped ? bl.position.y : tl.position.y));
-  const int y1 = static_cast<int>(std::floor(flipped ? tl.position.y : bl.position.y));
+  const int x0 = static_cast<int>(std::floor(std::min(tl.position.x, tr.position.x)));
+  const int x1 = static_cast<int>(std::floor(std::max(tl.position.x, tr.position.x)));
+  const int y0 = static_cast<int>(std::floor(std::min(tl.position.y, bl.position.y)));
+  const int y1 = static_cast<int>(std::floor(std::max(tl.position.y, bl.position.y)));
   const ClipRect drawn = ClipRect::Intersect(ClipRect::Intersect(clipNow, ClipRect{0, 0, out->w, out->h}),
                                              ClipRect{x0, y0, x1 - x0, y1 - y0});
   if (drawn.Empty()) return true;
-  pixels::NearestTexels(sampledColumns, drawn.x - x0, drawn.w, x1 - x0, mirrored ? tr.tex_coord.x : tl.tex_coord.x,
-                        mirrored ? tl.tex_coord.x : tr.tex_coord.x, s->w);
-  pixels::NearestTexels(sampledRows, drawn.y - y0, drawn.h, y1 - y0, flipped ? bl.tex_coord.y : tl.tex_coord.y,
-                        flipped ? tl.tex_coord.y : bl.tex_coord.y, s->h);
+  const int part[4] = {drawn.x - x0, drawn.y - y0, drawn.w, drawn.h};
+  PictureCache::UprightTexels(v, x1 - x0, y1 - y0, part, s->w, s->h, sampledColumns, sampledRows);
   const SDL_Color c = v[0].color;
   const int outPitch = out->pitch / 4;
   std::uint32_t* to =
