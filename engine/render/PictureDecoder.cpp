@@ -15,6 +15,10 @@
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
 #define STBI_MAX_DIMENSIONS 2048
+// Decoded pixels go to a surface as they are (no second copy): SDL frees them.
+#define STBI_MALLOC(size) SDL_malloc(size)
+#define STBI_REALLOC(p, size) SDL_realloc(p, size)
+#define STBI_FREE(p) SDL_free(p)
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -37,6 +41,26 @@ constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, 
 
 uint32_t BigEndian(const unsigned char* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// PNG's check sum (CRC-32, as zlib computes it), a table lookup a byte: SDL's
+// own goes bit by bit, and every chunk of every picture loaded is summed.
+struct CrcTable {
+  uint32_t entry[256];
+  constexpr CrcTable() : entry() {
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+      entry[n] = c;
+    }
+  }
+};
+constexpr CrcTable kCrc;
+
+uint32_t Crc32(const unsigned char* bytes, std::size_t size) {
+  uint32_t c = 0xffffffffu;
+  for (std::size_t i = 0; i < size; ++i) c = kCrc.entry[(c ^ bytes[i]) & 0xff] ^ (c >> 8);
+  return c ^ 0xffffffffu;
 }
 
 // Walks the chunks before anything is decoded: each whole, with a name and
@@ -63,7 +87,7 @@ bool CheckChunks(const unsigned char* bytes, std::size_t size, std::string& reas
       return false;
     }
     const uint32_t stored = BigEndian(type + 4 + length);
-    if (SDL_crc32(0, type, 4 + std::size_t{length}) != stored) {
+    if (Crc32(type, 4 + std::size_t{length}) != stored) {
       reason = "its " + name + " chunk is damaged (the check sum does not match)";
       return false;
     }
@@ -114,17 +138,14 @@ SDL_Surface* DecodePng(const void* data, std::size_t size, std::string& reason) 
     reason = std::string("it is damaged (") + stbi_failure_reason() + ")";
     return nullptr;
   }
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
   if (!surface) {
     reason = std::string("no surface for it: ") + SDL_GetError();
     stbi_image_free(pixels);
     return nullptr;
   }
-  const size_t row = static_cast<size_t>(w) * 4;
-  for (int y = 0; y < h; ++y)
-    std::memcpy(static_cast<Uint8*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
-                pixels + static_cast<size_t>(y) * row, row);
-  stbi_image_free(pixels);
+  // The surface owns the pixels now (allocated with SDL_malloc above).
+  surface->flags &= ~SDL_PREALLOC;
   return surface;
 }
 

@@ -239,8 +239,9 @@ std::shared_ptr<Sprite> Sprite::Reduced(const std::shared_ptr<Sprite>& full, flo
   const ReducedKey key{full->id(), full->version(), halvings};
   if (auto it = known.find(key); it != known.end())
     if (auto shared = it->second.lock()) return shared;
-  SDL_Surface* pixels = SDL_DuplicateSurface(full->surface());
-  for (int i = 0; i < halvings && pixels; ++i) {
+  // The first halving reads the full picture itself: no copy of it is made.
+  SDL_Surface* pixels = Halve(full->surface());
+  for (int i = 1; i < halvings && pixels; ++i) {
     SDL_Surface* half = Halve(pixels);
     SDL_FreeSurface(pixels);
     pixels = half;
