@@ -1,12 +1,12 @@
 #pragma once
 // PixelBlend: the software renderer's own copies and blends of whole rows of
 // 32-bit pixels, for the pieces it draws most (kept pictures, pictures drawn
-// at their own size, see-through fills). They give what SDL's software
+// at their own size or stretched upright, see-through fills). They give what SDL's software
 // blitters give for SDL_BLENDMODE_BLEND and _NONE with a colour and alpha
 // modulation, rounded to the nearest (SDL truncates: at most one step of 255
-// apart), four pixels at a time where the processor has SSE2; SDL's own
-// blitters for such pixels go one channel at a time and cost several times
-// as much.
+// apart), four pixels at a time where the processor has SSE2 and eight where
+// it has AVX2 (asked at run time), one by one elsewhere; SDL's own blitters
+// for such pixels go one channel at a time and cost several times as much.
 //
 // What a caller may rely on:
 // - Destinations are ARGB8888 (SDL's window surfaces and the offscreen
