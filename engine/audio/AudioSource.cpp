@@ -71,13 +71,11 @@ void AudioSource::Play() {
   AudioDevice::EnsureRunning();
   if (Mixer().listenerCount() == 0)
     Log::WarningOnce("audio-no-listener", "No audio listener is enabled: sounds play on, but nothing is heard");
-  int64_t from = 0;
+  int64_t from = 0;  // where it plays from, as below: a paused voice goes on, a playing or ended one starts again
   {
     Lock lock(Mixer().Mutex());
-    if (voice->playing && voice->paused)
-      from = voice->position;
-    else if (!voice->playing && voice->position < clipAsset->samples())
-      from = voice->position;
+    const bool resumes = voice->playing && voice->paused;
+    if (resumes || !(voice->playing || voice->position >= clipAsset->samples())) from = voice->position;
   }
   // A clip decoded as it plays has its first moments ready before the sound
   // card asks for them.

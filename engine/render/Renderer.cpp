@@ -427,7 +427,7 @@ bool Renderer::CopyUpright(const TextureSource* source, const SDL_Vertex* v) {
   // Where SDL's software renderer would put it: the fraction cut off.
   const SDL_Rect dst{static_cast<int>(tl.x), static_cast<int>(tl.y), src.w, src.h};
   const SDL_Color c = v[0].color;
-  if (Blit(surface, &src, dst.x, dst.y, clipNow, c, true)) return true;
+  if (Blit(surface, &src, dst.x, dst.y, c, true)) return true;
   SDL_Texture* texture = TextureFor(source);
   if (!texture) return false;
   SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
@@ -474,7 +474,7 @@ bool Renderer::FillPlain(const TextureSource* source, const SDL_Vertex* v) {
   const int left = static_cast<int>(std::floor(x0)), top = static_cast<int>(std::floor(y0));
   const SDL_Rect box{left, top, static_cast<int>(std::floor(x1)) - left, static_cast<int>(std::floor(y1)) - top};
   if (box.w <= 0 || box.h <= 0) return true;
-  if (c.a < 255 && FillOver(box, clipNow, c)) return true;
+  if (c.a < 255 && FillOver(box, c)) return true;
   SDL_SetRenderDrawBlendMode(renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
   SDL_RenderFillRect(renderer, &box);
@@ -542,7 +542,7 @@ void Renderer::RasteriseRegion(const DirtyRegion& region, Color32 bg, bool usePi
         if (placed.picture) {
           const SDL_Color tint = placed.tint;
           const bool blend = !(placed.opaque && tint.a == 255);
-          if (!Blit(placed.picture, nullptr, placed.where.x, placed.where.y, clipNow, tint, blend)) {
+          if (!Blit(placed.picture, nullptr, placed.where.x, placed.where.y, tint, blend)) {
             // An output of another kind: SDL converts as it copies.
             SDL_Surface* out = Output();
             SDL_Surface* from = placed.picture;
@@ -585,27 +585,29 @@ SDL_Surface* Renderer::Output() {
   return target ? target : (window ? SDL_GetWindowSurface(window) : nullptr);
 }
 
-namespace {
-bool OwnFormat(const SDL_Surface* s) {
-  return s && (s->format->format == SDL_PIXELFORMAT_ARGB8888 || s->format->format == SDL_PIXELFORMAT_RGB888);
+std::uint32_t* Renderer::OwnTarget(const ClipRect& box, ClipRect& drawn, int& pitch) {
+  SDL_Surface* out = Output();
+  if (!out || SDL_MUSTLOCK(out) ||
+      (out->format->format != SDL_PIXELFORMAT_ARGB8888 && out->format->format != SDL_PIXELFORMAT_RGB888))
+    return nullptr;
+  drawn = ClipRect::Intersect(ClipRect::Intersect(clipNow, ClipRect{0, 0, out->w, out->h}), box);
+  pitch = out->pitch / 4;
+  auto* pixels = static_cast<std::uint32_t*>(out->pixels);
+  return drawn.Empty() ? pixels : pixels + static_cast<std::ptrdiff_t>(drawn.y) * pitch + drawn.x;
 }
-}  // namespace
 
-bool Renderer::Blit(const SDL_Surface* from, const SDL_Rect* src, int atX, int atY, const ClipRect& clip,
-                    SDL_Color tint, bool blend) {
+bool Renderer::Blit(const SDL_Surface* from, const SDL_Rect* src, int atX, int atY, SDL_Color tint, bool blend) {
   const bool argb = from->format->format == SDL_PIXELFORMAT_ARGB8888;
   if (!argb && from->format->format != SDL_PIXELFORMAT_ABGR8888) return false;
-  SDL_Surface* out = Output();
-  if (!OwnFormat(out) || SDL_MUSTLOCK(out)) return false;
   const SDL_Rect part = src ? *src : SDL_Rect{0, 0, from->w, from->h};
-  const ClipRect bounds = ClipRect::Intersect(clip, ClipRect{0, 0, out->w, out->h});
-  const ClipRect drawn = ClipRect::Intersect(bounds, ClipRect{atX, atY, part.w, part.h});
+  ClipRect drawn;
+  int outPitch = 0;
+  std::uint32_t* to = OwnTarget(ClipRect{atX, atY, part.w, part.h}, drawn, outPitch);
+  if (!to) return false;
   if (drawn.Empty()) return true;
   const int sx = part.x + drawn.x - atX, sy = part.y + drawn.y - atY;
   if (sx < 0 || sy < 0 || sx + drawn.w > from->w || sy + drawn.h > from->h) return false;
-  const int outPitch = out->pitch / 4, fromPitch = from->pitch / 4;
-  std::uint32_t* to =
-      static_cast<std::uint32_t*>(out->pixels) + static_cast<std::ptrdiff_t>(drawn.y) * outPitch + drawn.x;
+  const int fromPitch = from->pitch / 4;
   const std::uint32_t* pixels =
       static_cast<const std::uint32_t*>(from->pixels) + static_cast<std::ptrdiff_t>(sy) * fromPitch + sx;
   const pixels::Order order = argb ? pixels::Order::Argb : pixels::Order::Abgr;
@@ -617,16 +619,13 @@ bool Renderer::Blit(const SDL_Surface* from, const SDL_Rect* src, int atX, int a
   return true;
 }
 
-bool Renderer::FillOver(const SDL_Rect& box, const ClipRect& clip, SDL_Color colour) {
-  SDL_Surface* out = Output();
-  if (!OwnFormat(out) || SDL_MUSTLOCK(out)) return false;
-  const ClipRect drawn = ClipRect::Intersect(ClipRect::Intersect(clip, ClipRect{0, 0, out->w, out->h}),
-                                             ClipRect{box.x, box.y, box.w, box.h});
-  if (drawn.Empty()) return true;
-  const int outPitch = out->pitch / 4;
-  std::uint32_t* to =
-      static_cast<std::uint32_t*>(out->pixels) + static_cast<std::ptrdiff_t>(drawn.y) * outPitch + drawn.x;
-  pixels::FillOver(to, outPitch, drawn.w, drawn.h, pixels::Rgba{colour.r, colour.g, colour.b, colour.a});
+bool Renderer::FillOver(const SDL_Rect& box, SDL_Color colour) {
+  ClipRect drawn;
+  int outPitch = 0;
+  std::uint32_t* to = OwnTarget(ClipRect{box.x, box.y, box.w, box.h}, drawn, outPitch);
+  if (!to) return false;
+  if (!drawn.Empty())
+    pixels::FillOver(to, outPitch, drawn.w, drawn.h, pixels::Rgba{colour.r, colour.g, colour.b, colour.a});
   return true;
 }
 
@@ -637,23 +636,20 @@ bool Renderer::DrawSampled(const TextureSource* source, const SDL_Vertex* v) {
   if (tl.tex_coord.x != bl.tex_coord.x || tl.tex_coord.y != tr.tex_coord.y) return false;
   const SDL_Surface* s = source->surface();
   if (s->format->format != SDL_PIXELFORMAT_ABGR8888) return false;
-  SDL_Surface* out = Output();
-  if (!OwnFormat(out) || SDL_MUSTLOCK(out)) return false;
   // On the pixels SDL would fill, its texels picked as for a kept picture
   // of it: drawn so while it grows, and from that picture once it holds.
   const int x0 = static_cast<int>(std::floor(std::min(tl.position.x, tr.position.x)));
   const int x1 = static_cast<int>(std::floor(std::max(tl.position.x, tr.position.x)));
   const int y0 = static_cast<int>(std::floor(std::min(tl.position.y, bl.position.y)));
   const int y1 = static_cast<int>(std::floor(std::max(tl.position.y, bl.position.y)));
-  const ClipRect drawn = ClipRect::Intersect(ClipRect::Intersect(clipNow, ClipRect{0, 0, out->w, out->h}),
-                                             ClipRect{x0, y0, x1 - x0, y1 - y0});
+  ClipRect drawn;
+  int outPitch = 0;
+  std::uint32_t* to = OwnTarget(ClipRect{x0, y0, x1 - x0, y1 - y0}, drawn, outPitch);
+  if (!to) return false;
   if (drawn.Empty()) return true;
   const int part[4] = {drawn.x - x0, drawn.y - y0, drawn.w, drawn.h};
   PictureCache::UprightTexels(v, x1 - x0, y1 - y0, part, s->w, s->h, sampledColumns, sampledRows);
   const SDL_Color c = v[0].color;
-  const int outPitch = out->pitch / 4;
-  std::uint32_t* to =
-      static_cast<std::uint32_t*>(out->pixels) + static_cast<std::ptrdiff_t>(drawn.y) * outPitch + drawn.x;
   pixels::Sampled(to, outPitch, static_cast<const std::uint32_t*>(s->pixels), s->pitch / 4, sampledColumns.data(),
                   sampledRows.data(), drawn.w, drawn.h, pixels::Order::Abgr, pixels::Rgba{c.r, c.g, c.b, c.a},
                   !(c.a == 255 && source->opaque()));

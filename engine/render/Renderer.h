@@ -145,17 +145,20 @@ class Renderer {
   // as a filled rectangle; false when it is not one.
   bool FillPlain(const TextureSource* source, const SDL_Vertex* v);
   // The software renderer's own copies onto its output (see PixelBlend):
-  // `from`'s pixels at `src` (null: all of it) put at `at`, cut to `clip`,
+  // `from`'s pixels at `src` (null: all of it) put at `at`, cut to clipNow,
   // blended or not, tinted. False when the output is not one it can write
   // (the caller has SDL draw instead).
-  bool Blit(const SDL_Surface* from, const SDL_Rect* src, int atX, int atY, const ClipRect& clip, SDL_Color tint,
-            bool blend);
-  bool FillOver(const SDL_Rect& box, const ClipRect& clip, SDL_Color colour);
+  bool Blit(const SDL_Surface* from, const SDL_Rect* src, int atX, int atY, SDL_Color tint, bool blend);
+  bool FillOver(const SDL_Rect& box, SDL_Color colour);
   // An upright quad of a picture drawn at another size than its own (a
   // word or a button as it grows), its texels picked as SDL's triangles pick
   // them; false when it is not one.
   bool DrawSampled(const TextureSource* source, const SDL_Vertex* v);
   SDL_Surface* Output();
+  // The output's pixels where the part of `box` inside clipNow and the
+  // output (`drawn`, maybe empty) starts, `pitch` pixels a row; null when
+  // the output is not one the renderer writes itself.
+  std::uint32_t* OwnTarget(const ClipRect& box, ClipRect& drawn, int& pitch);
   void Present(const DirtyRegion& region);
   void MakePictureCache();
   SDL_Texture* TextureFor(const TextureSource* source);

@@ -11,7 +11,26 @@ namespace engine {
 
 namespace {
 std::atomic<std::uint64_t> nextSourceId{1};
+
+// Whether the texels x0 <= x < x1, y0 <= y < y1 of an RGBA32 surface (not
+// empty, inside it) are all of one colour, left in `rgba` (R, G, B, A).
+bool OneColour(SDL_Surface* s, int x0, int y0, int x1, int y1, std::uint8_t rgba[4]) {
+  if (SDL_LockSurface(s) != 0) return false;
+  const auto* base = static_cast<const Uint8*>(s->pixels);
+  std::memcpy(rgba, base + static_cast<ptrdiff_t>(y0) * s->pitch + 4 * x0, 4);
+  bool one = true;
+  for (int y = y0; y < y1 && one; ++y) {
+    const auto* row = base + static_cast<ptrdiff_t>(y) * s->pitch;
+    for (int x = x0; x < x1; ++x)
+      if (std::memcmp(row + 4 * x, rgba, 4) != 0) {
+        one = false;
+        break;
+      }
+  }
+  SDL_UnlockSurface(s);
+  return one;
 }
+}  // namespace
 
 TextureSource::TextureSource() : sourceId(nextSourceId++), life(std::make_shared<char>(0)) {}
 
@@ -44,22 +63,8 @@ bool TextureSource::opaque() const {
 bool TextureSource::uniform(SDL_Color& colour) const {
   if (uniformVersion != pixelVersion) {
     uniformVersion = pixelVersion;
-    isUniform = pixels != nullptr && pixels->w > 0 && pixels->h > 0;
-    if (isUniform && SDL_LockSurface(pixels) == 0) {
-      const auto* first = static_cast<const Uint8*>(pixels->pixels);
-      std::memcpy(uniformRgba, first, 4);  // RGBA32: R, G, B, A
-      for (int y = 0; y < pixels->h && isUniform; ++y) {
-        const auto* row = first + static_cast<ptrdiff_t>(y) * pixels->pitch;
-        for (int x = 0; x < pixels->w; ++x)
-          if (std::memcmp(row + 4 * x, uniformRgba, 4) != 0) {
-            isUniform = false;
-            break;
-          }
-      }
-      SDL_UnlockSurface(pixels);
-    } else {
-      isUniform = false;
-    }
+    isUniform = pixels != nullptr && pixels->w > 0 && pixels->h > 0 &&
+                OneColour(pixels, 0, 0, pixels->w, pixels->h, uniformRgba);
   }
   if (isUniform) colour = SDL_Color{uniformRgba[0], uniformRgba[1], uniformRgba[2], uniformRgba[3]};
   return isUniform;
@@ -79,20 +84,7 @@ bool TextureSource::uniformIn(int x0, int y0, int x1, int y1, SDL_Color& colour)
       return r.uniform;
     }
   Region found{x0, y0, x1, y1, pixelVersion, false, {0, 0, 0, 0}};
-  if (SDL_LockSurface(pixels) == 0) {
-    const auto* base = static_cast<const Uint8*>(pixels->pixels);
-    std::memcpy(found.rgba, base + static_cast<ptrdiff_t>(y0) * pixels->pitch + 4 * x0, 4);
-    found.uniform = true;
-    for (int y = y0; y < y1 && found.uniform; ++y) {
-      const auto* row = base + static_cast<ptrdiff_t>(y) * pixels->pitch;
-      for (int x = x0; x < x1; ++x)
-        if (std::memcmp(row + 4 * x, found.rgba, 4) != 0) {
-          found.uniform = false;
-          break;
-        }
-    }
-    SDL_UnlockSurface(pixels);
-  }
+  found.uniform = OneColour(pixels, x0, y0, x1, y1, found.rgba);
   if (regions.size() >= kRegionsKept) regions.erase(regions.begin());
   regions.push_back(found);
   if (found.uniform) colour = SDL_Color{found.rgba[0], found.rgba[1], found.rgba[2], found.rgba[3]};
