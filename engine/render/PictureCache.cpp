@@ -102,7 +102,8 @@ PictureCache::Placement PictureCache::Find(const TextureSource* source, const Te
     plain = &it->second;
   } else {
     if (!SeenBefore(key)) return {};
-    SDL_Surface* picture = upright ? Sample(source, v, boxW, boxH, window) : Draw(textureOf, v, x0, y0, window);
+    SDL_Surface* picture = upright ? Sample(source, v, boxW, boxH, window) : Turn(source, v, boxX, boxY, window);
+    if (!picture && !upright) picture = Draw(textureOf, v, x0, y0, window);
     if (!picture) return {};
     // An upright quad of an opaque texture covers its box.
     plain = &Keep(key, source, picture, upright && window[0] == 0 && window[1] == 0 && source->opaque(), window[2],
@@ -162,6 +163,50 @@ SDL_Surface* PictureCache::Sample(const TextureSource* source, const SDL_Vertex*
   pixels::Sampled(static_cast<std::uint32_t*>(picture->pixels), picture->pitch / 4,
                   static_cast<const std::uint32_t*>(from->pixels), from->pitch / 4, columns.data(), rows.data(),
                   window[2], window[3], pixels::Order::Abgr, pixels::Rgba{}, false);
+  return picture;
+}
+
+pixels::Parallelogram PictureCache::TurnedMap(const SDL_Vertex* v, int texW, int texH, float dx, float dy) {
+  // (bl, tl, tr) (tr, br, bl): the corner is tl (v[1]), its sides run to tr
+  // (v[2]) and bl (v[0]). Each corner goes to the whole pixel at or before
+  // it, as SDL's software triangles put it on screen (beyond the screen's
+  // left or top edge SDL takes the one toward zero: here a kept picture and
+  // the same quad drawn at once agree wherever they are).
+  const auto shortened = [](float d) { return d > 0 ? d - 1 : d < 0 ? d + 1 : 0.0f; };
+  const auto whole = [](float p) { return std::floor(p); };
+  const SDL_Vertex &bl = v[0], &tl = v[1], &tr = v[2];
+  const auto w = static_cast<float>(texW), h = static_cast<float>(texH);
+  const float x = whole(tl.position.x - dx), y = whole(tl.position.y - dy);
+  pixels::Parallelogram q;
+  q.x = x;
+  q.y = y;
+  q.ax = whole(tr.position.x - dx) - x;
+  q.ay = whole(tr.position.y - dy) - y;
+  q.bx = whole(bl.position.x - dx) - x;
+  q.by = whole(bl.position.y - dy) - y;
+  q.u = tl.tex_coord.x * w;
+  q.v = tl.tex_coord.y * h;
+  q.ua = shortened((tr.tex_coord.x - tl.tex_coord.x) * w);
+  q.va = shortened((tr.tex_coord.y - tl.tex_coord.y) * h);
+  q.ub = shortened((bl.tex_coord.x - tl.tex_coord.x) * w);
+  q.vb = shortened((bl.tex_coord.y - tl.tex_coord.y) * h);
+  return q;
+}
+
+SDL_Surface* PictureCache::Turn(const TextureSource* source, const SDL_Vertex* v, int boxX, int boxY,
+                                const int window[4]) {
+  // The quad laid once, upright in its own picture, without blending: the
+  // picture holds exactly what the quad would put on screen from its box's
+  // whole pixel, alpha included, and is clear around it.
+  const SDL_Surface* from = source->surface();
+  if (!from || from->format->format != SDL_PIXELFORMAT_ABGR8888) return nullptr;
+  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, window[2], window[3], 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!picture) return nullptr;  // made clear
+  const pixels::Parallelogram q =
+      TurnedMap(v, from->w, from->h, static_cast<float>(boxX + window[0]), static_cast<float>(boxY + window[1]));
+  pixels::Mapped(static_cast<std::uint32_t*>(picture->pixels), picture->pitch / 4, 0, 0, window[2], window[3], q,
+                 static_cast<const std::uint32_t*>(from->pixels), from->pitch / 4, from->w, from->h,
+                 pixels::Order::Abgr, pixels::Rgba{}, false);
   return picture;
 }
 

@@ -33,6 +33,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/PixelBlend.h"
+
 namespace engine {
 
 class TextureSource;
@@ -67,6 +69,13 @@ class PictureCache {
   // picture is kept or the renderer draws the quad itself.
   static void UprightTexels(const SDL_Vertex* v, int boxW, int boxH, const int window[4], int texW, int texH,
                             std::vector<int>& columns, std::vector<int>& rows);
+
+  // A turned quad `v` (six vertices, as IsFlatQuad accepts) of a texW x
+  // texH texture, moved by (-dx, -dy), for pixels::Mapped: its corners on
+  // whole pixels and its texels picked as SDL's software triangles put and
+  // pick them (one texel short of the far side, as UprightTexels), so a
+  // part drawn by either looks the same.
+  static pixels::Parallelogram TurnedMap(const SDL_Vertex* v, int texW, int texH, float dx = 0, float dy = 0);
 
   std::size_t bytes() const { return used; }
   int count() const { return static_cast<int>(entries.size()); }
@@ -104,8 +113,10 @@ class PictureCache {
 
   std::vector<int> columns, rows;  // texels picked for an upright picture
 
-  // An upright quad's picture, sampled here; a turned one's, drawn by SDL.
+  // An upright quad's picture, sampled here; a turned one's, mapped here
+  // (Turn) or, for a texture of another format, drawn by SDL (Draw).
   SDL_Surface* Sample(const TextureSource* source, const SDL_Vertex* v, int boxW, int boxH, const int window[4]);
+  SDL_Surface* Turn(const TextureSource* source, const SDL_Vertex* v, int boxX, int boxY, const int window[4]);
   SDL_Surface* Draw(const TextureOf& textureOf, const SDL_Vertex* v, float x0, float y0, const int window[4]);
   // Whether `key` was asked for in a recent frame before this one (and notes it).
   bool SeenBefore(const Key& key);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -308,6 +309,57 @@ void Sampled(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int src
       Over(to, 0, row.data(), 0, w, 1, order, tint);
     else
       Put(to, 0, row.data(), 0, w, 1, order, tint);
+  }
+}
+
+void Mapped(std::uint32_t* dst, int dstPitch, int left, int top, int w, int h, const Parallelogram& q,
+            const std::uint32_t* src, int srcPitch, int texW, int texH, Order order, Rgba tint, bool blend) {
+  const double det = static_cast<double>(q.ax) * q.by - static_cast<double>(q.ay) * q.bx;
+  if (w <= 0 || h <= 0 || texW <= 0 || texH <= 0 || std::abs(det) < 1e-9 || (blend && tint.a == 0)) return;
+  // Where a point lies along each side (0 at the corner, 1 at the far
+  // side) changes by these steps per pixel across and down.
+  const double sx = q.by / det, sy = -q.bx / det, tx = -q.ay / det, ty = q.ax / det;
+  thread_local std::vector<std::uint32_t> row;
+  row.resize(static_cast<std::size_t>(w));
+  for (int j = 0; j < h; ++j) {
+    const double cx = left + 0.5 - q.x, cy = top + j + 0.5 - q.y;
+    const double s0 = cx * sx + cy * sy, t0 = cx * tx + cy * ty;  // at the row's first pixel
+    // The pixels of the row with 0 <= s < 1 and 0 <= t < 1: one run.
+    double lo = -1, hi = w + 1;
+    for (const auto& [f0, df] : {std::pair{s0, sx}, std::pair{t0, tx}}) {
+      if (df == 0) {
+        if (f0 < 0 || f0 >= 1) hi = lo;
+        continue;
+      }
+      double a = -f0 / df, b = (1 - f0) / df;
+      if (df < 0) std::swap(a, b);
+      lo = std::max(lo, a);
+      hi = std::min(hi, b);
+    }
+    if (!(hi > lo)) continue;
+    const auto inside = [&](int i) {
+      const double s = s0 + i * sx, t = t0 + i * tx;
+      return s >= 0 && s < 1 && t >= 0 && t < 1;
+    };
+    int i0 = std::max(0, static_cast<int>(std::floor(lo)) - 1), i1 = std::min(w, static_cast<int>(std::ceil(hi)) + 1);
+    while (i0 < i1 && !inside(i0)) ++i0;
+    while (i1 > i0 && !inside(i1 - 1)) --i1;
+    if (i0 >= i1) continue;
+    // Along the run the texel coordinates step evenly: in 1/65536 texel.
+    const double s = s0 + i0 * sx, t = t0 + i0 * tx;
+    const auto fixed = [](double texels) { return static_cast<std::int32_t>(std::floor(texels * 65536.0)); };
+    std::int32_t u = fixed(q.u + s * q.ua + t * q.ub), v = fixed(q.v + s * q.va + t * q.vb);
+    const std::int32_t du = fixed(sx * q.ua + tx * q.ub), dv = fixed(sx * q.va + tx * q.vb);
+    std::uint32_t* gathered = row.data();
+    for (int i = 0; i < i1 - i0; ++i, u += du, v += dv) {
+      const int col = std::clamp(u >> 16, 0, texW - 1), line = std::clamp(v >> 16, 0, texH - 1);
+      gathered[i] = src[static_cast<std::ptrdiff_t>(line) * srcPitch + col];
+    }
+    std::uint32_t* to = dst + static_cast<std::ptrdiff_t>(j) * dstPitch + i0;
+    if (blend)
+      Over(to, 0, row.data(), 0, i1 - i0, 1, order, tint);
+    else
+      Put(to, 0, row.data(), 0, i1 - i0, 1, order, tint);
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // PixelBlend: the software renderer's own copies and blends of whole rows of
 // 32-bit pixels, for the pieces it draws most (kept pictures, pictures drawn
-// at their own size or stretched upright, see-through fills). They give what SDL's software
+// at their own size, stretched or turned, see-through fills). They give what SDL's software
 // blitters give for SDL_BLENDMODE_BLEND and _NONE with a colour and alpha
 // modulation, rounded to the nearest (SDL truncates: at most one step of 255
 // apart), four pixels at a time where the processor has SSE2 and eight where
@@ -42,6 +42,21 @@ void FillOver(std::uint32_t* dst, int dstPitch, int w, int h, Rgba colour);
 // column cols[x] of row rows[y].
 void Sampled(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch, const int* cols, const int* rows,
              int w, int h, Order order, Rgba tint, bool blend);
+
+// A picture laid on a parallelogram (a turned quad): its corner (x, y) and
+// its two sides (ax, ay) and (bx, by) from there, in output pixels; the
+// texel coordinates at that corner (u, v) and their change along each side
+// (ua, va along the first, ub, vb along the second), in texels.
+struct Parallelogram {
+  float x = 0, y = 0, ax = 0, ay = 0, bx = 0, by = 0;
+  float u = 0, v = 0, ua = 0, va = 0, ub = 0, vb = 0;
+};
+// Over (blend) or Put of `src` laid on `q` at the nearest texel, on the
+// pixels of the w x h part of the output at (left, top) whose centres `q`
+// covers (from its first sides, up to but not on its far ones); `dst` is
+// that part's first pixel, others are left as they are.
+void Mapped(std::uint32_t* dst, int dstPitch, int left, int top, int w, int h, const Parallelogram& q,
+            const std::uint32_t* src, int srcPitch, int texW, int texH, Order order, Rgba tint, bool blend);
 
 // The texels an upright picture shows on `pixels` whole pixels in a row (or
 // a column) when stretched over them, texture coordinate t0 at the first

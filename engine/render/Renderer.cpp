@@ -559,7 +559,7 @@ void Renderer::RasteriseRegion(const DirtyRegion& region, Color32 bg, bool usePi
           }
           continue;
         }
-        if (usePictures && c.texture && DrawSampled(c.texture, v)) continue;
+        if (usePictures && c.texture && (DrawSampled(c.texture, v) || DrawTurned(c.texture, v))) continue;
       }
       SDL_Texture* texture = c.texture ? TextureFor(c.texture) : nullptr;
       if (c.texture && !texture) continue;
@@ -653,6 +653,31 @@ bool Renderer::DrawSampled(const TextureSource* source, const SDL_Vertex* v) {
   pixels::Sampled(to, outPitch, static_cast<const std::uint32_t*>(s->pixels), s->pitch / 4, sampledColumns.data(),
                   sampledRows.data(), drawn.w, drawn.h, pixels::Order::Abgr, pixels::Rgba{c.r, c.g, c.b, c.a},
                   !(c.a == 255 && source->opaque()));
+  return true;
+}
+
+bool Renderer::DrawTurned(const TextureSource* source, const SDL_Vertex* v) {
+  const SDL_Surface* s = source->surface();
+  if (s->format->format != SDL_PIXELFORMAT_ABGR8888) return false;
+  float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+  for (int i = 1; i < 6; ++i) {
+    x0 = std::min(x0, v[i].position.x);
+    x1 = std::max(x1, v[i].position.x);
+    y0 = std::min(y0, v[i].position.y);
+    y1 = std::max(y1, v[i].position.y);
+  }
+  const int left = static_cast<int>(std::floor(x0)), top = static_cast<int>(std::floor(y0));
+  ClipRect drawn;
+  int outPitch = 0;
+  std::uint32_t* to = OwnTarget(
+      ClipRect{left, top, static_cast<int>(std::ceil(x1)) - left + 1, static_cast<int>(std::ceil(y1)) - top + 1}, drawn,
+      outPitch);
+  if (!to) return false;
+  if (drawn.Empty()) return true;
+  const SDL_Color c = v[0].color;
+  pixels::Mapped(to, outPitch, drawn.x, drawn.y, drawn.w, drawn.h, PictureCache::TurnedMap(v, s->w, s->h),
+                 static_cast<const std::uint32_t*>(s->pixels), s->pitch / 4, s->w, s->h, pixels::Order::Abgr,
+                 pixels::Rgba{c.r, c.g, c.b, c.a}, !(c.a == 255 && source->opaque()));
   return true;
 }
 

@@ -154,6 +154,8 @@ class Renderer {
   // word or a button as it grows), its texels picked as SDL's triangles pick
   // them; false when it is not one.
   bool DrawSampled(const TextureSource* source, const SDL_Vertex* v);
+  // A turned flat quad laid on the output here (PictureCache::TurnedMap).
+  bool DrawTurned(const TextureSource* source, const SDL_Vertex* v);
   SDL_Surface* Output();
   // The output's pixels where the part of `box` inside clipNow and the
   // output (`drawn`, maybe empty) starts, `pitch` pixels a row; null when

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/PictureCache.h"
+
 namespace {
 
 using engine::pixels::Order;
@@ -163,6 +165,79 @@ TEST(PixelBlend, NearestTexelsAreTheOnesSdlTrianglesShow) {
     for (int x = first; x < last; ++x)
       differ += static_cast<int>((row[x] >> 16) & 0xff) / 16 != ours[static_cast<std::size_t>(x - first)];
     EXPECT_EQ(differ, 0) << "edges " << r.x0 << " to " << r.x1 << ", texture " << r.u0 << " to " << r.u1;
+  }
+  SDL_DestroyTexture(texture);
+  SDL_FreeSurface(picture);
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(screen);
+}
+
+// A turned picture laid by the renderer itself shows what SDL's software
+// triangles show for the same quad: the same pixels covered (give or take
+// one along the edges) and, under nearly every pixel, the same texel (at
+// most one texel off where the two round a coordinate differently).
+TEST(PixelBlend, MappedPicturesShowWhatSdlTrianglesShow) {
+  struct Quad {
+    float cx, cy, w, h, degrees;  // centre, size (pixels) and turn
+    float u0, v0, u1, v1;         // the part of the texture on it
+  };
+  // On the screen's pixels: beyond its left or top edge SDL puts a corner on
+  // the whole pixel toward zero, the renderer at or before it.
+  const Quad quads[] = {{64, 64, 80, 50, 30, 0, 0, 1, 1},        {72, 72, 100, 100, 45, 0, 0, 1, 1},
+                        {60, 70, 37.5f, 90.2f, -12, 0, 0, 1, 1}, {64, 64, 120, 20, 171, 0.25f, 0, 0.75f, 0.5f},
+                        {64.3f, 63.6f, 9, 9, 60, 0, 0, 1, 1},    {64, 64, 90, 60, 90, 0, 0, 1, 1},
+                        {130, 120, 200, 150, 20, 0, 0, 1, 1}};  // beyond the right and bottom edges
+  constexpr int kTexels = 16, kSide = 128;
+  SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(screen);
+  ASSERT_NE(sdl, nullptr);
+  // Each texel's column in its red channel and its row in green.
+  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, kTexels, kTexels, 32, SDL_PIXELFORMAT_ARGB8888);
+  auto* texels = static_cast<std::uint32_t*>(picture->pixels);
+  for (int y = 0; y < kTexels; ++y)
+    for (int x = 0; x < kTexels; ++x)
+      texels[y * picture->pitch / 4 + x] =
+          0xff000000u | (static_cast<std::uint32_t>(x * 16) << 16) | (static_cast<std::uint32_t>(y * 16) << 8);
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, picture);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  std::vector<std::uint32_t> ours(kSide * kSide);
+  for (const Quad& q : quads) {
+    const float c = std::cos(q.degrees * 3.14159265f / 180), s = std::sin(q.degrees * 3.14159265f / 180);
+    const auto at = [&](float dx, float dy) { return SDL_FPoint{q.cx + dx * c - dy * s, q.cy + dx * s + dy * c}; };
+    const SDL_Color white{255, 255, 255, 255};
+    const SDL_FPoint tl = at(-q.w / 2, -q.h / 2), tr = at(q.w / 2, -q.h / 2), br = at(q.w / 2, q.h / 2),
+                     bl = at(-q.w / 2, q.h / 2);
+    const SDL_Vertex v[6] = {{bl, white, {q.u0, q.v1}}, {tl, white, {q.u0, q.v0}}, {tr, white, {q.u1, q.v0}},
+                             {tr, white, {q.u1, q.v0}}, {br, white, {q.u1, q.v1}}, {bl, white, {q.u0, q.v1}}};
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
+    SDL_RenderClear(sdl);
+    SDL_RenderGeometry(sdl, texture, v, 6, nullptr, 0);
+    SDL_RenderFlush(sdl);
+    std::fill(ours.begin(), ours.end(), 0u);
+    const engine::pixels::Parallelogram m = engine::PictureCache::TurnedMap(v, kTexels, kTexels);
+    engine::pixels::Mapped(ours.data(), kSide, 0, 0, kSide, kSide, m, texels, picture->pitch / 4, kTexels, kTexels,
+                           Order::Argb, Rgba{}, false);
+    const auto* theirs = static_cast<const std::uint32_t*>(screen->pixels);
+    int covered = 0, onlyOne = 0, otherTexel = 0, farTexel = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const std::uint32_t a = ours[y * kSide + x], b = theirs[y * screen->pitch / 4 + x];
+        covered += (b >> 24) != 0;
+        if (((a >> 24) != 0) != ((b >> 24) != 0)) {
+          ++onlyOne;
+          continue;
+        }
+        if (!(a >> 24)) continue;
+        const int du = std::abs(static_cast<int>((a >> 16) & 0xff) - static_cast<int>((b >> 16) & 0xff)) / 16;
+        const int dv = std::abs(static_cast<int>((a >> 8) & 0xff) - static_cast<int>((b >> 8) & 0xff)) / 16;
+        otherTexel += du + dv > 0;
+        farTexel += du > 1 || dv > 1;
+      }
+    const std::string what =
+        "quad at " + std::to_string(q.cx) + "," + std::to_string(q.cy) + " turned " + std::to_string(q.degrees);
+    EXPECT_LE(onlyOne, covered / 50 + 8) << what;
+    EXPECT_LE(otherTexel, covered / 15 + 20) << what;
+    EXPECT_EQ(farTexel, 0) << what;
   }
   SDL_DestroyTexture(texture);
   SDL_FreeSurface(picture);

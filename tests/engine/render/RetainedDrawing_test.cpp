@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Sprite.h"
@@ -120,6 +121,13 @@ class RetainedDrawingTest : public ::testing::Test {
   void Frame() {
     engine.Step(1.0f / 60.0f);
     renderer->DrawFrame(false);
+  }
+
+  // A screenshot: SDL draws every quad itself, each picture as a texture
+  // (other frames lay most pictures without one).
+  void ShotDrawnBySdl() {
+    testsupport::ScratchDir dir;
+    ASSERT_TRUE(renderer->SaveScreenshot(dir.path() / "shot.png"));
   }
 
   // Pixels far from what a fresh renderer draws for the same scene.
@@ -295,7 +303,9 @@ TEST_F(RetainedDrawingTest, ATextureIsLetGoAfterSecondsUnaskedForEvenWhenFewFram
   SDL_FillRect(plain, nullptr, SDL_MapRGBA(plain->format, 30, 160, 60, 255));
   moving->sprite = engine::Sprite::FromSurface(plain);
   for (int i = 0; i < 4; ++i) Frame();
+  ShotDrawnBySdl();
   const std::size_t held = renderer->texturesHeld();
+  ASSERT_GT(held, 0u);
   // Four redraws a second, as a slow drift asks for, for five seconds: far
   // fewer drawn frames than a busy screen would need to let it go.
   for (int i = 0; i < 20; ++i) {
@@ -368,7 +378,9 @@ TEST_F(RetainedDrawingTest, APictureWhoseTextureWentDrawsRightWhenItChanges) {
   moving->sprite = TwoColours();
   ASSERT_TRUE(moving->sprite);
   for (int i = 0; i < 4; ++i) Frame();
+  ShotDrawnBySdl();
   const std::size_t held = renderer->texturesHeld();
+  ASSERT_GT(held, 0u);
   for (int i = 0; i < 300; ++i) {
     label->text = i % 2 ? "cat" : "dog";  // every frame draws something
     Frame();
