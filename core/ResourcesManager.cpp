@@ -177,6 +177,14 @@ std::shared_ptr<engine::Sprite> ResourcesManager::LoadReduced(AssetsPath assetsP
   return reduced;
 }
 
+void ResourcesManager::LoadReducedAhead(AssetsPath assetsPath, const std::string& name) {
+  const auto path = FullPath(assetsPath, name, -1);
+  if (!path || S().source || S().loadedAssets.count(*path)) return;
+  const auto kept = S().reducedPictures.lower_bound({*path, 0});
+  if (kept != S().reducedPictures.end() && kept->first.first == *path && kept->second) return;
+  engine::ResourceStore::LoadAhead(engine::AssetKind::Sprite, *path);
+}
+
 std::shared_ptr<engine::Sprite> ResourcesManager::KeepReduced(const std::shared_ptr<engine::Sprite>& full,
                                                               float neededSide) {
   auto kept = engine::Sprite::Reduced(full, neededSide);

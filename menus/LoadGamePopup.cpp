@@ -9,6 +9,7 @@
 #include "engine/scene/TypeRegistry.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Image.h"
+#include "packs/ThemePackGrid.h"
 #include "ui/ScreenManager.h"
 #include "ui/UIScreen.h"
 
@@ -93,6 +94,8 @@ void LoadGamePopup::Awake() {
       return;
     }
     manager->loadGamePopup = gameObject();
+    // Back from a game: the grid's covers decode while the cover closes.
+    if (IsGameScreen(CurrentScreenName(*manager))) ThemePackGrid::LoadCoversAhead();
   }
   if (!image) image = GetComponent<engine::Image>();
   if (engine::Image* cover = image.Get()) imageColor = cover->color;

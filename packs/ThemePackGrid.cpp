@@ -56,6 +56,13 @@ void ThemePackGrid::OnDestroy() {
   waiting = false;
 }
 
+void ThemePackGrid::LoadCoversAhead() {
+  const ThemePackController* catalogue = ThemePackController::instance.Get();
+  if (!Live(catalogue)) return;
+  for (const ThemePack& pack : catalogue->packList)
+    if (!pack.hidden) ResourcesManager::LoadReducedAhead(AssetsPath::ThemePacksAssets, pack.id + "_unlocked");
+}
+
 void ThemePackGrid::Build() {
   if (built) return;
   built = true;

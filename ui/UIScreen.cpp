@@ -5,6 +5,7 @@
 #include "engine/log/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeRegistry.h"
+#include "packs/ThemePackGrid.h"
 #include "tween/ObjectPopper.h"
 #include "ui/ScreenManager.h"
 
@@ -17,6 +18,7 @@ void UIScreen::MainMenuSelectMode(int mode) {
   if (!allowInput()) return;
   SetAllowInput(false);
   ChangeGameMode(mode);
+  ThemePackGrid::LoadCoversAhead();
   // A missing clip must not strand the child on the menu: the slide is
   // scheduled whatever the sound does.
   engine::Engine::Guard(this, "MainMenuSelectMode's sound",

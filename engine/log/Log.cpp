@@ -15,6 +15,7 @@ std::set<std::string, std::less<>>& OnceKeys() {
   return keys;
 }
 bool echo = true;
+thread_local LogHold* held = nullptr;
 
 const char* Prefix(LogLevel level) {
   switch (level) {
@@ -27,6 +28,10 @@ const char* Prefix(LogLevel level) {
 
 namespace Log {
 void Write(LogLevel level, std::string_view text) {
+  if (held) {
+    held->lines.push_back({level, std::string(text), {}});
+    return;
+  }
   if (echo) {
     std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
     std::fflush(stderr);
@@ -38,14 +43,33 @@ void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Error(std::string_view text) { Write(LogLevel::Error, text); }
 
 void WarningOnce(std::string_view key, std::string_view text) {
-  if (OnceKeys().insert(std::string(key)).second) Warning(text);
+  if (held)
+    held->lines.push_back({LogLevel::Warning, std::string(text), std::string(key)});
+  else if (OnceKeys().insert(std::string(key)).second)
+    Warning(text);
 }
 void ErrorOnce(std::string_view key, std::string_view text) {
-  if (OnceKeys().insert(std::string(key)).second) Error(text);
+  if (held)
+    held->lines.push_back({LogLevel::Error, std::string(text), std::string(key)});
+  else if (OnceKeys().insert(std::string(key)).second)
+    Error(text);
 }
 void ResetOnce() { OnceKeys().clear(); }
 void SetEchoToStderr(bool echo_) { echo = echo_; }
 }  // namespace Log
+
+LogHold::LogHold() : previous(held) { held = this; }
+LogHold::~LogHold() { held = previous; }
+void LogHold::Replay(const std::vector<Line>& lines) {
+  for (const Line& line : lines) {
+    if (line.onceKey.empty())
+      Log::Write(line.level, line.text);
+    else if (line.level == LogLevel::Error)
+      Log::ErrorOnce(line.onceKey, line.text);
+    else
+      Log::WarningOnce(line.onceKey, line.text);
+  }
+}
 
 LogCapture::LogCapture() { Captures().push_back(this); }
 LogCapture::~LogCapture() {

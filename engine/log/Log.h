@@ -34,6 +34,27 @@ void ResetOnce();
 void SetEchoToStderr(bool echo);
 }  // namespace Log
 
+// Keeps, instead of writing, every line logged on its own thread while it
+// lives (a loader running off the main thread); Replay writes them later on
+// the main thread, WarningOnce and ErrorOnce lines by their keys.
+class LogHold {
+ public:
+  LogHold();
+  ~LogHold();
+  LogHold(const LogHold&) = delete;
+  LogHold& operator=(const LogHold&) = delete;
+  struct Line {
+    LogLevel level;
+    std::string text;
+    std::string onceKey;  // empty: not a once-only line
+  };
+  std::vector<Line> lines;
+  static void Replay(const std::vector<Line>& lines);
+
+ private:
+  LogHold* previous;
+};
+
 // Collects every log line written while it lives. Captures nest.
 class LogCapture {
  public:

@@ -169,7 +169,7 @@ const bool loaderRegistered = [] {
 }  // namespace
 
 void Sprite::RegisterLoader() {
-  ResourceStore::SetLoader(AssetKind::Sprite, LoadSprite);
+  ResourceStore::SetLoader(AssetKind::Sprite, LoadSprite, true);  // it touches nothing shared but the log
   ResourceStore::SetStandIn(AssetKind::Sprite, SpriteStandIns::Make);
   RemoteStore::SetArrivalHandler(SpriteStandIns::Arrived);
 }
@@ -201,6 +201,15 @@ SDL_Surface* Halve(const SDL_Surface* s) {
     Uint8* o = static_cast<Uint8*>(out->pixels) + y * out->pitch;
     for (int x = 0; x < w; ++x, o += 4) {
       const int xs[2] = {2 * x, std::min(2 * x + 1, s->w - 1)};
+      const Uint8 *a = rows[0] + xs[0] * 4, *b = rows[0] + xs[1] * 4, *c = rows[1] + xs[0] * 4,
+                  *d = rows[1] + xs[1] * 4;
+      if ((a[3] & b[3] & c[3] & d[3]) == 255) {
+        // Four opaque pixels (most of a picture): their plain average, which
+        // is what the weighted one below gives for them, without dividing.
+        for (int k = 0; k < 3; ++k) o[k] = static_cast<Uint8>((a[k] + b[k] + c[k] + d[k] + 2) >> 2);
+        o[3] = 255;
+        continue;
+      }
       unsigned rgb[3] = {0, 0, 0}, plain[3] = {0, 0, 0}, alpha = 0;
       for (const Uint8* row : rows)
         for (const int sx : xs) {

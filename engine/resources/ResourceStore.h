@@ -77,13 +77,28 @@ class ResourceStore {
   static void Release(const std::shared_ptr<Asset>& asset);
   // Forgets every asset that nobody but the store holds.
   static void ReleaseUnused();
-  // Forgets every asset.
+  // Forgets every asset, and every load asked ahead (waiting for the one
+  // under way).
   static void ReleaseAll();
   static std::vector<std::string> LoadedPaths();
   // True when the store's share of a loaded resource is `asset` itself.
   static bool Holds(const std::shared_ptr<Asset>& asset);
 
-  static void SetLoader(AssetKind kind, Loader loader);
+  // Starts loading a resource on the store's loading thread, for a Load
+  // that will ask for it soon (the next screen's pictures while the screen
+  // before slides away): that Load takes it, waiting for it if it is not
+  // done, and logs then what its loader logged. Nothing happens for a
+  // resource already loaded or asked ahead, missing, refused or on its way,
+  // for a kind whose loader must run on the main thread, and in a build
+  // without threads (the browser). Asked-ahead resources nobody takes go
+  // with ReleaseAll.
+  static void LoadAhead(AssetKind kind, const std::string& path);
+  // Loads asked ahead and not taken yet.
+  static int aheadCount();
+
+  // `anyThread`: the loader may run on the loading thread (LoadAhead); it
+  // then touches nothing shared but the log.
+  static void SetLoader(AssetKind kind, Loader loader, bool anyThread = false);
   // Makes the asset that stands in for a listed file not yet here; `file` is
   // where it will be, width and height are listed for pictures.
   using StandIn = std::function<std::shared_ptr<Asset>(const std::filesystem::path& file, const std::string& path,

@@ -1,0 +1,154 @@
+// Loads asked ahead run on the store's loading thread and are taken by the
+// Load that asks for them: once, with what the loader logged written then,
+// failures remembered as a direct load remembers them, nothing left behind
+// by ReleaseAll.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "TestSupport.h"
+#include "engine/log/Log.h"
+#include "engine/render/Sprite.h"
+#include "engine/resources/ResourceStore.h"
+
+namespace {
+
+using engine::AssetKind;
+using engine::ResourceStore;
+
+struct Made : engine::Asset {
+  std::thread::id by;
+};
+
+class LoadAheadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = dir.path() / "res";
+    std::filesystem::create_directories(root);
+    for (const char* name : {"a", "b", "c", "bad"}) std::ofstream(root / (std::string(name) + ".png")) << name;
+    ResourceStore::SetRoot(root);
+    engine::Log::ResetOnce();
+  }
+  void TearDown() override {
+    ResourceStore::ReleaseAll();
+    engine::Sprite::RegisterLoader();  // the real picture loader again
+  }
+
+  // A picture loader that says what it made and where; "bad" fails.
+  void CountingLoader(bool anyThread, int pauseMs = 0) {
+    ResourceStore::SetLoader(
+        AssetKind::Sprite,
+        [this, pauseMs](const std::filesystem::path&, const std::string& path) -> std::shared_ptr<engine::Asset> {
+          if (pauseMs) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+          ++calls;
+          if (path == "bad") {
+            engine::Log::Warning("cannot make " + path);
+            return nullptr;
+          }
+          engine::Log::Warning("made " + path);
+          auto made = std::make_shared<Made>();
+          made->by = std::this_thread::get_id();
+          return made;
+        },
+        anyThread);
+  }
+  bool WaitForCalls(int n) {
+    for (int i = 0; i < 500 && calls < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return calls >= n;
+  }
+
+  testsupport::ScratchDir dir;
+  std::filesystem::path root;
+  std::atomic<int> calls{0};
+};
+
+TEST_F(LoadAheadTest, TheLoadTakesWhatWasMadeOnTheLoadingThreadAndLogsItThen) {
+  CountingLoader(true);
+  engine::LogCapture log;
+  ResourceStore::LoadAhead(AssetKind::Sprite, "a");
+  ASSERT_TRUE(WaitForCalls(1));
+  EXPECT_FALSE(log.Contains("made a")) << "nothing is written from the loading thread";
+  auto a = std::dynamic_pointer_cast<Made>(ResourceStore::Load(AssetKind::Sprite, "a"));
+  ASSERT_TRUE(a);
+  EXPECT_NE(a->by, std::this_thread::get_id());
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(log.Count("made a", engine::LogLevel::Warning), 1);
+  EXPECT_EQ(a->path, "a");
+  // Loaded, missing and refused resources are not asked again.
+  for (const char* path : {"a", "missing", "../a"}) ResourceStore::LoadAhead(AssetKind::Sprite, path);
+  EXPECT_EQ(ResourceStore::aheadCount(), 0);
+  EXPECT_EQ(ResourceStore::Load(AssetKind::Sprite, "a"), a);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(LoadAheadTest, AFailureAheadIsAFailureOnceAsADirectLoadWouldBe) {
+  CountingLoader(true);
+  engine::LogCapture log;
+  ResourceStore::LoadAhead(AssetKind::Sprite, "bad");
+  ASSERT_TRUE(WaitForCalls(1));
+  EXPECT_FALSE(ResourceStore::Load(AssetKind::Sprite, "bad"));
+  EXPECT_FALSE(ResourceStore::Load(AssetKind::Sprite, "bad"));
+  ResourceStore::LoadAhead(AssetKind::Sprite, "bad");
+  EXPECT_EQ(ResourceStore::aheadCount(), 0) << "a file known not to load is not asked again";
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(log.Count("cannot make bad", engine::LogLevel::Warning), 1);
+}
+
+TEST_F(LoadAheadTest, ALoaderThatMustStayOnTheMainThreadNeverRunsAhead) {
+  CountingLoader(false);
+  ResourceStore::LoadAhead(AssetKind::Sprite, "a");
+  EXPECT_EQ(ResourceStore::aheadCount(), 0);
+  auto a = std::dynamic_pointer_cast<Made>(ResourceStore::Load(AssetKind::Sprite, "a"));
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->by, std::this_thread::get_id());
+}
+
+// A load asked ahead and not yet started is made by the Load itself; one
+// under way is waited for; ReleaseAll forgets the rest and waits for none
+// but the one under way.
+TEST_F(LoadAheadTest, LoadsNotDoneAreWaitedForOrMadeAtOnceAndReleaseAllForgetsTheRest) {
+  CountingLoader(true, 30);
+  for (const char* path : {"a", "b", "c"}) ResourceStore::LoadAhead(AssetKind::Sprite, path);
+  EXPECT_EQ(ResourceStore::aheadCount(), 3);
+  auto c = std::dynamic_pointer_cast<Made>(ResourceStore::Load(AssetKind::Sprite, "c"));
+  ASSERT_TRUE(c);
+  EXPECT_EQ(ResourceStore::aheadCount(), 2);
+  ResourceStore::ReleaseAll();
+  EXPECT_EQ(ResourceStore::aheadCount(), 0);
+  const int before = calls;
+  EXPECT_LE(before, 3);
+  auto b = std::dynamic_pointer_cast<Made>(ResourceStore::Load(AssetKind::Sprite, "b"));
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->by, std::this_thread::get_id()) << "forgotten, so loaded here";
+  EXPECT_EQ(calls, before + 1);
+}
+
+// The real picture loader ahead: the same picture as a direct load.
+TEST_F(LoadAheadTest, APictureLoadedAheadIsThePictureLoadedDirectly) {
+  engine::Sprite::RegisterLoader();
+  ResourceStore::SetRoot(testsupport::Fixture("render"));
+  auto direct = ResourceStore::Load<engine::Sprite>("quadrants");
+  ASSERT_TRUE(direct && direct->surface());
+  ResourceStore::ReleaseAll();
+  ResourceStore::LoadAhead(AssetKind::Sprite, "quadrants");
+  auto ahead = ResourceStore::Load<engine::Sprite>("quadrants");
+  ASSERT_TRUE(ahead && ahead->surface());
+  ASSERT_EQ(ahead->width(), direct->width());
+  ASSERT_EQ(ahead->height(), direct->height());
+  const SDL_Surface *x = direct->surface(), *y = ahead->surface();
+  for (int row = 0; row < x->h; ++row)
+    EXPECT_EQ(std::memcmp(static_cast<const char*>(x->pixels) + row * x->pitch,
+                          static_cast<const char*>(y->pixels) + row * y->pitch, static_cast<std::size_t>(x->w) * 4),
+              0)
+        << "row " << row;
+}
+
+}  // namespace
