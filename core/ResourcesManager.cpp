@@ -6,6 +6,7 @@
 #include "core/LanguageManager.h"
 #include "engine/log/Log.h"
 #include "engine/render/Sprite.h"
+#include "engine/resources/LoadingThread.h"
 #include "engine/resources/RemoteStore.h"
 #include "engine/settings/SettingsStore.h"
 
@@ -170,10 +171,11 @@ std::shared_ptr<engine::Sprite> ResourcesManager::LoadReduced(AssetsPath assetsP
   if (!path) return Load<engine::Sprite>(assetsPath, name);  // says why
   auto& kept = S().reducedPictures[{*path, static_cast<int>(std::ceil(std::max(neededSide, 0.0f)))}];
   if (kept && !kept->waiting()) return kept;
-  const auto full = Load<engine::Sprite>(assetsPath, name);
+  auto full = Load<engine::Sprite>(assetsPath, name);
   auto reduced = KeepReduced(full, neededSide);
   // A whole picture stays the asset cache's; only a smaller copy is kept here.
   kept = reduced != full ? reduced : nullptr;
+  if (kept) engine::LoadingThread::Release(std::move(full));
   return reduced;
 }
 

@@ -6,8 +6,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/log/Log.h"
@@ -169,7 +171,7 @@ const bool loaderRegistered = [] {
 }  // namespace
 
 void Sprite::RegisterLoader() {
-  ResourceStore::SetLoader(AssetKind::Sprite, LoadSprite, true);  // it touches nothing shared but the log
+  ResourceStore::SetLoader(AssetKind::Sprite, LoadSprite, Sprite::LoadAhead);
   ResourceStore::SetStandIn(AssetKind::Sprite, SpriteStandIns::Make);
   RemoteStore::SetArrivalHandler(SpriteStandIns::Arrived);
 }
@@ -237,7 +239,24 @@ std::map<ReducedKey, std::weak_ptr<Sprite>>& ReducedSprites() {
 
 }  // namespace
 
+Sprite::~Sprite() {
+  if (halfAhead) SDL_FreeSurface(halfAhead);
+}
+
+std::shared_ptr<Asset> Sprite::LoadAhead(const std::filesystem::path& file, const std::string& path) {
+  // It touches nothing shared but the log. The half is what a picture
+  // drawn smaller than it is needs first, and the longest step of reducing it.
+  auto asset = LoadSprite(file, path);
+  auto* sprite = static_cast<Sprite*>(asset.get());
+  if (sprite && sprite->surface() && std::max(sprite->width(), sprite->height()) >= 2)
+    sprite->halfAhead = Halve(sprite->surface());
+  return asset;
+}
+
 std::shared_ptr<Sprite> Sprite::Reduced(const std::shared_ptr<Sprite>& full, float neededSide) {
+  // The half made ahead serves the first reduction only.
+  std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> half(full ? std::exchange(full->halfAhead, nullptr) : nullptr,
+                                                            SDL_FreeSurface);
   if (!full || full->missing() || full->waiting() || !full->surface() || !(neededSide > 0)) return full;
   int halvings = 0;
   for (int side = std::max(full->width(), full->height()); side / 2 >= neededSide && side / 2 >= 1; side /= 2)
@@ -249,11 +268,12 @@ std::shared_ptr<Sprite> Sprite::Reduced(const std::shared_ptr<Sprite>& full, flo
   if (auto it = known.find(key); it != known.end())
     if (auto shared = it->second.lock()) return shared;
   // The first halving reads the full picture itself: no copy of it is made.
-  SDL_Surface* pixels = Halve(full->surface());
+  const bool halfFits = half && half->w == (full->width() + 1) / 2 && half->h == (full->height() + 1) / 2;
+  SDL_Surface* pixels = halfFits ? half.release() : Halve(full->surface());
   for (int i = 1; i < halvings && pixels; ++i) {
-    SDL_Surface* half = Halve(pixels);
+    SDL_Surface* smaller = Halve(pixels);
     SDL_FreeSurface(pixels);
-    pixels = half;
+    pixels = smaller;
   }
   if (!pixels) return full;
   auto sprite = std::make_shared<Sprite>();

@@ -36,6 +36,8 @@ namespace engine {
 class Sprite final : public Asset, public TextureSource {
  public:
   static constexpr AssetKind kKind = AssetKind::Sprite;
+  Sprite() = default;
+  ~Sprite() override;
 
   // Makes the store decode sprites (done once at start-up; safe to repeat).
   static void RegisterLoader();
@@ -54,6 +56,10 @@ class Sprite final : public Asset, public TextureSource {
   // holds it. `full` itself when no halving fits, when `neededSide` is 0 or
   // less (nothing known of the size it is drawn at), or for a missing or
   // waiting sprite.
+  //
+  // A sprite decoded ahead (ResourceStore::LoadAhead) comes with its first
+  // halving already made on the loading thread; the first Reduced of it
+  // starts from that half (the same pixels) and lets it go either way.
   static std::shared_ptr<Sprite> Reduced(const std::shared_ptr<Sprite>& full, float neededSide);
   // Output pixels per canvas (or world) unit on a screen 1440 lines high,
   // the canvas being 1152 units high: what a picture kept "sharp up to 1440
@@ -83,8 +89,12 @@ class Sprite final : public Asset, public TextureSource {
 
  private:
   friend struct SpriteStandIns;
+  // The loading thread's loader: the picture and its half.
+  static std::shared_ptr<Asset> LoadAhead(const std::filesystem::path& file, const std::string& path);
   bool isMissing = false;
   bool isWaiting = false;
+  // Made ahead: this picture's pixels halved once, for Reduced.
+  SDL_Surface* halfAhead = nullptr;
 };
 
 // A sprite field is written as its resource path ("ThemePacks/animals/1").

@@ -1,17 +1,13 @@
 #include "engine/resources/ResourceStore.h"
 
-#include <algorithm>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <sstream>
 #include <system_error>
-#include <thread>
 
 #include "engine/log/Log.h"
+#include "engine/resources/LoadingThread.h"
 #include "engine/resources/RemoteStore.h"
 
 namespace engine {
@@ -52,123 +48,30 @@ std::map<AssetKind, ResourceStore::Loader>& Loaders() {
   return loaders;
 }
 
-std::map<AssetKind, bool>& AnyThread() {
-  static std::map<AssetKind, bool> anyThread;
-  return anyThread;
+std::map<AssetKind, ResourceStore::Loader>& AheadLoaders() {
+  static std::map<AssetKind, ResourceStore::Loader> ahead;
+  return ahead;
 }
 
-#if defined(__EMSCRIPTEN__)
-constexpr bool kThreads = false;
-#else
-constexpr bool kThreads = true;
-#endif
-
-// The loading thread and the loads asked of it. One thread: loads ahead are
-// a screen's worth of pictures, decoded while another screen moves.
-class AheadLoads {
- public:
-  struct Job {
-    ResourceStore::Loader loader;
-    std::filesystem::path file;
-    std::string path;
-    bool started = false, done = false;
-    std::shared_ptr<Asset> asset;
-    std::vector<LogHold::Line> log;
-  };
-  using Key = std::pair<AssetKind, std::string>;
-
-  ~AheadLoads() { Stop(); }
-
-  void Ask(const Key& key, ResourceStore::Loader loader, std::filesystem::path file) {
-    std::unique_lock lock(mutex);
-    if (jobs.count(key)) return;
-    auto job = std::make_shared<Job>();
-    job->loader = std::move(loader);
-    job->file = std::move(file);
-    job->path = key.second;
-    jobs[key] = job;
-    queue.push_back(job);
-    if (!worker.joinable()) {
-      stopping = false;
-      worker = std::thread([this] { Run(); });
-    }
-    wake.notify_one();
+std::shared_ptr<Asset> LoadWith(const ResourceStore::Loader& loader, const fs::path& file, const std::string& path) {
+  try {
+    return loader(file, path);
+  } catch (const std::exception& e) {
+    Log::Error("Resource '" + path + "' failed to load: " + e.what());
+    return nullptr;
   }
+}
 
-  // The job asked for `key`, done (run here if the thread has not started
-  // it), and no longer asked; null when none was asked.
-  std::shared_ptr<Job> Take(const Key& key) {
-    std::unique_lock lock(mutex);
-    auto it = jobs.find(key);
-    if (it == jobs.end()) return nullptr;
-    std::shared_ptr<Job> job = it->second;
-    jobs.erase(it);
-    if (!job->started) {
-      queue.erase(std::remove(queue.begin(), queue.end(), job), queue.end());
-      lock.unlock();
-      Load(*job);
-      return job;
-    }
-    finished.wait(lock, [&] { return job->done; });
-    return job;
-  }
-
-  int count() {
-    std::lock_guard lock(mutex);
-    return static_cast<int>(jobs.size());
-  }
-
-  // Forgets every job, waiting for the one under way, and ends the thread.
-  void Stop() {
-    {
-      std::lock_guard lock(mutex);
-      queue.clear();
-      jobs.clear();
-      stopping = true;
-    }
-    wake.notify_all();
-    if (worker.joinable()) worker.join();
-  }
-
- private:
-  static void Load(Job& job) {
-    LogHold hold;
-    try {
-      job.asset = job.loader(job.file, job.path);
-    } catch (const std::exception& e) {
-      Log::Error("Resource '" + job.path + "' failed to load: " + e.what());
-      job.asset = nullptr;
-    }
-    job.log = std::move(hold.lines);
-  }
-
-  void Run() {
-    std::unique_lock lock(mutex);
-    for (;;) {
-      wake.wait(lock, [&] { return stopping || !queue.empty(); });
-      if (stopping) return;
-      std::shared_ptr<Job> job = queue.front();
-      queue.pop_front();
-      job->started = true;
-      lock.unlock();
-      Load(*job);
-      lock.lock();
-      job->done = true;
-      finished.notify_all();
-    }
-  }
-
-  std::mutex mutex;
-  std::condition_variable wake, finished;
-  std::deque<std::shared_ptr<Job>> queue;
-  std::map<Key, std::shared_ptr<Job>> jobs;
-  std::thread worker;
-  bool stopping = false;
+// Loads asked ahead (LoadAhead) and not taken yet: the work on the loading
+// thread and what it made.
+struct AheadLoad {
+  std::filesystem::path file;
+  std::shared_ptr<LoadingThread::Job> job;
+  std::shared_ptr<std::shared_ptr<Asset>> made;
 };
-
-AheadLoads& Ahead() {
-  static AheadLoads ahead;
-  return ahead;
+std::map<std::pair<AssetKind, std::string>, AheadLoad>& AheadLoads() {
+  static std::map<std::pair<AssetKind, std::string>, AheadLoad> loads;
+  return loads;
 }
 
 std::map<AssetKind, ResourceStore::StandIn>& StandIns() {
@@ -328,18 +231,14 @@ std::shared_ptr<Asset> ResourceStore::Load(AssetKind kind, const std::string& pa
                        std::string("No loader for ") + AssetKindName(kind) + " resources; cannot load '" + path + "'");
       return nullptr;
     }
-    std::shared_ptr<AheadLoads::Job> ahead = kThreads && AnyThread()[kind] ? Ahead().Take(key) : nullptr;
-    if (ahead && ahead->file == *file) {
-      LogHold::Replay(ahead->log);
-      asset = ahead->asset;
+    auto ahead = AheadLoads().find(key);
+    if (ahead != AheadLoads().end() && ahead->second.file == *file) {
+      LogHold::Replay(LoadingThread::Finish(ahead->second.job));
+      asset = *ahead->second.made;
     } else {
-      try {
-        asset = loader->second(*file, path);
-      } catch (const std::exception& e) {
-        Log::Error("Resource '" + path + "' failed to load: " + e.what());
-        asset = nullptr;
-      }
+      asset = LoadWith(loader->second, *file, path);
     }
+    if (ahead != AheadLoads().end()) AheadLoads().erase(ahead);
   }
   if (!asset) {
     Failures()[key] = stamp;
@@ -368,23 +267,26 @@ void ResourceStore::ReleaseUnused() {
 }
 
 void ResourceStore::ReleaseAll() {
-  if (kThreads) Ahead().Stop();
+  LoadingThread::Stop();
+  AheadLoads().clear();
   Cache().clear();
 }
 
 void ResourceStore::LoadAhead(AssetKind kind, const std::string& path) {
-  if (!kThreads || !AnyThread()[kind]) return;
+  auto loader = AheadLoaders().find(kind);
+  if (loader == AheadLoaders().end() || !loader->second) return;
   const auto key = std::make_pair(kind, path);
-  if (Cache().count(key)) return;
-  auto loader = Loaders().find(kind);
-  if (loader == Loaders().end()) return;
+  if (Cache().count(key) || AheadLoads().count(key)) return;
   const auto file = Resolve(kind, path);
   if (!file || Failures().count(key)) return;
   if (!RemoteStore::empty() && RemoteStore::Find(file->lexically_relative(RootPath()).generic_string())) return;
-  Ahead().Ask(key, loader->second, *file);
+  auto made = std::make_shared<std::shared_ptr<Asset>>();
+  auto job =
+      LoadingThread::Post([made, loader = loader->second, file = *file, path] { *made = LoadWith(loader, file, path); });
+  if (job) AheadLoads()[key] = AheadLoad{*file, job, made};
 }
 
-int ResourceStore::aheadCount() { return kThreads ? Ahead().count() : 0; }
+int ResourceStore::aheadCount() { return static_cast<int>(AheadLoads().size()); }
 
 bool ResourceStore::Holds(const std::shared_ptr<Asset>& asset) {
   if (!asset) return false;
@@ -398,9 +300,9 @@ std::vector<std::string> ResourceStore::LoadedPaths() {
   return out;
 }
 
-void ResourceStore::SetLoader(AssetKind kind, Loader loader, bool anyThread) {
+void ResourceStore::SetLoader(AssetKind kind, Loader loader, Loader ahead) {
   Loaders()[kind] = std::move(loader);
-  AnyThread()[kind] = anyThread;
+  AheadLoaders()[kind] = std::move(ahead);
 }
 
 void ResourceStore::SetStandIn(AssetKind kind, StandIn make) { StandIns()[kind] = std::move(make); }

@@ -89,16 +89,17 @@ class ResourceStore {
   // before slides away): that Load takes it, waiting for it if it is not
   // done, and logs then what its loader logged. Nothing happens for a
   // resource already loaded or asked ahead, missing, refused or on its way,
-  // for a kind whose loader must run on the main thread, and in a build
+  // for a kind with no loader for the loading thread, and in a build
   // without threads (the browser). Asked-ahead resources nobody takes go
   // with ReleaseAll.
   static void LoadAhead(AssetKind kind, const std::string& path);
   // Loads asked ahead and not taken yet.
   static int aheadCount();
 
-  // `anyThread`: the loader may run on the loading thread (LoadAhead); it
-  // then touches nothing shared but the log.
-  static void SetLoader(AssetKind kind, Loader loader, bool anyThread = false);
+  // `ahead`: what LoadAhead runs on the loading thread instead (touching
+  // nothing shared but the log); it may prepare more than `loader` does for
+  // what the load is for. Without it, the kind is never loaded ahead.
+  static void SetLoader(AssetKind kind, Loader loader, Loader ahead = nullptr);
   // Makes the asset that stands in for a listed file not yet here; `file` is
   // where it will be, width and height are listed for pictures.
   using StandIn = std::function<std::shared_ptr<Asset>(const std::filesystem::path& file, const std::string& path,

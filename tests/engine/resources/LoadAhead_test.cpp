@@ -17,6 +17,7 @@
 #include "TestSupport.h"
 #include "engine/log/Log.h"
 #include "engine/render/Sprite.h"
+#include "engine/resources/LoadingThread.h"
 #include "engine/resources/ResourceStore.h"
 
 namespace {
@@ -44,21 +45,20 @@ class LoadAheadTest : public ::testing::Test {
 
   // A picture loader that says what it made and where; "bad" fails.
   void CountingLoader(bool anyThread, int pauseMs = 0) {
-    ResourceStore::SetLoader(
-        AssetKind::Sprite,
-        [this, pauseMs](const std::filesystem::path&, const std::string& path) -> std::shared_ptr<engine::Asset> {
-          if (pauseMs) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
-          ++calls;
-          if (path == "bad") {
-            engine::Log::Warning("cannot make " + path);
-            return nullptr;
-          }
-          engine::Log::Warning("made " + path);
-          auto made = std::make_shared<Made>();
-          made->by = std::this_thread::get_id();
-          return made;
-        },
-        anyThread);
+    ResourceStore::Loader loader = [this, pauseMs](const std::filesystem::path&,
+                                                   const std::string& path) -> std::shared_ptr<engine::Asset> {
+      if (pauseMs) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+      ++calls;
+      if (path == "bad") {
+        engine::Log::Warning("cannot make " + path);
+        return nullptr;
+      }
+      engine::Log::Warning("made " + path);
+      auto made = std::make_shared<Made>();
+      made->by = std::this_thread::get_id();
+      return made;
+    };
+    ResourceStore::SetLoader(AssetKind::Sprite, loader, anyThread ? loader : nullptr);
   }
   bool WaitForCalls(int n) {
     for (int i = 0; i < 500 && calls < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -102,7 +102,7 @@ TEST_F(LoadAheadTest, AFailureAheadIsAFailureOnceAsADirectLoadWouldBe) {
   EXPECT_EQ(log.Count("cannot make bad", engine::LogLevel::Warning), 1);
 }
 
-TEST_F(LoadAheadTest, ALoaderThatMustStayOnTheMainThreadNeverRunsAhead) {
+TEST_F(LoadAheadTest, AKindWithNoLoaderForTheLoadingThreadIsNeverLoadedAhead) {
   CountingLoader(false);
   ResourceStore::LoadAhead(AssetKind::Sprite, "a");
   EXPECT_EQ(ResourceStore::aheadCount(), 0);
@@ -131,24 +131,55 @@ TEST_F(LoadAheadTest, LoadsNotDoneAreWaitedForOrMadeAtOnceAndReleaseAllForgetsTh
   EXPECT_EQ(calls, before + 1);
 }
 
-// The real picture loader ahead: the same picture as a direct load.
-TEST_F(LoadAheadTest, APictureLoadedAheadIsThePictureLoadedDirectly) {
+void ExpectSamePixels(const engine::Sprite& x, const engine::Sprite& y, const std::string& what) {
+  ASSERT_TRUE(x.surface() && y.surface()) << what;
+  ASSERT_EQ(x.width(), y.width()) << what;
+  ASSERT_EQ(x.height(), y.height()) << what;
+  const SDL_Surface *a = x.surface(), *b = y.surface();
+  for (int row = 0; row < a->h; ++row)
+    ASSERT_EQ(std::memcmp(static_cast<const char*>(a->pixels) + row * a->pitch,
+                          static_cast<const char*>(b->pixels) + row * b->pitch, static_cast<std::size_t>(a->w) * 4),
+              0)
+        << what << ", row " << row;
+}
+
+// The real picture loader ahead: the same picture as a direct load, and the
+// same when reduced, whether by the half it was decoded with or beyond it.
+TEST_F(LoadAheadTest, APictureLoadedAheadIsThePictureLoadedDirectlyAtEverySize) {
   engine::Sprite::RegisterLoader();
   ResourceStore::SetRoot(testsupport::Fixture("render"));
-  auto direct = ResourceStore::Load<engine::Sprite>("quadrants");
+  auto direct = ResourceStore::Load<engine::Sprite>("scene-640x360");
   ASSERT_TRUE(direct && direct->surface());
-  ResourceStore::ReleaseAll();
-  ResourceStore::LoadAhead(AssetKind::Sprite, "quadrants");
-  auto ahead = ResourceStore::Load<engine::Sprite>("quadrants");
-  ASSERT_TRUE(ahead && ahead->surface());
-  ASSERT_EQ(ahead->width(), direct->width());
-  ASSERT_EQ(ahead->height(), direct->height());
-  const SDL_Surface *x = direct->surface(), *y = ahead->surface();
-  for (int row = 0; row < x->h; ++row)
-    EXPECT_EQ(std::memcmp(static_cast<const char*>(x->pixels) + row * x->pitch,
-                          static_cast<const char*>(y->pixels) + row * y->pitch, static_cast<std::size_t>(x->w) * 4),
-              0)
-        << "row " << row;
+  for (const float side : {0.0f, 700.0f, 320.0f, 200.0f, 100.0f, 3.0f}) {
+    const std::string what = "needed side " + std::to_string(side);
+    ResourceStore::ReleaseAll();
+    ResourceStore::LoadAhead(AssetKind::Sprite, "scene-640x360");
+    auto ahead = ResourceStore::Load<engine::Sprite>("scene-640x360");
+    ASSERT_TRUE(ahead && ahead != direct) << what;
+    ExpectSamePixels(*ahead, *direct, what);
+    const auto fromAhead = engine::Sprite::Reduced(ahead, side), fromDirect = engine::Sprite::Reduced(direct, side);
+    ExpectSamePixels(*fromAhead, *fromDirect, what);
+    EXPECT_EQ(fromAhead->pixelsPerUnit, fromDirect->pixelsPerUnit) << what;
+    EXPECT_EQ(fromAhead == ahead, fromDirect == direct) << what;
+    ExpectSamePixels(*engine::Sprite::Reduced(ahead, 100), *engine::Sprite::Reduced(direct, 100),
+                     what + ", then reduced again");
+  }
+}
+
+TEST(LoadingThreadTest, WhatIsReleasedThereIsFreedThereOnce) {
+  std::atomic<int> freed{0};
+  std::thread::id where;
+  auto share = std::shared_ptr<int>(new int(1), [&](int* p) {
+    where = std::this_thread::get_id();
+    delete p;
+    ++freed;
+  });
+  engine::LoadingThread::Release(std::move(share));
+  for (int i = 0; i < 500 && freed == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(freed, 1);
+  EXPECT_NE(where, std::this_thread::get_id());
+  engine::LoadingThread::Stop();
+  EXPECT_EQ(freed, 1);
 }
 
 }  // namespace
