@@ -179,12 +179,18 @@ std::shared_ptr<engine::Sprite> ResourcesManager::LoadReduced(AssetsPath assetsP
   return reduced;
 }
 
-void ResourcesManager::LoadReducedAhead(AssetsPath assetsPath, const std::string& name) {
+void ResourcesManager::LoadAhead(AssetsPath assetsPath, const std::string& name) {
   const auto path = FullPath(assetsPath, name, -1);
   if (!path || S().source || S().loadedAssets.count(*path)) return;
+  engine::ResourceStore::LoadAhead(engine::AssetKind::Sprite, *path);
+}
+
+void ResourcesManager::LoadReducedAhead(AssetsPath assetsPath, const std::string& name) {
+  const auto path = FullPath(assetsPath, name, -1);
+  if (!path) return;
   const auto kept = S().reducedPictures.lower_bound({*path, 0});
   if (kept != S().reducedPictures.end() && kept->first.first == *path && kept->second) return;
-  engine::ResourceStore::LoadAhead(engine::AssetKind::Sprite, *path);
+  LoadAhead(assetsPath, name);
 }
 
 std::shared_ptr<engine::Sprite> ResourcesManager::KeepReduced(const std::shared_ptr<engine::Sprite>& full,

@@ -173,9 +173,11 @@ class ResourcesManager {
   // on every visit decodes its pictures once, not each time.
   static std::shared_ptr<engine::Sprite> LoadReduced(AssetsPath assetsPath, const std::string& name, float neededSide);
 
-  // Starts decoding, off the main thread, a picture that LoadReduced will
-  // soon ask for (engine::ResourceStore::LoadAhead), unless a copy of it is
-  // kept already; the screen that asks for it then only takes it.
+  // Starts decoding, off the main thread, a picture that Load will soon ask
+  // for (engine::ResourceStore::LoadAhead), unless it is loaded already; the
+  // screen that asks for it then only takes it.
+  static void LoadAhead(AssetsPath assetsPath, const std::string& name);
+  // The same for LoadReduced: nothing when a copy of it is kept already.
   static void LoadReducedAhead(AssetsPath assetsPath, const std::string& name);
 
   // The cache: full path to the asset (empty for a load that found nothing).

@@ -7,6 +7,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/math/Random.h"
 #include "engine/render/Sprite.h"
+#include "engine/resources/LoadingThread.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -70,10 +71,11 @@ std::shared_ptr<engine::Sprite> GameMemory::GetPicture(int index) {
   // and kept at the size the cards show it (both cards of a pair share it,
   // counted as a user until the deal is done).
   if (!IsWordIndex(index)) return nullptr;
-  const auto full = ResourcesManager::Load<engine::Sprite>(AssetsPath::ThemePacksAssets, PackPlusId(index));
+  auto full = ResourcesManager::Load<engine::Sprite>(AssetsPath::ThemePacksAssets, PackPlusId(index));
   if (!full) return nullptr;
   const engine::Vector2 card = BoardCells(currentSetup).card;
   auto shown = MemoryGamePart::CardPicture(full, std::max(card.x, card.y));
+  if (shown != full) engine::LoadingThread::Release(std::move(full));
   preloaded[index] = shown;
   MemoryGamePart::CountPicture(shown);
   return shown;
@@ -139,6 +141,12 @@ engine::Routine GameMemory::RebuildRoutine(int setup) {
   ReleasePreloaded();
   size_t next = 0;
   const float e = oldCount > 0 && entryAnimationSpeed > 0 ? 1 / entryAnimationSpeed : 0;
+  // With no old board to fly away, the deal is now: the loading thread
+  // decodes the pictures beside this one (a later board's come one a frame,
+  // which keeps only one full picture in memory at a time).
+  if (e == 0)
+    for (const int w : words)
+      if (IsWordIndex(w)) ResourcesManager::LoadAhead(AssetsPath::ThemePacksAssets, PackPlusId(w));
   float t0 = engine::Time::time + 0.4f * e;
   for (;;) {
     const float alpha = e > 0 ? engine::Mathf::Clamp(engine::Time::time - t0, 0.0f, e) / e : 0;

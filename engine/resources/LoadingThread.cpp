@@ -67,6 +67,14 @@ class Worker {
     finished.wait(lock, [&] { return job->done; });
   }
 
+  void Drop(const std::shared_ptr<LoadingThread::Job>& job) {
+    std::lock_guard lock(mutex);
+    if (job->started) return;
+    job->started = job->done = true;
+    job->work = nullptr;
+    queue.erase(std::remove(queue.begin(), queue.end(), job), queue.end());
+  }
+
   void Stop() {
     {
       std::lock_guard lock(mutex);
@@ -124,6 +132,10 @@ std::vector<LogHold::Line> LoadingThread::Finish(const std::shared_ptr<Job>& job
 
 void LoadingThread::Release(std::shared_ptr<const void> share) {
   if (share) (void)Post([share = std::move(share)] {});  // without threads it goes here
+}
+
+void LoadingThread::Drop(const std::shared_ptr<Job>& job) {
+  if (job) TheWorker().Drop(job);
 }
 
 void LoadingThread::Stop() {

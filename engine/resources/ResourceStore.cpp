@@ -68,6 +68,7 @@ struct AheadLoad {
   std::filesystem::path file;
   std::shared_ptr<LoadingThread::Job> job;
   std::shared_ptr<std::shared_ptr<Asset>> made;
+  int releasesSeen = 0;  // ReleaseUnused calls since it was asked
 };
 std::map<std::pair<AssetKind, std::string>, AheadLoad>& AheadLoads() {
   static std::map<std::pair<AssetKind, std::string>, AheadLoad> loads;
@@ -257,6 +258,14 @@ void ResourceStore::Release(const std::shared_ptr<Asset>& asset) {
 }
 
 void ResourceStore::ReleaseUnused() {
+  for (auto it = AheadLoads().begin(); it != AheadLoads().end();) {
+    if (++it->second.releasesSeen < 2) {
+      ++it;
+      continue;
+    }
+    LoadingThread::Drop(it->second.job);
+    it = AheadLoads().erase(it);
+  }
   auto& cache = Cache();
   for (auto it = cache.begin(); it != cache.end();) {
     if (it->second.use_count() == 1)
@@ -283,7 +292,7 @@ void ResourceStore::LoadAhead(AssetKind kind, const std::string& path) {
   auto made = std::make_shared<std::shared_ptr<Asset>>();
   auto job =
       LoadingThread::Post([made, loader = loader->second, file = *file, path] { *made = LoadWith(loader, file, path); });
-  if (job) AheadLoads()[key] = AheadLoad{*file, job, made};
+  if (job) AheadLoads()[key] = AheadLoad{*file, job, made, 0};
 }
 
 int ResourceStore::aheadCount() { return static_cast<int>(AheadLoads().size()); }

@@ -75,7 +75,10 @@ class ResourceStore {
   // Forgets the store's share of an asset; users keep theirs.
   static void Release(AssetKind kind, const std::string& path);
   static void Release(const std::shared_ptr<Asset>& asset);
-  // Forgets every asset that nobody but the store holds.
+  // Forgets every asset that nobody but the store holds, and the loads
+  // asked ahead that are still not taken at the second ReleaseUnused after
+  // they were asked (the screen they were for is built by then; it may be
+  // built just after the first, which comes with a change of screen).
   static void ReleaseUnused();
   // Forgets every asset, and every load asked ahead (waiting for the one
   // under way).
@@ -91,7 +94,7 @@ class ResourceStore {
   // resource already loaded or asked ahead, missing, refused or on its way,
   // for a kind with no loader for the loading thread, and in a build
   // without threads (the browser). Asked-ahead resources nobody takes go
-  // with ReleaseAll.
+  // with ReleaseUnused or ReleaseAll.
   static void LoadAhead(AssetKind kind, const std::string& path);
   // Loads asked ahead and not taken yet.
   static int aheadCount();

@@ -112,23 +112,36 @@ TEST_F(LoadAheadTest, AKindWithNoLoaderForTheLoadingThreadIsNeverLoadedAhead) {
 }
 
 // A load asked ahead and not yet started is made by the Load itself; one
-// under way is waited for; ReleaseAll forgets the rest and waits for none
-// but the one under way.
-TEST_F(LoadAheadTest, LoadsNotDoneAreWaitedForOrMadeAtOnceAndReleaseAllForgetsTheRest) {
-  CountingLoader(true, 30);
-  for (const char* path : {"a", "b", "c"}) ResourceStore::LoadAhead(AssetKind::Sprite, path);
-  EXPECT_EQ(ResourceStore::aheadCount(), 3);
-  auto c = std::dynamic_pointer_cast<Made>(ResourceStore::Load(AssetKind::Sprite, "c"));
-  ASSERT_TRUE(c);
-  EXPECT_EQ(ResourceStore::aheadCount(), 2);
-  ResourceStore::ReleaseAll();
-  EXPECT_EQ(ResourceStore::aheadCount(), 0);
-  const int before = calls;
-  EXPECT_LE(before, 3);
-  auto b = std::dynamic_pointer_cast<Made>(ResourceStore::Load(AssetKind::Sprite, "b"));
-  ASSERT_TRUE(b);
-  EXPECT_EQ(b->by, std::this_thread::get_id()) << "forgotten, so loaded here";
-  EXPECT_EQ(calls, before + 1);
+// under way is waited for; ReleaseAll, and ReleaseUnused the second time
+// after they were asked, forget the rest and wait for none.
+TEST_F(LoadAheadTest, LoadsNotDoneAreWaitedForOrMadeAtOnceAndReleasingForgetsTheRest) {
+  for (const bool all : {true, false}) {
+    SCOPED_TRACE(all ? "ReleaseAll" : "ReleaseUnused");
+    calls = 0;
+    CountingLoader(true, 30);
+    for (const char* path : {"a", "b", "c"}) ResourceStore::LoadAhead(AssetKind::Sprite, path);
+    EXPECT_EQ(ResourceStore::aheadCount(), 3);
+    auto c = std::dynamic_pointer_cast<Made>(ResourceStore::Load(AssetKind::Sprite, "c"));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(ResourceStore::aheadCount(), 2);
+    if (all)
+      ResourceStore::ReleaseAll();
+    else {
+      ResourceStore::ReleaseUnused();
+      EXPECT_EQ(ResourceStore::aheadCount(), 2) << "the screen they are for may be built after the first release";
+      ResourceStore::ReleaseUnused();
+    }
+    EXPECT_EQ(ResourceStore::aheadCount(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a load under way ends
+    const int before = calls;
+    EXPECT_LE(before, 3);
+    auto b = std::dynamic_pointer_cast<Made>(ResourceStore::Load(AssetKind::Sprite, "b"));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->by, std::this_thread::get_id()) << "forgotten, so loaded here";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(calls, before + 1) << "what was not started never runs";
+    ResourceStore::ReleaseAll();
+  }
 }
 
 void ExpectSamePixels(const engine::Sprite& x, const engine::Sprite& y, const std::string& what) {
