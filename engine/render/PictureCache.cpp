@@ -47,15 +47,20 @@ void PictureCache::Clear() {
   used = 0;
 }
 
+PictureCache::Box PictureCache::BoxOf(const SDL_Vertex* v) {
+  Box b{v[0].position.x, v[0].position.y, v[0].position.x, v[0].position.y};
+  for (int i = 1; i < 6; ++i) {
+    b.x0 = std::min(b.x0, v[i].position.x);
+    b.x1 = std::max(b.x1, v[i].position.x);
+    b.y0 = std::min(b.y0, v[i].position.y);
+    b.y1 = std::max(b.y1, v[i].position.y);
+  }
+  return b;
+}
+
 PictureCache::Placement PictureCache::Find(const TextureSource* source, const TextureOf& textureOf, const SDL_Vertex* v,
                                            int screenW, int screenH) {
-  float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
-  for (int i = 1; i < 6; ++i) {
-    x0 = std::min(x0, v[i].position.x);
-    x1 = std::max(x1, v[i].position.x);
-    y0 = std::min(y0, v[i].position.y);
-    y1 = std::max(y1, v[i].position.y);
-  }
+  const auto [x0, y0, x1, y1] = BoxOf(v);
   // The picture's box, on whole pixels: an upright quad on the pixels SDL's
   // software renderer fills for it (from the whole pixel at or before each
   // edge, so quads side by side meet without a gap or an overlap), a turned

@@ -77,6 +77,12 @@ class PictureCache {
   // part drawn by either looks the same.
   static pixels::Parallelogram TurnedMap(const SDL_Vertex* v, int texW, int texH, float dx = 0, float dy = 0);
 
+  // The box around a quad's six vertices, x0 <= x1 and y0 <= y1.
+  struct Box {
+    float x0, y0, x1, y1;
+  };
+  static Box BoxOf(const SDL_Vertex* v);
+
   std::size_t bytes() const { return used; }
   int count() const { return static_cast<int>(entries.size()); }
   static constexpr std::size_t kLeastBudget = 16u << 20;

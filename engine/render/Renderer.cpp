@@ -659,13 +659,7 @@ bool Renderer::DrawSampled(const TextureSource* source, const SDL_Vertex* v) {
 bool Renderer::DrawTurned(const TextureSource* source, const SDL_Vertex* v) {
   const SDL_Surface* s = source->surface();
   if (s->format->format != SDL_PIXELFORMAT_ABGR8888) return false;
-  float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
-  for (int i = 1; i < 6; ++i) {
-    x0 = std::min(x0, v[i].position.x);
-    x1 = std::max(x1, v[i].position.x);
-    y0 = std::min(y0, v[i].position.y);
-    y1 = std::max(y1, v[i].position.y);
-  }
+  const auto [x0, y0, x1, y1] = PictureCache::BoxOf(v);
   const int left = static_cast<int>(std::floor(x0)), top = static_cast<int>(std::floor(y0));
   ClipRect drawn;
   int outPitch = 0;
