@@ -32,38 +32,62 @@ void BleedEdges(SDL_Surface* s) {
   // Only transparent pixels change and only visible ones are read, so the
   // picture is read in place: no pixel read here is one written here.
   const Uint8* src = px;
-  auto visible = [&](int x, int y) { return src[y * pitch + x * 4 + 3] != 0; };
-  // Per row, which columns hold a visible pixel in that row or the rows
-  // beside it: most transparent pixels are far from any edge and are passed
-  // over at a glance.
-  std::vector<Uint8> nearby(static_cast<size_t>(w) + 2);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x)
-      nearby[static_cast<size_t>(x) + 1] = static_cast<Uint8>((y > 0 && visible(x, y - 1)) || visible(x, y) ||
-                                                              (y + 1 < h && visible(x, y + 1)));
+  // Which columns hold a visible pixel, for the row above, this row and the
+  // row below (each with a clear column either side), each row's alphas
+  // read once; a row with no clear pixel (most of a picture) is passed over,
+  // and so are clear pixels with no visible one beside them.
+  std::vector<Uint8> above(static_cast<size_t>(w) + 2), here(above), below(above), nearby(above);
+  auto scan = [&](int y, std::vector<Uint8>& shows) {
+    if (y < 0 || y >= h) {
+      std::fill(shows.begin(), shows.end(), Uint8{0});
+      return false;
+    }
+    // RGBA32 in memory order: the alpha is the top byte of a pixel's word.
+    const auto* row = reinterpret_cast<const Uint32*>(src + y * pitch);
+    Uint8 all = 1;
     for (int x = 0; x < w; ++x) {
-      Uint8* p = px + y * pitch + x * 4;
-      if (p[3] != 0) continue;
-      if (!(nearby[static_cast<size_t>(x)] | nearby[static_cast<size_t>(x) + 1] | nearby[static_cast<size_t>(x) + 2]))
-        continue;
-      int r = 0, g = 0, b = 0, n = 0;
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-          int nx = x + dx, ny = y + dy;
-          if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-          const Uint8* q = src + ny * pitch + nx * 4;
-          if (q[3] == 0) continue;
-          r += q[0];
-          g += q[1];
-          b += q[2];
-          ++n;
+      const Uint8 on = (SDL_SwapLE32(row[x]) >> 24) != 0;
+      shows[static_cast<size_t>(x) + 1] = on;
+      all &= on;
+    }
+    return all == 0;
+  };
+  scan(-1, above);
+  bool hereClear = scan(0, here);
+  bool belowClear = scan(1, below);
+  for (int y = 0; y < h; ++y) {
+    Uint8 anyNearby = 0;
+    if (hereClear)
+      for (size_t i = 0; i < nearby.size(); ++i) anyNearby |= nearby[i] = above[i] | here[i] | below[i];
+    if (anyNearby) {
+      for (int x = 0; x < w; ++x) {
+        if (here[static_cast<size_t>(x) + 1]) continue;
+        if (!(nearby[static_cast<size_t>(x)] | nearby[static_cast<size_t>(x) + 1] | nearby[static_cast<size_t>(x) + 2]))
+          continue;
+        Uint8* p = px + y * pitch + x * 4;
+        int r = 0, g = 0, b = 0, n = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            int nx = x + dx, ny = y + dy;
+            if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+            const Uint8* q = src + ny * pitch + nx * 4;
+            if (q[3] == 0) continue;
+            r += q[0];
+            g += q[1];
+            b += q[2];
+            ++n;
+          }
+        if (n > 0) {
+          p[0] = static_cast<Uint8>(r / n);
+          p[1] = static_cast<Uint8>(g / n);
+          p[2] = static_cast<Uint8>(b / n);
         }
-      if (n > 0) {
-        p[0] = static_cast<Uint8>(r / n);
-        p[1] = static_cast<Uint8>(g / n);
-        p[2] = static_cast<Uint8>(b / n);
       }
     }
+    std::swap(above, here);
+    std::swap(here, below);
+    hereClear = belowClear;
+    belowClear = scan(y + 2, below);
   }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
