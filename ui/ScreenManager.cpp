@@ -37,7 +37,19 @@ void ScreenManager::ResetStaticsForTests() { instance.Reset(); }
 
 engine::RectTransform* ScreenManager::rect() const { return rectTransform(); }
 
-void ScreenManager::Awake() { instance = this; }
+void ScreenManager::Awake() {
+  instance = this;
+  // The first screen's pictures (and the dimmer's, and the first start's
+  // language popup's) decode on the loading thread while the scene starts.
+  std::vector<std::pair<AssetsPath, std::string>> first = {{AssetsPath::Utils, "ScreenDimmer"},
+                                                           {AssetsPath::Screens, startingScreenName}};
+  if (Settings::learningLanguage() == "null") first.emplace_back(AssetsPath::Popups, "LanguagePopup");
+  for (const auto& [folder, name] : first) {
+    const auto path = ResourcesManager::FullPath(folder, name);
+    if (path && engine::ResourceStore::Exists(engine::AssetKind::Template, *path))
+      if (const auto source = engine::Template::Load(*path)) source->LoadPicturesAhead();
+  }
+}
 
 void ScreenManager::OnDestroy() {
   if (instance == this) instance.Reset();

@@ -100,6 +100,7 @@ class Sprite final : public Asset, public TextureSource {
 // A sprite field is written as its resource path ("ThemePacks/animals/1").
 template <>
 struct FieldCodec<std::shared_ptr<Sprite>> {
+  static constexpr const char* kKind = "a picture's resource path";
   static bool Read(const nlohmann::json& j, std::shared_ptr<Sprite>& v, const FieldContext&);
   static nlohmann::json Write(const std::shared_ptr<Sprite>& v, const FieldContext&);
 };

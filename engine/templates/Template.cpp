@@ -5,8 +5,10 @@
 #include <map>
 
 #include "engine/log/Log.h"
+#include "engine/render/Sprite.h"
 #include "engine/resources/ResourceStore.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/TypeRegistry.h"
 
 namespace engine {
 
@@ -125,5 +127,47 @@ GameObject* InstantiateTemplate(const std::string& path, GameObject* parent) {
 void RegisterTemplateScene(Engine& engine, const std::string& sceneName, const std::string& templatePath) {
   engine.RegisterScene(sceneName, [templatePath] { InstantiateTemplate(templatePath); });
 }
+
+namespace {
+
+// The picture fields of one component entry ("type") or override
+// ("component") of a template.
+void AskComponentPictures(const nlohmann::json& entry, const char* typeKey) {
+  const auto type = entry.find(typeKey);
+  if (type == entry.end() || !type->is_string()) return;
+  const ComponentType* described = TypeRegistry::Instance().Find(type->get<std::string>());
+  if (!described) return;
+  static const std::string picture = FieldCodec<std::shared_ptr<Sprite>>::kKind;
+  static const std::string pictures = FieldKindName<std::vector<std::shared_ptr<Sprite>>>();
+  for (auto it = entry.begin(); it != entry.end(); ++it) {
+    const FieldInfo* field = described->FindField(it.key());
+    if (!field || (field->kind != picture && field->kind != pictures)) continue;
+    if (it->is_string() && !it->get_ref<const std::string&>().empty())
+      ResourceStore::LoadAhead(AssetKind::Sprite, it->get<std::string>());
+    else if (it->is_array())
+      for (const auto& one : *it)
+        if (one.is_string() && !one.get_ref<const std::string&>().empty())
+          ResourceStore::LoadAhead(AssetKind::Sprite, one.get<std::string>());
+  }
+}
+
+void AskPictures(const nlohmann::json& object, int depth) {
+  if (!object.is_object() || depth > 16) return;  // a template that names itself stops here
+  // A nested template that is missing says so when it is built; one that is
+  // there is parsed now, once, for the build too.
+  if (const auto nested = object.find("template"); nested != object.end() && nested->is_string())
+    if (ResourceStore::Exists(AssetKind::Template, nested->get<std::string>()))
+      if (const auto copy = Template::Load(nested->get<std::string>())) AskPictures(copy->root(), depth + 1);
+  for (const char* list : {"components", "overrides"})
+    if (const auto entries = object.find(list); entries != object.end() && entries->is_array())
+      for (const auto& entry : *entries)
+        if (entry.is_object()) AskComponentPictures(entry, list[0] == 'c' ? "type" : "component");
+  if (const auto children = object.find("children"); children != object.end() && children->is_array())
+    for (const auto& child : *children) AskPictures(child, depth + 1);
+}
+
+}  // namespace
+
+void Template::LoadPicturesAhead() const { AskPictures(json, 0); }
 
 }  // namespace engine

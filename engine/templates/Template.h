@@ -68,6 +68,12 @@ class Template {
   // the line and column) when the text is not JSON.
   [[nodiscard]] static std::shared_ptr<const Template> Parse(const std::string& text, const std::string& name);
 
+  // Starts decoding, on the loading thread (ResourceStore::LoadAhead), the
+  // pictures its components name, nested templates' and overrides' too: a
+  // screen built soon after only takes them. A picture or nested template
+  // that is missing says so when the template is built, not here.
+  void LoadPicturesAhead() const;
+
   const std::string& name() const { return templateName; }
   const nlohmann::json& root() const { return json; }
 

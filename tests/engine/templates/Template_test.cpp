@@ -6,9 +6,11 @@
 
 #include "TestSupport.h"
 #include "engine/log/Log.h"
+#include "engine/render/Sprite.h"
 #include "engine/resources/ResourceStore.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeRegistry.h"
+#include "tests/core/CoreTestSupport.h"
 
 namespace {
 
@@ -318,6 +320,47 @@ TEST_F(Templates, ParsedTextBuildsUnderAParentAndATemplateSceneLoads) {
   EXPECT_TRUE(engine.Find("Start"));
   EXPECT_FALSE(engine.Find("Holder")) << "loading a scene replaces the old one";
   EXPECT_EQ(engine.activeSceneName(), "Start");
+}
+
+class TplPictures : public engine::Component {
+ public:
+  std::shared_ptr<engine::Sprite> picture;
+  std::vector<std::shared_ptr<engine::Sprite>> frames;
+  std::string label;
+};
+LW_REGISTER_COMPONENT(TplPictures) {
+  type.Field("picture", &TplPictures::picture)
+      .Field("frames", &TplPictures::frames)
+      .Field("label", &TplPictures::label);
+}
+
+// Asked ahead: the pictures named by picture fields, in nested templates and
+// overrides too; not a string field that happens to name a picture, not a
+// field of an unknown type, and nothing said of what is missing.
+TEST(TemplatePicturesAhead, EveryPictureFieldIsAskedForAndNothingElse) {
+  testsupport::ResourceRoot root;
+  for (const char* name : {"a", "b", "c", "d", "e", "named"}) root.Put(std::string("pics/") + name + ".png", "x");
+  root.Put("T/inner.json", R"({"components": [{"type": "TplPictures", "picture": "pics/b"}],
+                               "children": [{"name": "Deep", "components": [{"type": "TplPictures", "picture": "pics/c"}]}]})");
+  const auto outer = engine::Template::Parse(R"({
+    "components": [{"type": "TplPictures", "picture": "pics/a", "frames": ["pics/d", ""], "label": "pics/named"}],
+    "children": [
+      {"template": "T/inner", "overrides": [{"path": "Deep", "component": "TplPictures", "picture": "pics/e"}]},
+      {"template": "T/missing"},
+      {"components": [{"type": "TplPictures", "picture": "pics/none"}, {"type": "NoSuchType", "picture": "pics/named"}]}
+    ]})",
+                                             "outer");
+  ASSERT_TRUE(outer);
+  {
+    LogCapture log;
+    outer->LoadPicturesAhead();
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0) << "what is missing says so when it is built";
+  }
+  EXPECT_EQ(engine::ResourceStore::aheadCount(), 5);
+  for (const char* name : {"a", "b", "c", "d", "e"})
+    (void)engine::ResourceStore::Load<engine::Sprite>(std::string("pics/") + name);
+  EXPECT_EQ(engine::ResourceStore::aheadCount(), 0) << "the five asked for are a to e";
+  engine::ResourceStore::ReleaseAll();
 }
 
 }  // namespace
