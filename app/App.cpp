@@ -106,6 +106,8 @@ void StartScene(engine::Engine& engine) {
   });
   engine::SceneDump::AddSection("game", GameServicesDump);
   if (engine::ResourceStore::Exists(engine::AssetKind::Template, kStartTemplate)) {
+    // Its pictures decode on the loading thread while it is built.
+    if (const auto scene = engine::Template::Load(kStartTemplate)) scene->LoadPicturesAhead();
     engine::RegisterTemplateScene(engine, kStartScene, kStartTemplate);
   } else {
     // Resources without a starting template (tests, an older store): the
