@@ -182,7 +182,7 @@ std::shared_ptr<engine::Sprite> ResourcesManager::LoadReduced(AssetsPath assetsP
 void ResourcesManager::LoadAhead(AssetsPath assetsPath, const std::string& name) {
   const auto path = FullPath(assetsPath, name, -1);
   if (!path || S().source || S().loadedAssets.count(*path)) return;
-  engine::ResourceStore::LoadAhead(engine::AssetKind::Sprite, *path);
+  engine::ResourceStore::LoadAhead(engine::AssetKind::Sprite, *path, true);
 }
 
 void ResourcesManager::LoadReducedAhead(AssetsPath assetsPath, const std::string& name) {

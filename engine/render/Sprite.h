@@ -57,8 +57,9 @@ class Sprite final : public Asset, public TextureSource {
   // less (nothing known of the size it is drawn at), or for a missing or
   // waiting sprite.
   //
-  // A sprite decoded ahead (ResourceStore::LoadAhead) comes with its first
-  // halving already made on the loading thread; the first Reduced of it
+  // A sprite decoded ahead to be prepared (ResourceStore::LoadAhead with
+  // `prepare`) comes with its first halving already made on the loading
+  // thread; the first Reduced of it
   // starts from that half (the same pixels) and lets it go either way.
   static std::shared_ptr<Sprite> Reduced(const std::shared_ptr<Sprite>& full, float neededSide);
   // Output pixels per canvas (or world) unit on a screen 1440 lines high,
@@ -89,7 +90,7 @@ class Sprite final : public Asset, public TextureSource {
 
  private:
   friend struct SpriteStandIns;
-  // The loading thread's loader: the picture and its half.
+  // The loading thread's prepared loader: the picture and its half.
   static std::shared_ptr<Asset> LoadAhead(const std::filesystem::path& file, const std::string& path);
   bool isMissing = false;
   bool isWaiting = false;

@@ -48,9 +48,9 @@ std::map<AssetKind, ResourceStore::Loader>& Loaders() {
   return loaders;
 }
 
-std::map<AssetKind, ResourceStore::Loader>& AheadLoaders() {
-  static std::map<AssetKind, ResourceStore::Loader> ahead;
-  return ahead;
+std::map<AssetKind, ResourceStore::Loader>& PreparedLoaders() {
+  static std::map<AssetKind, ResourceStore::Loader> prepared;
+  return prepared;
 }
 
 std::shared_ptr<Asset> LoadWith(const ResourceStore::Loader& loader, const fs::path& file, const std::string& path) {
@@ -281,17 +281,17 @@ void ResourceStore::ReleaseAll() {
   Cache().clear();
 }
 
-void ResourceStore::LoadAhead(AssetKind kind, const std::string& path) {
-  auto loader = AheadLoaders().find(kind);
-  if (loader == AheadLoaders().end() || !loader->second) return;
+void ResourceStore::LoadAhead(AssetKind kind, const std::string& path, bool prepare) {
+  const auto prepared = PreparedLoaders().find(kind);
+  if (prepared == PreparedLoaders().end() || !prepared->second) return;
+  const ResourceStore::Loader& loader = prepare ? prepared->second : Loaders()[kind];
   const auto key = std::make_pair(kind, path);
   if (Cache().count(key) || AheadLoads().count(key)) return;
   const auto file = Resolve(kind, path);
   if (!file || Failures().count(key)) return;
   if (!RemoteStore::empty() && RemoteStore::Find(file->lexically_relative(RootPath()).generic_string())) return;
   auto made = std::make_shared<std::shared_ptr<Asset>>();
-  auto job =
-      LoadingThread::Post([made, loader = loader->second, file = *file, path] { *made = LoadWith(loader, file, path); });
+  auto job = LoadingThread::Post([made, loader, file = *file, path] { *made = LoadWith(loader, file, path); });
   if (job) AheadLoads()[key] = AheadLoad{*file, job, made, 0};
 }
 
@@ -309,9 +309,9 @@ std::vector<std::string> ResourceStore::LoadedPaths() {
   return out;
 }
 
-void ResourceStore::SetLoader(AssetKind kind, Loader loader, Loader ahead) {
+void ResourceStore::SetLoader(AssetKind kind, Loader loader, Loader prepared) {
   Loaders()[kind] = std::move(loader);
-  AheadLoaders()[kind] = std::move(ahead);
+  PreparedLoaders()[kind] = std::move(prepared);
 }
 
 void ResourceStore::SetStandIn(AssetKind kind, StandIn make) { StandIns()[kind] = std::move(make); }

@@ -94,15 +94,18 @@ class ResourceStore {
   // resource already loaded or asked ahead, missing, refused or on its way,
   // for a kind with no loader for the loading thread, and in a build
   // without threads (the browser). Asked-ahead resources nobody takes go
-  // with ReleaseUnused or ReleaseAll.
-  static void LoadAhead(AssetKind kind, const std::string& path);
+  // with ReleaseUnused or ReleaseAll. `prepare`: the kind's `prepared`
+  // loader runs, which makes more than a plain load (see SetLoader).
+  static void LoadAhead(AssetKind kind, const std::string& path, bool prepare = false);
   // Loads asked ahead and not taken yet.
   static int aheadCount();
 
-  // `ahead`: what LoadAhead runs on the loading thread instead (touching
-  // nothing shared but the log); it may prepare more than `loader` does for
-  // what the load is for. Without it, the kind is never loaded ahead.
-  static void SetLoader(AssetKind kind, Loader loader, Loader ahead = nullptr);
+  // `prepared`: given for a kind whose loads may run on the loading thread
+  // (both loaders touch nothing shared but the log), the loader LoadAhead
+  // runs when asked to prepare more than `loader` makes (a picture's first
+  // halving, for one to be drawn smaller). Without it, the kind is never
+  // loaded ahead.
+  static void SetLoader(AssetKind kind, Loader loader, Loader prepared = nullptr);
   // Makes the asset that stands in for a listed file not yet here; `file` is
   // where it will be, width and height are listed for pictures.
   using StandIn = std::function<std::shared_ptr<Asset>(const std::filesystem::path& file, const std::string& path,

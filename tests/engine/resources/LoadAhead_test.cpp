@@ -156,27 +156,29 @@ void ExpectSamePixels(const engine::Sprite& x, const engine::Sprite& y, const st
         << what << ", row " << row;
 }
 
-// The real picture loader ahead: the same picture as a direct load, and the
-// same when reduced, whether by the half it was decoded with or beyond it.
+// The real picture loader ahead, plain or prepared: the same picture as a
+// direct load, and the same when reduced, whether by the half it was decoded
+// with or beyond it.
 TEST_F(LoadAheadTest, APictureLoadedAheadIsThePictureLoadedDirectlyAtEverySize) {
   engine::Sprite::RegisterLoader();
   ResourceStore::SetRoot(testsupport::Fixture("render"));
   auto direct = ResourceStore::Load<engine::Sprite>("scene-640x360");
   ASSERT_TRUE(direct && direct->surface());
-  for (const float side : {0.0f, 700.0f, 320.0f, 200.0f, 100.0f, 3.0f}) {
-    const std::string what = "needed side " + std::to_string(side);
-    ResourceStore::ReleaseAll();
-    ResourceStore::LoadAhead(AssetKind::Sprite, "scene-640x360");
-    auto ahead = ResourceStore::Load<engine::Sprite>("scene-640x360");
-    ASSERT_TRUE(ahead && ahead != direct) << what;
-    ExpectSamePixels(*ahead, *direct, what);
-    const auto fromAhead = engine::Sprite::Reduced(ahead, side), fromDirect = engine::Sprite::Reduced(direct, side);
-    ExpectSamePixels(*fromAhead, *fromDirect, what);
-    EXPECT_EQ(fromAhead->pixelsPerUnit, fromDirect->pixelsPerUnit) << what;
-    EXPECT_EQ(fromAhead == ahead, fromDirect == direct) << what;
-    ExpectSamePixels(*engine::Sprite::Reduced(ahead, 100), *engine::Sprite::Reduced(direct, 100),
-                     what + ", then reduced again");
-  }
+  for (const bool prepare : {false, true})
+    for (const float side : {0.0f, 700.0f, 320.0f, 200.0f, 100.0f, 3.0f}) {
+      const std::string what = std::string(prepare ? "prepared, " : "") + "needed side " + std::to_string(side);
+      ResourceStore::ReleaseAll();
+      ResourceStore::LoadAhead(AssetKind::Sprite, "scene-640x360", prepare);
+      auto ahead = ResourceStore::Load<engine::Sprite>("scene-640x360");
+      ASSERT_TRUE(ahead && ahead != direct) << what;
+      ExpectSamePixels(*ahead, *direct, what);
+      const auto fromAhead = engine::Sprite::Reduced(ahead, side), fromDirect = engine::Sprite::Reduced(direct, side);
+      ExpectSamePixels(*fromAhead, *fromDirect, what);
+      EXPECT_EQ(fromAhead->pixelsPerUnit, fromDirect->pixelsPerUnit) << what;
+      EXPECT_EQ(fromAhead == ahead, fromDirect == direct) << what;
+      ExpectSamePixels(*engine::Sprite::Reduced(ahead, 100), *engine::Sprite::Reduced(direct, 100),
+                       what + ", then reduced again");
+    }
 }
 
 TEST(LoadingThreadTest, WhatIsReleasedThereIsFreedThereOnce) {
