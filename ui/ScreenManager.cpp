@@ -44,11 +44,8 @@ void ScreenManager::Awake() {
   std::vector<std::pair<AssetsPath, std::string>> first = {{AssetsPath::Utils, "ScreenDimmer"},
                                                            {AssetsPath::Screens, startingScreenName}};
   if (Settings::learningLanguage() == "null") first.emplace_back(AssetsPath::Popups, "LanguagePopup");
-  for (const auto& [folder, name] : first) {
-    const auto path = ResourcesManager::FullPath(folder, name);
-    if (path && engine::ResourceStore::Exists(engine::AssetKind::Template, *path))
-      if (const auto source = engine::Template::Load(*path)) source->LoadPicturesAhead();
-  }
+  for (const auto& [folder, name] : first)
+    if (const auto path = ResourcesManager::FullPath(folder, name)) engine::Template::LoadPicturesAhead(*path);
 }
 
 void ScreenManager::OnDestroy() {

@@ -130,6 +130,10 @@ void RegisterTemplateScene(Engine& engine, const std::string& sceneName, const s
 
 namespace {
 
+std::shared_ptr<const Template> TemplateIfThere(const std::string& path) {
+  return ResourceStore::Exists(AssetKind::Template, path) ? Template::Load(path) : nullptr;
+}
+
 // The picture fields of one component entry ("type") or override
 // ("component") of a template.
 void AskComponentPictures(const nlohmann::json& entry, const char* typeKey) {
@@ -156,8 +160,7 @@ void AskPictures(const nlohmann::json& object, int depth) {
   // A nested template that is missing says so when it is built; one that is
   // there is parsed now, once, for the build too.
   if (const auto nested = object.find("template"); nested != object.end() && nested->is_string())
-    if (ResourceStore::Exists(AssetKind::Template, nested->get<std::string>()))
-      if (const auto copy = Template::Load(nested->get<std::string>())) AskPictures(copy->root(), depth + 1);
+    if (const auto copy = TemplateIfThere(nested->get<std::string>())) AskPictures(copy->root(), depth + 1);
   for (const char* list : {"components", "overrides"})
     if (const auto entries = object.find(list); entries != object.end() && entries->is_array())
       for (const auto& entry : *entries)
@@ -169,5 +172,9 @@ void AskPictures(const nlohmann::json& object, int depth) {
 }  // namespace
 
 void Template::LoadPicturesAhead() const { AskPictures(json, 0); }
+
+void Template::LoadPicturesAhead(const std::string& path) {
+  if (const auto source = TemplateIfThere(path)) source->LoadPicturesAhead();
+}
 
 }  // namespace engine

@@ -73,6 +73,9 @@ class Template {
   // screen built soon after only takes them. A picture or nested template
   // that is missing says so when the template is built, not here.
   void LoadPicturesAhead() const;
+  // The same for the template at `path`, when the store has it (a missing
+  // one says so when it is built).
+  static void LoadPicturesAhead(const std::string& path);
 
   const std::string& name() const { return templateName; }
   const nlohmann::json& root() const { return json; }
