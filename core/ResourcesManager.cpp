@@ -179,10 +179,10 @@ std::shared_ptr<engine::Sprite> ResourcesManager::LoadReduced(AssetsPath assetsP
   return reduced;
 }
 
-void ResourcesManager::LoadAhead(AssetsPath assetsPath, const std::string& name) {
+void ResourcesManager::LoadAhead(AssetsPath assetsPath, const std::string& name, bool prepared) {
   const auto path = FullPath(assetsPath, name, -1);
   if (!path || S().source || S().loadedAssets.count(*path)) return;
-  engine::ResourceStore::LoadAhead(engine::AssetKind::Sprite, *path, true);
+  engine::ResourceStore::LoadAhead(engine::AssetKind::Sprite, *path, prepared);
 }
 
 void ResourcesManager::LoadReducedAhead(AssetsPath assetsPath, const std::string& name) {

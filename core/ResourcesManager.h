@@ -174,10 +174,10 @@ class ResourcesManager {
   static std::shared_ptr<engine::Sprite> LoadReduced(AssetsPath assetsPath, const std::string& name, float neededSide);
 
   // Starts decoding, off the main thread, a picture that Load will soon ask
-  // for and that will be kept smaller (KeepReduced): its first halving is
-  // made there too (engine::ResourceStore::LoadAhead, prepared). Nothing
-  // when it is loaded already; the screen that asks for it only takes it.
-  static void LoadAhead(AssetsPath assetsPath, const std::string& name);
+  // for. One that will be kept smaller (KeepReduced) is asked prepared: its
+  // first halving is made there too (engine::ResourceStore::LoadAhead).
+  // Nothing when it is loaded already; the screen that asks for it only takes it.
+  static void LoadAhead(AssetsPath assetsPath, const std::string& name, bool prepared = true);
   // The same for LoadReduced: nothing when a copy of it is kept already.
   static void LoadReducedAhead(AssetsPath assetsPath, const std::string& name);
 

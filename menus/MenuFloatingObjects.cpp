@@ -120,17 +120,26 @@ void MenuFloatingObjects::ChooseSprites() {
     for (auto it = catalogue->packList.rbegin(); it != catalogue->packList.rend(); ++it) candidates.push_back(&*it);
   if (candidates.empty()) engine::Log::Warning("MenuFloatingObjects: the catalogue is empty; the toys show nothing");
 
-  for (auto& ref : rends) {
-    engine::SpriteRenderer* renderer = ref.Get();
+  // Every toy's thumbnail is chosen first and decoded on the loading thread
+  // while the next is chosen; the second pass only takes them.
+  std::vector<std::string> thumbs(rends.size());
+  for (size_t i = 0; i < rends.size(); ++i) {
+    engine::SpriteRenderer* renderer = rends[i].Get();
+    if (!Live(renderer)) continue;
+    Tilt(*renderer->gameObject());
+    renderer->sprite.reset();
+    if (candidates.empty()) continue;
+    const ThemePack& pack =
+        *candidates[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(candidates.size())))];
+    const int n = engine::Random::Range(1, static_cast<int>(pack.words.size()) + 1);
+    thumbs[i] = pack.id + "/" + std::to_string(n) + "_thumb";
+    ResourcesManager::LoadAhead(AssetsPath::ThemePacksAssets, thumbs[i], false);
+  }
+  for (size_t i = 0; i < rends.size(); ++i) {
+    engine::SpriteRenderer* renderer = rends[i].Get();
     if (!Live(renderer)) continue;
     GameObject& picture = *renderer->gameObject();
-    Tilt(picture);
-    renderer->sprite.reset();
-    if (!candidates.empty()) {
-      const ThemePack& pack = *candidates[static_cast<size_t>(
-          engine::Random::Range(0, static_cast<int>(candidates.size())))];
-      const int n = engine::Random::Range(1, static_cast<int>(pack.words.size()) + 1);
-      const std::string thumb = pack.id + "/" + std::to_string(n) + "_thumb";
+    if (const std::string& thumb = thumbs[i]; !thumb.empty()) {
       auto sprite = ResourcesManager::Load<engine::Sprite>(AssetsPath::ThemePacksAssets, thumb);
       const auto path = ResourcesManager::FullPath(AssetsPath::ThemePacksAssets, thumb);
       if (sprite && !sprite->missing())
@@ -374,7 +383,9 @@ Vector2 MenuFloatingObjects::CanvasPosition(const GameObject& object) {
 }
 
 LW_REGISTER_COMPONENT(MenuFloatingObjects) {
-  type.Field("layerMask", &MenuFloatingObjects::layerMask)
+  // Its pictures are kept at the size they are drawn (MenuMotion::CollectPictures).
+  type.ReducesPictures()
+      .Field("layerMask", &MenuFloatingObjects::layerMask)
       .Field("keepInside", &MenuFloatingObjects::keepInside)
       .Field("toyAngularDrag", &MenuFloatingObjects::toyAngularDrag)
       .Field("startingPos", &MenuFloatingObjects::startingPos)

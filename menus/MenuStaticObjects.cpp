@@ -76,7 +76,9 @@ void MenuStaticObjects::Update() {
 }
 
 LW_REGISTER_COMPONENT(MenuStaticObjects) {
-  type.Field("startingPos", &MenuStaticObjects::startingPos)
+  // Its pictures are kept at the size they are drawn (MenuMotion::CollectPictures).
+  type.ReducesPictures()
+      .Field("startingPos", &MenuStaticObjects::startingPos)
       .Field("doneInit", &MenuStaticObjects::doneInit)
       .Field("doneEnd", &MenuStaticObjects::doneEnd)
       .Field("lastAwake", &MenuStaticObjects::lastAwake)

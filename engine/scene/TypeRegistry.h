@@ -310,6 +310,10 @@ struct ComponentType {
   std::function<std::unique_ptr<Component>(const Component&)> clone;
   std::vector<FieldInfo> fields;
   std::vector<ActionInfo> actions;
+  // The pictures of the object it is on and of that object's children are
+  // drawn smaller than they are and kept reduced: a template asking its
+  // pictures ahead has their first halving made on the loading thread too.
+  bool reducesPictures = false;
 
   // Own and inherited.
   const FieldInfo* FindField(const std::string& fieldName) const;
@@ -483,6 +487,10 @@ class TypeBuilder {
   }
   TypeBuilder& Base(const std::string& baseName) {
     type.baseName = baseName;
+    return *this;
+  }
+  TypeBuilder& ReducesPictures() {
+    type.reducesPictures = true;
     return *this;
   }
 

@@ -134,44 +134,54 @@ std::shared_ptr<const Template> TemplateIfThere(const std::string& path) {
   return ResourceStore::Exists(AssetKind::Template, path) ? Template::Load(path) : nullptr;
 }
 
-// The picture fields of one component entry ("type") or override
-// ("component") of a template.
-void AskComponentPictures(const nlohmann::json& entry, const char* typeKey) {
+// The component type an entry ("type") or override ("component") of a
+// template names, if it is registered.
+const ComponentType* EntryType(const nlohmann::json& entry, const char* typeKey) {
   const auto type = entry.find(typeKey);
-  if (type == entry.end() || !type->is_string()) return;
-  const ComponentType* described = TypeRegistry::Instance().Find(type->get<std::string>());
-  if (!described) return;
+  if (type == entry.end() || !type->is_string()) return nullptr;
+  return TypeRegistry::Instance().Find(type->get<std::string>());
+}
+
+// The picture fields of one component entry or override of a template.
+void AskComponentPictures(const nlohmann::json& entry, const ComponentType& described, bool prepare) {
   static const std::string picture = FieldCodec<std::shared_ptr<Sprite>>::kKind;
   static const std::string pictures = FieldKindName<std::vector<std::shared_ptr<Sprite>>>();
   for (auto it = entry.begin(); it != entry.end(); ++it) {
-    const FieldInfo* field = described->FindField(it.key());
+    const FieldInfo* field = described.FindField(it.key());
     if (!field || (field->kind != picture && field->kind != pictures)) continue;
     if (it->is_string() && !it->get_ref<const std::string&>().empty())
-      ResourceStore::LoadAhead(AssetKind::Sprite, it->get<std::string>());
+      ResourceStore::LoadAhead(AssetKind::Sprite, it->get<std::string>(), prepare);
     else if (it->is_array())
       for (const auto& one : *it)
         if (one.is_string() && !one.get_ref<const std::string&>().empty())
-          ResourceStore::LoadAhead(AssetKind::Sprite, one.get<std::string>());
+          ResourceStore::LoadAhead(AssetKind::Sprite, one.get<std::string>(), prepare);
   }
 }
 
-void AskPictures(const nlohmann::json& object, int depth) {
+void AskPictures(const nlohmann::json& object, int depth, bool prepare) {
   if (!object.is_object() || depth > 16) return;  // a template that names itself stops here
+  std::vector<std::pair<const nlohmann::json*, const ComponentType*>> entries;
+  for (const char* list : {"components", "overrides"})
+    if (const auto found = object.find(list); found != object.end() && found->is_array())
+      for (const auto& entry : *found) {
+        const ComponentType* type =
+            entry.is_object() ? EntryType(entry, list[0] == 'c' ? "type" : "component") : nullptr;
+        if (!type) continue;
+        entries.emplace_back(&entry, type);
+        for (const ComponentType* t = type; t && !prepare; t = t->Base()) prepare = t->reducesPictures;
+      }
   // A nested template that is missing says so when it is built; one that is
   // there is parsed now, once, for the build too.
   if (const auto nested = object.find("template"); nested != object.end() && nested->is_string())
-    if (const auto copy = TemplateIfThere(nested->get<std::string>())) AskPictures(copy->root(), depth + 1);
-  for (const char* list : {"components", "overrides"})
-    if (const auto entries = object.find(list); entries != object.end() && entries->is_array())
-      for (const auto& entry : *entries)
-        if (entry.is_object()) AskComponentPictures(entry, list[0] == 'c' ? "type" : "component");
+    if (const auto copy = TemplateIfThere(nested->get<std::string>())) AskPictures(copy->root(), depth + 1, prepare);
+  for (const auto& [entry, type] : entries) AskComponentPictures(*entry, *type, prepare);
   if (const auto children = object.find("children"); children != object.end() && children->is_array())
-    for (const auto& child : *children) AskPictures(child, depth + 1);
+    for (const auto& child : *children) AskPictures(child, depth + 1, prepare);
 }
 
 }  // namespace
 
-void Template::LoadPicturesAhead() const { AskPictures(json, 0); }
+void Template::LoadPicturesAhead() const { AskPictures(json, 0, false); }
 
 void Template::LoadPicturesAhead(const std::string& path) {
   if (const auto source = TemplateIfThere(path)) source->LoadPicturesAhead();

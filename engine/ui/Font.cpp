@@ -4,8 +4,6 @@
 #include <SDL_ttf.h>
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <vector>
 
@@ -68,20 +66,23 @@ void Font::RegisterLoader() { ResourceStore::SetLoader(AssetKind::Font, LoadFont
 
 std::shared_ptr<Font> Font::FromFile(const fs::path& file, int faceIndex) {
   if (!EnsureTtf()) return nullptr;
-  {
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string reason;
-    if (!in.bad() && !CheckFontFile(bytes.data(), bytes.size(), reason)) {
-      Log::Warning("Font file " + file.filename().string() + " cannot be used: " + reason);
-      return nullptr;
-    }
-  }
   std::shared_ptr<Font> font(new Font());
+  std::string reason;
+  const bool read = ReadWholeFile(file, font->bytes);
+  if (read && !CheckFontFile(reinterpret_cast<const unsigned char*>(font->bytes.data()), font->bytes.size(), reason)) {
+    Log::Warning("Font file " + file.filename().string() + " cannot be used: " + reason);
+    return nullptr;
+  }
   font->filePath = file;
   font->face = faceIndex;
-  font->metrics = TTF_OpenFontIndex(file.string().c_str(), kMetricsSize, faceIndex);
-  font->raster = TTF_OpenFontIndex(file.string().c_str(), 32, faceIndex);
+  // A file that cannot be read is opened by name, and the font library says why.
+  const auto open = [&](int size) {
+    return read ? TTF_OpenFontIndexRW(SDL_RWFromConstMem(font->bytes.data(), static_cast<int>(font->bytes.size())), 1,
+                                      size, faceIndex)
+                : TTF_OpenFontIndex(file.string().c_str(), size, faceIndex);
+  };
+  font->metrics = open(kMetricsSize);
+  font->raster = open(32);
   if (!font->metrics || !font->raster) {
     Log::Warning("Font file " + file.filename().string() + " cannot be opened: " + TTF_GetError());
     return nullptr;

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/resources/ResourceStore.h"
 #include "engine/scene/TypeRegistry.h"
@@ -77,6 +78,9 @@ class Font final : public Asset {
   std::uint64_t fontId = 0;
   std::filesystem::path filePath;
   int face = 0;
+  // The whole file, which both faces read from memory rather than seeking
+  // through it; it outlives them (members go after the destructor's body).
+  std::vector<char> bytes;
   TTF_Font* metrics = nullptr;  // at kMetricsSize, unhinted
   TTF_Font* raster = nullptr;   // resized as glyphs are rasterised
   mutable int rasterSize = 0;

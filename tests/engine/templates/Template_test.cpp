@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <mutex>
+
 #include "TestSupport.h"
 #include "engine/log/Log.h"
 #include "engine/render/Sprite.h"
@@ -361,6 +364,49 @@ TEST(TemplatePicturesAhead, EveryPictureFieldIsAskedForAndNothingElse) {
     (void)engine::ResourceStore::Load<engine::Sprite>(std::string("pics/") + name);
   EXPECT_EQ(engine::ResourceStore::aheadCount(), 0) << "the five asked for are a to e";
   engine::ResourceStore::ReleaseAll();
+}
+
+class TplShrinks : public engine::Component {};
+class TplShrinksMore : public TplShrinks {};
+LW_REGISTER_COMPONENT(TplShrinks) { type.ReducesPictures(); }
+LW_REGISTER_COMPONENT(TplShrinksMore) { type.Base("TplShrinks"); }
+
+// Under a component that keeps its pictures reduced (or one based on it),
+// the object's own pictures and every child's, nested templates' too, are
+// asked with their first halving; the rest plainly.
+TEST(TemplatePicturesAhead, PicturesKeptReducedAreAskedPrepared) {
+  testsupport::ResourceRoot root;
+  for (const char* name : {"plain", "own", "child", "nested", "based", "after"})
+    root.Put(std::string("pics/") + name + ".png", "x");
+  root.Put("T/leaf.json", R"({"components": [{"type": "TplPictures", "picture": "pics/nested"}]})");
+  std::mutex mutex;
+  std::map<std::string, bool> prepared;
+  const auto loader = [&](bool ready) {
+    return [&, ready](const std::filesystem::path&, const std::string& path) -> std::shared_ptr<engine::Asset> {
+      std::lock_guard lock(mutex);
+      prepared[path] = ready;
+      return std::make_shared<engine::Sprite>();
+    };
+  };
+  engine::ResourceStore::SetLoader(engine::AssetKind::Sprite, loader(false), loader(true));
+  const auto t = engine::Template::Parse(R"({
+    "components": [{"type": "TplPictures", "picture": "pics/plain"}],
+    "children": [
+      {"components": [{"type": "TplPictures", "picture": "pics/own"}, {"type": "TplShrinks"}],
+       "children": [{"components": [{"type": "TplPictures", "picture": "pics/child"}]}, {"template": "T/leaf"}]},
+      {"components": [{"type": "TplShrinksMore"}, {"type": "TplPictures", "frames": ["pics/based"]}]},
+      {"components": [{"type": "TplPictures", "picture": "pics/after"}]}
+    ]})",
+                                         "shrinking");
+  ASSERT_TRUE(t);
+  t->LoadPicturesAhead();
+  for (const char* name : {"plain", "own", "child", "nested", "based", "after"})
+    (void)engine::ResourceStore::Load<engine::Sprite>(std::string("pics/") + name);
+  const std::map<std::string, bool> expected{{"pics/plain", false}, {"pics/own", true},   {"pics/child", true},
+                                             {"pics/nested", true}, {"pics/based", true}, {"pics/after", false}};
+  EXPECT_EQ(prepared, expected);
+  engine::ResourceStore::ReleaseAll();
+  engine::Sprite::RegisterLoader();  // the real picture loader again
 }
 
 }  // namespace
