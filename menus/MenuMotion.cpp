@@ -8,6 +8,7 @@
 #include "core/ResourcesManager.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/Sprite.h"
+#include "engine/resources/LoadingThread.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/time/Time.h"
@@ -36,11 +37,16 @@ void CollectPictures(engine::GameObject& holder, std::vector<engine::Ref<engine:
       users.side = std::max(users.side, side);
     }
   }
-  for (const auto& [full, users] : pictures) {
+  while (!pictures.empty()) {
+    auto entry = pictures.extract(pictures.begin());
+    std::shared_ptr<engine::Sprite>& full = entry.key();
+    const Users& users = entry.mapped();
     // While it is swapped, only this list and the caches hold the full picture.
     for (engine::SpriteRenderer* renderer : users.renderers) renderer->sprite.reset();
     const auto kept = ResourcesManager::KeepReduced(full, users.side);
     for (engine::SpriteRenderer* renderer : users.renderers) renderer->sprite = kept;
+    // A full picture replaced by a smaller copy goes on the loading thread.
+    if (kept != full) engine::LoadingThread::Release(std::move(full));
   }
 }
 

@@ -3,6 +3,8 @@
 // catalogue nothing), the rise and the sink, grabbing only on layer 8, two
 // fingers at once, a fling that stays on the screen and ends at rest without
 // a body, Hide in the middle of a drag, and a quick Show that keeps them.
+#include "menus/MenuFloatingObjects.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,14 +13,14 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Sprite.h"
+#include "engine/resources/LoadingThread.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/SpriteRenderer.h"
 #include "menus/MenuActions.h"
-#include "menus/MenuFloatingObjects.h"
+#include "menus/MenuServicesDump.h"
 #include "menus/MenuStaticObjects.h"
 #include "menus/MenuViewAnchor.h"
-#include "menus/MenuServicesDump.h"
 #include "packs/ThemePackController.h"
 
 namespace {
@@ -363,6 +365,7 @@ TEST_F(ToysTest, SmallDecorationsKeepOnlyThePixelsTheyNeedAndCoverTheSamePlace) 
     EXPECT_EQ(kept->path, i < 2 ? "seed" : "tree") << "it is still named by its resource";
   }
   EXPECT_EQ(renderers[0]->sprite, renderers[1]->sprite) << "both seeds share the larger of what they need";
+  engine::LoadingThread::Stop();  // what it was given to let go is gone once it stops
   EXPECT_TRUE(fullSeed.expired()) << "the full seed is let go";
   EXPECT_EQ(renderers[2]->sprite, tree);
 }
