@@ -7,6 +7,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/TypeRegistry.h"
+#include "engine/templates/Template.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Image.h"
 #include "packs/ThemePackGrid.h"
@@ -94,8 +95,13 @@ void LoadGamePopup::Awake() {
       return;
     }
     manager->loadGamePopup = gameObject();
-    // Back from a game: the grid's covers decode while the cover closes.
-    if (IsGameScreen(CurrentScreenName(*manager))) ThemePackGrid::LoadCoversAhead();
+    // The pictures of the screen the cover opens on decode while it closes:
+    // the grid's covers back from a game, the game screen's on the way to one.
+    const std::string game = GameScreenName(manager->selectedGameMode);
+    if (IsGameScreen(CurrentScreenName(*manager)))
+      ThemePackGrid::LoadCoversAhead();
+    else if (const auto path = ResourcesManager::FullPath(AssetsPath::Screens, game); path && !game.empty())
+      engine::Template::LoadPicturesAhead(*path);
   }
   if (!image) image = GetComponent<engine::Image>();
   if (engine::Image* cover = image.Get()) imageColor = cover->color;
