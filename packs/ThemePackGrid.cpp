@@ -61,6 +61,10 @@ void ThemePackGrid::LoadCoversAhead() {
   if (!Live(catalogue)) return;
   for (const ThemePack& pack : catalogue->packList)
     if (!pack.hidden) ResourcesManager::LoadReducedAhead(AssetsPath::ThemePacksAssets, pack.id + "_unlocked");
+  // And what each cell and the mix are drawn with.
+  for (const char* cell : {"ThemePackGridElement", "ThemePackMix"})
+    if (const auto path = ResourcesManager::FullPath(AssetsPath::Objects, cell))
+      engine::Template::LoadPicturesAhead(*path);
 }
 
 void ThemePackGrid::Build() {

@@ -49,8 +49,8 @@ class ThemePackGrid : public engine::Component {
 
   void PlayTheme(const std::string& id);
   // Starts decoding the covers the grid shows (ResourcesManager::
-  // LoadReducedAhead), for a grid about to be built: the slide or the cover
-  // that leads to it runs meanwhile.
+  // LoadReducedAhead) and the pictures its cells are drawn with, for a grid
+  // about to be built: the slide or the cover that leads to it runs meanwhile.
   static void LoadCoversAhead();
   // Builds the grid (once).
   void Build();
