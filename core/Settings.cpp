@@ -20,6 +20,8 @@ std::string& LearningLanguage() {
 
 const std::string& Settings::learningLanguage() { return LearningLanguage(); }
 
+std::string Settings::storedLearningLanguage() { return engine::SettingsStore::GetString(kKey, kNone); }
+
 void Settings::Init() {
   // A value stored as another kind than text reads as absent: the current
   // value ("null" at the first start) is stored over it.

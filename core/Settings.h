@@ -16,6 +16,9 @@ class Settings {
  public:
   // "null" until one is chosen.
   static const std::string& learningLanguage();
+  // What Init restores, read from the settings before it has run (the same
+  // as learningLanguage() once it has).
+  static std::string storedLearningLanguage();
   static engine::Event<> onLearningLanguageUpdate;
 
   // Restores the stored learning language, or stores and announces "null" at

@@ -37,15 +37,18 @@ void ScreenManager::ResetStaticsForTests() { instance.Reset(); }
 
 engine::RectTransform* ScreenManager::rect() const { return rectTransform(); }
 
-void ScreenManager::Awake() {
-  instance = this;
-  // The first screen's pictures (and the dimmer's, and the first start's
-  // language popup's) decode on the loading thread while the scene starts.
-  std::vector<std::pair<AssetsPath, std::string>> first = {{AssetsPath::Utils, "ScreenDimmer"},
-                                                           {AssetsPath::Screens, startingScreenName}};
-  if (Settings::learningLanguage() == "null") first.emplace_back(AssetsPath::Popups, "LanguagePopup");
+void ScreenManager::LoadFirstScreensAhead(const std::string& startingScreen, const std::string& learningLanguage) {
+  std::vector<std::pair<AssetsPath, std::string>> first = {{AssetsPath::Screens, startingScreen},
+                                                           {AssetsPath::Utils, "ScreenDimmer"}};
+  if (learningLanguage == "null") first.emplace_back(AssetsPath::Popups, "LanguagePopup");
   for (const auto& [folder, name] : first)
     if (const auto path = ResourcesManager::FullPath(folder, name)) engine::Template::LoadPicturesAhead(*path);
+}
+
+void ScreenManager::Awake() {
+  instance = this;
+  // Nothing when the template it came from asked them ahead already.
+  LoadFirstScreensAhead(startingScreenName, Settings::learningLanguage());
 }
 
 void ScreenManager::OnDestroy() {
@@ -233,7 +236,16 @@ void ScreenManager::ShowLoadGamePopup() {
 }
 
 LW_REGISTER_COMPONENT(ScreenManager) {
-  type.Field("startingScreenName", &ScreenManager::startingScreenName)
+  // A scene asking its pictures ahead asks the first screens' before its own:
+  // they are built in the first frame, the scene's as it is instantiated,
+  // which waits for its pictures anyway.
+  type.AsksAhead([](const nlohmann::json& entry) {
+        const auto named = entry.find("startingScreenName");
+        const bool given = named != entry.end() && named->is_string();
+        ScreenManager::LoadFirstScreensAhead(given ? named->get<std::string>() : ScreenManager::kStartingScreen,
+                                             Settings::storedLearningLanguage());
+      })
+      .Field("startingScreenName", &ScreenManager::startingScreenName)
       .Field("currentScreen", &ScreenManager::currentScreen)
       .Field("selectedGameMode", &ScreenManager::selectedGameMode)
       .Field("transitionTime", &ScreenManager::transitionTime)

@@ -44,7 +44,8 @@ class ScreenDimmer;
 
 class ScreenManager : public engine::Component {
  public:
-  std::string startingScreenName = "MainMenu";
+  static constexpr const char* kStartingScreen = "MainMenu";
+  std::string startingScreenName = kStartingScreen;
   static engine::Ref<ScreenManager> instance;
   engine::Ref<UIScreen> currentScreen;
   // 1 flashcards, 2 letter-match, 3 memory; 0 until one is chosen.
@@ -81,6 +82,10 @@ class ScreenManager : public engine::Component {
 
   // No live manager.
   static void ResetStaticsForTests();
+  // Starts decoding, on the loading thread, the pictures of what a manager
+  // builds before its first frame: the starting screen, the dimmer and,
+  // while no learning language has been chosen ("null"), the language popup.
+  static void LoadFirstScreensAhead(const std::string& startingScreen, const std::string& learningLanguage);
 
  protected:
   void Awake() override;

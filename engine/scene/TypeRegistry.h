@@ -314,6 +314,10 @@ struct ComponentType {
   // drawn smaller than they are and kept reduced: a template asking its
   // pictures ahead has their first halving made on the loading thread too.
   bool reducesPictures = false;
+  // What a component of this type builds as soon as it starts (its first
+  // screens, say), asked ahead from its entry in a template when that
+  // template asks its pictures (Template::LoadPicturesAhead), before them.
+  std::function<void(const nlohmann::json& entry)> asksAhead;
 
   // Own and inherited.
   const FieldInfo* FindField(const std::string& fieldName) const;
@@ -491,6 +495,10 @@ class TypeBuilder {
   }
   TypeBuilder& ReducesPictures() {
     type.reducesPictures = true;
+    return *this;
+  }
+  TypeBuilder& AsksAhead(std::function<void(const nlohmann::json& entry)> ask) {
+    type.asksAhead = std::move(ask);
     return *this;
   }
 

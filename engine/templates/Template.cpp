@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "engine/log/Log.h"
 #include "engine/render/Sprite.h"
@@ -179,12 +180,36 @@ void AskPictures(const nlohmann::json& object, int depth, bool prepare) {
     for (const auto& child : *children) AskPictures(child, depth + 1, prepare);
 }
 
+// What the components of a template build as soon as they start.
+void AskComponentsAhead(const nlohmann::json& object, int depth) {
+  if (!object.is_object() || depth > 16) return;
+  if (const auto nested = object.find("template"); nested != object.end() && nested->is_string())
+    if (const auto copy = TemplateIfThere(nested->get<std::string>())) AskComponentsAhead(copy->root(), depth + 1);
+  for (const char* list : {"components", "overrides"})
+    if (const auto found = object.find(list); found != object.end() && found->is_array())
+      for (const auto& entry : *found) {
+        const ComponentType* type =
+            entry.is_object() ? EntryType(entry, list[0] == 'c' ? "type" : "component") : nullptr;
+        while (type && !type->asksAhead) type = type->Base();
+        if (type) type->asksAhead(entry);
+      }
+  if (const auto children = object.find("children"); children != object.end() && children->is_array())
+    for (const auto& child : *children) AskComponentsAhead(child, depth + 1);
+}
+
 }  // namespace
 
-void Template::LoadPicturesAhead() const { AskPictures(json, 0, false); }
+void Template::LoadPicturesAhead() const {
+  AskComponentsAhead(json, 0);
+  AskPictures(json, 0, false);
+}
 
 void Template::LoadPicturesAhead(const std::string& path) {
+  // A component that asks ahead for a template that holds it again stops here.
+  static std::set<std::string> asking;
+  if (!asking.insert(path).second) return;
   if (const auto source = TemplateIfThere(path)) source->LoadPicturesAhead();
+  asking.erase(path);
 }
 
 }  // namespace engine

@@ -72,8 +72,9 @@ class Template {
   // pictures its components name, nested templates' and overrides' too: a
   // screen built soon after only takes them; those under a component whose
   // type reduces its pictures (ComponentType::reducesPictures) come with
-  // their first halving made. A picture or nested template that is missing
-  // says so when the template is built, not here.
+  // their first halving made. Before them, what its components build as
+  // soon as they start (ComponentType::asksAhead). A picture or nested
+  // template that is missing says so when the template is built, not here.
   void LoadPicturesAhead() const;
   // The same for the template at `path`, when the store has it (a missing
   // one says so when it is built).

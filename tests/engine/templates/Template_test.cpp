@@ -6,6 +6,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "TestSupport.h"
 #include "engine/log/Log.h"
@@ -363,6 +364,34 @@ TEST(TemplatePicturesAhead, EveryPictureFieldIsAskedForAndNothingElse) {
   for (const char* name : {"a", "b", "c", "d", "e"})
     (void)engine::ResourceStore::Load<engine::Sprite>(std::string("pics/") + name);
   EXPECT_EQ(engine::ResourceStore::aheadCount(), 0) << "the five asked for are a to e";
+  engine::ResourceStore::ReleaseAll();
+}
+
+class TplOpensFirst : public engine::Component {};
+std::vector<std::pair<std::string, int>> openedFirst;  // what it named, and how many were asked after it
+LW_REGISTER_COMPONENT(TplOpensFirst) {
+  type.AsksAhead([](const nlohmann::json& entry) {
+    const std::string first = entry.value("first", std::string());
+    engine::Template::LoadPicturesAhead(first);
+    openedFirst.emplace_back(first, engine::ResourceStore::aheadCount());
+  });
+}
+
+// A component that builds another template as soon as it starts asks for
+// that template's pictures before its own template's; one that names a
+// template being asked already (here, its own) stops there.
+TEST(TemplatePicturesAhead, WhatComponentsOpenFirstIsAskedBeforeTheTemplatesPictures) {
+  testsupport::ResourceRoot root;
+  for (const char* name : {"first", "own"}) root.Put(std::string("pics/") + name + ".png", "x");
+  root.Put("T/first.json", R"({"components": [{"type": "TplPictures", "picture": "pics/first"},
+                                                {"type": "TplOpensFirst", "first": "T/outer"}]})");
+  root.Put("T/outer.json", R"({"children": [{"components": [{"type": "TplPictures", "picture": "pics/own"}]},
+                                            {"components": [{"type": "TplOpensFirst", "first": "T/first"}]}]})");
+  openedFirst.clear();
+  engine::Template::LoadPicturesAhead("T/outer");
+  const std::vector<std::pair<std::string, int>> expected{{"T/outer", 0}, {"T/first", 1}};
+  EXPECT_EQ(openedFirst, expected) << "the first screen's picture is asked before the template's own";
+  EXPECT_EQ(engine::ResourceStore::aheadCount(), 2);
   engine::ResourceStore::ReleaseAll();
 }
 
