@@ -14,6 +14,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/render/PictureDecoder.h"
+#include "engine/resources/LoadingThread.h"
 #include "engine/resources/RemoteStore.h"
 
 namespace engine {
@@ -311,6 +312,13 @@ std::shared_ptr<Sprite> Sprite::Reduced(const std::shared_ptr<Sprite>& full, flo
                     full->border.bottom * scale};
   known[key] = sprite;
   return sprite;
+}
+
+void Sprite::LetGo(std::shared_ptr<Sprite>& sprite) {
+  constexpr long long kMappedApart = 128 * 1024;
+  if (sprite && sprite.use_count() == 1 && 4LL * sprite->width() * sprite->height() >= kMappedApart)
+    LoadingThread::Release(std::move(sprite));
+  sprite.reset();
 }
 
 std::shared_ptr<Sprite> Sprite::Solid(int w, int h, Color32 colour, const std::string& name) {

@@ -62,6 +62,11 @@ class Sprite final : public Asset, public TextureSource {
   // thread; the first Reduced of it
   // starts from that half (the same pixels) and lets it go either way.
   static std::shared_ptr<Sprite> Reduced(const std::shared_ptr<Sprite>& full, float neededSide);
+  // Lets go of `sprite` (it is empty after). When that was its last holder
+  // and its pixels are big enough to have been mapped apart (128 KiB and
+  // more), they are given back on the loading thread (LoadingThread::
+  // Release): unmapping them takes time a frame should not spend.
+  static void LetGo(std::shared_ptr<Sprite>& sprite);
   // Output pixels per canvas (or world) unit on a screen 1440 lines high,
   // the canvas being 1152 units high: what a picture kept "sharp up to 1440
   // lines" needs per unit it is drawn across.

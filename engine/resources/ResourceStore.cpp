@@ -268,10 +268,13 @@ void ResourceStore::ReleaseUnused() {
   }
   auto& cache = Cache();
   for (auto it = cache.begin(); it != cache.end();) {
-    if (it->second.use_count() == 1)
-      it = cache.erase(it);
-    else
+    if (it->second.use_count() != 1) {
       ++it;
+      continue;
+    }
+    // A picture's pixels are given back on the loading thread.
+    if (it->first.first == AssetKind::Sprite) LoadingThread::Release(std::move(it->second));
+    it = cache.erase(it);
   }
 }
 

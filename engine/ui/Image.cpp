@@ -8,6 +8,8 @@
 
 namespace engine {
 
+Image::~Image() { Sprite::LetGo(sprite); }
+
 Edges Image::activeBorder() const {
   if (!border.IsZero()) return border;
   return sprite ? sprite->border : Edges{};

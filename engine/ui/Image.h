@@ -22,6 +22,10 @@ enum class ImageType { Simple, Sliced };
 
 class Image : public Graphic {
  public:
+  Image() = default;
+  Image(const Image&) = default;
+  ~Image() override;  // a big picture it held last goes on the loading thread (Sprite::LetGo)
+
   std::shared_ptr<Sprite> sprite;
   ImageType type = ImageType::Simple;
   bool preserveAspect = false;

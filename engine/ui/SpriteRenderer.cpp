@@ -4,6 +4,8 @@
 
 namespace engine {
 
+SpriteRenderer::~SpriteRenderer() { Sprite::LetGo(sprite); }
+
 SpriteRenderer::SpriteRenderer(const SpriteRenderer& other)
     : WorldRenderer(other), sprite(other.sprite), color(other.color), flipX(other.flipX), flipY(other.flipY) {}
 

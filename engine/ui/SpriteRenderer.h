@@ -17,6 +17,7 @@ class SpriteRenderer : public WorldRenderer {
  public:
   SpriteRenderer() = default;
   SpriteRenderer(const SpriteRenderer& other);
+  ~SpriteRenderer() override;  // a big picture it held last goes on the loading thread (Sprite::LetGo)
 
   std::shared_ptr<Sprite> sprite;
   Color color = Color::white();

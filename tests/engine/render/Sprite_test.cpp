@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "engine/log/Log.h"
+#include "engine/resources/LoadingThread.h"
 #include "engine/resources/ResourceStore.h"
 #include "tests/TestSupport.h"
 #include "tests/core/CoreTestSupport.h"
@@ -241,6 +242,28 @@ TEST(SpriteMadeInCodeTest, ASolidSpriteHasItsColourEverywhere) {
   EXPECT_EQ(p[0], 10);
   EXPECT_EQ(p[2], 30);
   EXPECT_TRUE(Sprite::Missing("x")->missing());
+}
+
+// Let go: a small picture at once, a big one on the loading thread (gone
+// once the thread has stopped), and one held elsewhere not at all.
+TEST(SpriteMadeInCodeTest, LettingGoFreesAPictureOnlyWhenNothingElseHoldsIt) {
+  struct Case {
+    const char* what;
+    int side;
+    bool heldElsewhere;
+  } cases[] = {{"small", 16, false}, {"big", 512, false}, {"big, held elsewhere", 512, true}};
+  for (const Case& c : cases) {
+    auto sprite = Sprite::Solid(c.side, c.side, {10, 20, 30, 255}, c.what);
+    const std::weak_ptr<Sprite> seen = sprite;
+    const auto other = c.heldElsewhere ? sprite : nullptr;
+    Sprite::LetGo(sprite);
+    EXPECT_FALSE(sprite) << c.what;
+    if (c.side == 16) {
+      EXPECT_TRUE(seen.expired()) << c.what << ": too small to be worth the thread";
+    }
+    engine::LoadingThread::Stop();
+    EXPECT_EQ(seen.expired(), !c.heldElsewhere) << c.what;
+  }
 }
 
 TEST(TextureSourceTest, ARegionOfOneColourIsToldApartFromTheWholePicture) {
