@@ -174,9 +174,37 @@ __attribute__((target("avx2"))) void OverRowAvx2(std::uint32_t* d, const std::ui
   OverRow<order, tinted>(d + x, s + x, w - x, tint);
 }
 
+bool wideSteps = true;
+
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+  return has && wideSteps;
+}
+
+// Mapped's gathering of a run, eight texels at a time: the same steps and
+// clamps as the loop it stands for.
+__attribute__((target("avx2"))) int GatherRunAvx2(std::uint32_t* out, int n, const std::uint32_t* src, int srcPitch,
+                                                  int texW, int texH, std::int32_t u, std::int32_t v, std::int32_t du,
+                                                  std::int32_t dv) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(lane, _mm256_set1_epi32(du)));
+  __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dv)));
+  const __m256i du8 = _mm256_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint32_t>(du) * 8u));
+  const __m256i dv8 = _mm256_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint32_t>(dv) * 8u));
+  const __m256i zero = _mm256_setzero_si256(), lastCol = _mm256_set1_epi32(texW - 1),
+                lastLine = _mm256_set1_epi32(texH - 1), pitch = _mm256_set1_epi32(srcPitch);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i col = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(uu, 16), zero), lastCol);
+    const __m256i line = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vv, 16), zero), lastLine);
+    const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(line, pitch), col);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        _mm256_i32gather_epi32(reinterpret_cast<const int*>(src), at, 4));
+    uu = _mm256_add_epi32(uu, du8);
+    vv = _mm256_add_epi32(vv, dv8);
+  }
+  _mm256_zeroupper();
+  return i;
 }
 #endif
 
@@ -351,7 +379,18 @@ void Mapped(std::uint32_t* dst, int dstPitch, int left, int top, int w, int h, c
     std::int32_t u = fixed(q.u + s * q.ua + t * q.ub), v = fixed(q.v + s * q.va + t * q.vb);
     const std::int32_t du = fixed(sx * q.ua + tx * q.ub), dv = fixed(sx * q.va + tx * q.vb);
     std::uint32_t* gathered = row.data();
-    for (int i = 0; i < i1 - i0; ++i, u += du, v += dv) {
+    int i = 0;
+#if defined(LW_PIXELS_AVX2)
+    // A texel's place must fit in 32 bits for the gather.
+    if (HasAvx2() && static_cast<long long>(texH) * srcPitch < (1LL << 31)) {
+      i = GatherRunAvx2(gathered, i1 - i0, src, srcPitch, texW, texH, u, v, du, dv);
+      u = static_cast<std::int32_t>(static_cast<std::uint32_t>(u) +
+                                    static_cast<std::uint32_t>(du) * static_cast<std::uint32_t>(i));
+      v = static_cast<std::int32_t>(static_cast<std::uint32_t>(v) +
+                                    static_cast<std::uint32_t>(dv) * static_cast<std::uint32_t>(i));
+    }
+#endif
+    for (; i < i1 - i0; ++i, u += du, v += dv) {
       const int col = std::clamp(u >> 16, 0, texW - 1), line = std::clamp(v >> 16, 0, texH - 1);
       gathered[i] = src[static_cast<std::ptrdiff_t>(line) * srcPitch + col];
     }
@@ -361,6 +400,14 @@ void Mapped(std::uint32_t* dst, int dstPitch, int left, int top, int w, int h, c
     else
       Put(to, 0, row.data(), 0, i1 - i0, 1, order, tint);
   }
+}
+
+void UseWideSteps(bool wide) {
+#if defined(LW_PIXELS_AVX2)
+  wideSteps = wide;
+#else
+  (void)wide;
+#endif
 }
 
 }  // namespace engine::pixels

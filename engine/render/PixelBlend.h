@@ -64,6 +64,10 @@ void Mapped(std::uint32_t* dst, int dstPitch, int left, int top, int w, int h, c
 // texel SDL's software triangles show there (of `texels`).
 void NearestTexels(std::vector<int>& out, int first, int n, int pixels, float t0, float t1, int texels);
 
+// For tests and benchmarks: false leaves out the eight-at-a-time (AVX2)
+// steps, so the others can be compared with them; true (the start) again after.
+void UseWideSteps(bool wide);
+
 // One channel: round(v / 255) for 0 <= v <= 255 * 255.
 constexpr unsigned Div255(unsigned v) { return ((v + 128) * 257) >> 16; }
 

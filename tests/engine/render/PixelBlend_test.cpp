@@ -245,4 +245,32 @@ TEST(PixelBlend, MappedPicturesShowWhatSdlTrianglesShow) {
   SDL_FreeSurface(screen);
 }
 
+// Eight texels at a time or one by one, a turned picture lands on the same
+// pixels: long runs, runs that stop short of eight, and corners that hang off
+// the picture's texels (clamped) alike.
+TEST(PixelBlend, MappedGivesTheSamePixelsEightAtATimeAsOneByOne) {
+  constexpr int kW = 300, kH = 200, kTexW = 173, kTexH = 91;
+  std::mt19937 random(7);
+  std::vector<std::uint32_t> texels(static_cast<size_t>(kTexW) * kTexH);
+  for (auto& t : texels) t = random();
+  const engine::pixels::Parallelogram quads[] = {
+      {10, 5, 280, 40, -30, 150, 0, 0, kTexW, 0, 0, kTexH},               // wide, turned a little
+      {150, 0, 120, 120, -120, 120, 0, 0, kTexW, 0, 0, kTexH},            // a diamond
+      {3, 3, 5, 0, 0, 190, 0, 0, kTexW, 0, 0, kTexH},                     // five pixels across
+      {-40, -30, 400, 10, -20, 260, -3, -2, kTexW + 9, 1, 2, kTexH + 5},  // off the texels' edges
+  };
+  for (const bool blend : {false, true})
+    for (size_t k = 0; k < std::size(quads); ++k) {
+      std::vector<std::uint32_t> wide(static_cast<size_t>(kW) * kH, 0x80402010u), narrow = wide;
+      const Rgba tint{200, 220, 255, 180};
+      engine::pixels::Mapped(wide.data(), kW, 0, 0, kW, kH, quads[k], texels.data(), kTexW, kTexW, kTexH, Order::Abgr,
+                             tint, blend);
+      engine::pixels::UseWideSteps(false);
+      engine::pixels::Mapped(narrow.data(), kW, 0, 0, kW, kH, quads[k], texels.data(), kTexW, kTexW, kTexH, Order::Abgr,
+                             tint, blend);
+      engine::pixels::UseWideSteps(true);
+      EXPECT_EQ(wide, narrow) << "quad " << k << (blend ? ", blended" : ", put");
+    }
+}
+
 }  // namespace
