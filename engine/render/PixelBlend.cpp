@@ -206,6 +206,19 @@ __attribute__((target("avx2"))) int GatherRunAvx2(std::uint32_t* out, int n, con
   _mm256_zeroupper();
   return i;
 }
+
+// Sampled's gathering of a row by its columns, eight at a time.
+__attribute__((target("avx2"))) int GatherColumnsAvx2(std::uint32_t* out, int n, const std::uint32_t* from,
+                                                      const int* cols) {
+  int x = 0;
+  for (; x + 8 <= n; x += 8) {
+    const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols + x));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                        _mm256_i32gather_epi32(reinterpret_cast<const int*>(from), at, 4));
+  }
+  _mm256_zeroupper();
+  return x;
+}
 #endif
 
 template <Order order, bool tinted>
@@ -330,8 +343,13 @@ void Sampled(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int src
   for (int y = 0; y < h; ++y) {
     const std::uint32_t* from = src + static_cast<std::ptrdiff_t>(rows[y]) * srcPitch;
     // Rows picked twice in a row (a picture drawn larger) are gathered once.
-    if (y == 0 || rows[y] != rows[y - 1])
-      for (int x = 0; x < w; ++x) row[static_cast<std::size_t>(x)] = from[cols[x]];
+    if (y == 0 || rows[y] != rows[y - 1]) {
+      int x = 0;
+#if defined(LW_PIXELS_AVX2)
+      if (HasAvx2()) x = GatherColumnsAvx2(row.data(), w, from, cols);
+#endif
+      for (; x < w; ++x) row[static_cast<std::size_t>(x)] = from[cols[x]];
+    }
     std::uint32_t* to = dst + static_cast<std::ptrdiff_t>(y) * dstPitch;
     if (blend)
       Over(to, 0, row.data(), 0, w, 1, order, tint);

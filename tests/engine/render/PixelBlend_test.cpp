@@ -245,10 +245,10 @@ TEST(PixelBlend, MappedPicturesShowWhatSdlTrianglesShow) {
   SDL_FreeSurface(screen);
 }
 
-// Eight texels at a time or one by one, a turned picture lands on the same
-// pixels: long runs, runs that stop short of eight, and corners that hang off
-// the picture's texels (clamped) alike.
-TEST(PixelBlend, MappedGivesTheSamePixelsEightAtATimeAsOneByOne) {
+// Eight texels at a time or one by one, a turned or stretched picture lands
+// on the same pixels: long runs, runs that stop short of eight, and corners
+// that hang off the picture's texels (clamped) alike.
+TEST(PixelBlend, PicturesTurnedOrStretchedGiveTheSamePixelsEightAtATimeAsOneByOne) {
   constexpr int kW = 300, kH = 200, kTexW = 173, kTexH = 91;
   std::mt19937 random(7);
   std::vector<std::uint32_t> texels(static_cast<size_t>(kTexW) * kTexH);
@@ -271,6 +271,20 @@ TEST(PixelBlend, MappedGivesTheSamePixelsEightAtATimeAsOneByOne) {
       engine::pixels::UseWideSteps(true);
       EXPECT_EQ(wide, narrow) << "quad " << k << (blend ? ", blended" : ", put");
     }
+  // Stretched: wider and narrower than the picture, and 5 pixels across.
+  for (const int across : {kW, 60, 5}) {
+    std::vector<int> cols, rows;
+    engine::pixels::NearestTexels(cols, 0, across, across, 0, 1, kTexW);
+    engine::pixels::NearestTexels(rows, 0, kH, kH, 0, 1, kTexH);
+    std::vector<std::uint32_t> wide(static_cast<size_t>(kW) * kH, 0x80402010u), narrow = wide;
+    engine::pixels::Sampled(wide.data(), kW, texels.data(), kTexW, cols.data(), rows.data(), across, kH, Order::Abgr,
+                            {}, true);
+    engine::pixels::UseWideSteps(false);
+    engine::pixels::Sampled(narrow.data(), kW, texels.data(), kTexW, cols.data(), rows.data(), across, kH, Order::Abgr,
+                            {}, true);
+    engine::pixels::UseWideSteps(true);
+    EXPECT_EQ(wide, narrow) << across << " pixels across";
+  }
 }
 
 }  // namespace
