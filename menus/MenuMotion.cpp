@@ -8,7 +8,6 @@
 #include "core/ResourcesManager.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/Sprite.h"
-#include "engine/resources/LoadingThread.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/time/Time.h"
@@ -45,8 +44,8 @@ void CollectPictures(engine::GameObject& holder, std::vector<engine::Ref<engine:
     for (engine::SpriteRenderer* renderer : users.renderers) renderer->sprite.reset();
     const auto kept = ResourcesManager::KeepReduced(full, users.side);
     for (engine::SpriteRenderer* renderer : users.renderers) renderer->sprite = kept;
-    // A full picture replaced by a smaller copy goes on the loading thread.
-    if (kept != full) engine::LoadingThread::Release(std::move(full));
+    // A big full picture replaced by a smaller copy goes on the loading thread.
+    if (kept != full) engine::Sprite::LetGo(full);
   }
 }
 

@@ -2,8 +2,10 @@
 #include "engine/templates/Template.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "engine/log/Log.h"
 #include "engine/render/Sprite.h"
@@ -159,7 +161,11 @@ void AskComponentPictures(const nlohmann::json& entry, const ComponentType& desc
   }
 }
 
-void AskPictures(const nlohmann::json& object, int depth, bool prepare) {
+// Every component entry and override of a template, nested templates' first,
+// then the object's own, then its children's, each with whether it lies
+// under a component whose type reduces its pictures.
+using EntryVisit = std::function<void(const nlohmann::json& entry, const ComponentType& type, bool reduced)>;
+void VisitEntries(const nlohmann::json& object, int depth, bool reduced, const EntryVisit& visit) {
   if (!object.is_object() || depth > 16) return;  // a template that names itself stops here
   std::vector<std::pair<const nlohmann::json*, const ComponentType*>> entries;
   for (const char* list : {"components", "overrides"})
@@ -169,39 +175,28 @@ void AskPictures(const nlohmann::json& object, int depth, bool prepare) {
             entry.is_object() ? EntryType(entry, list[0] == 'c' ? "type" : "component") : nullptr;
         if (!type) continue;
         entries.emplace_back(&entry, type);
-        for (const ComponentType* t = type; t && !prepare; t = t->Base()) prepare = t->reducesPictures;
+        for (const ComponentType* t = type; t && !reduced; t = t->Base()) reduced = t->reducesPictures;
       }
   // A nested template that is missing says so when it is built; one that is
   // there is parsed now, once, for the build too.
   if (const auto nested = object.find("template"); nested != object.end() && nested->is_string())
-    if (const auto copy = TemplateIfThere(nested->get<std::string>())) AskPictures(copy->root(), depth + 1, prepare);
-  for (const auto& [entry, type] : entries) AskComponentPictures(*entry, *type, prepare);
+    if (const auto copy = TemplateIfThere(nested->get<std::string>()))
+      VisitEntries(copy->root(), depth + 1, reduced, visit);
+  for (const auto& [entry, type] : entries) visit(*entry, *type, reduced);
   if (const auto children = object.find("children"); children != object.end() && children->is_array())
-    for (const auto& child : *children) AskPictures(child, depth + 1, prepare);
-}
-
-// What the components of a template build as soon as they start.
-void AskComponentsAhead(const nlohmann::json& object, int depth) {
-  if (!object.is_object() || depth > 16) return;
-  if (const auto nested = object.find("template"); nested != object.end() && nested->is_string())
-    if (const auto copy = TemplateIfThere(nested->get<std::string>())) AskComponentsAhead(copy->root(), depth + 1);
-  for (const char* list : {"components", "overrides"})
-    if (const auto found = object.find(list); found != object.end() && found->is_array())
-      for (const auto& entry : *found) {
-        const ComponentType* type =
-            entry.is_object() ? EntryType(entry, list[0] == 'c' ? "type" : "component") : nullptr;
-        while (type && !type->asksAhead) type = type->Base();
-        if (type) type->asksAhead(entry);
-      }
-  if (const auto children = object.find("children"); children != object.end() && children->is_array())
-    for (const auto& child : *children) AskComponentsAhead(child, depth + 1);
+    for (const auto& child : *children) VisitEntries(child, depth + 1, reduced, visit);
 }
 
 }  // namespace
 
 void Template::LoadPicturesAhead() const {
-  AskComponentsAhead(json, 0);
-  AskPictures(json, 0, false);
+  // What its components build as soon as they start, then its own pictures.
+  VisitEntries(json, 0, false, [](const nlohmann::json& entry, const ComponentType& type, bool) {
+    const ComponentType* asking = &type;
+    while (asking && !asking->asksAhead) asking = asking->Base();
+    if (asking) asking->asksAhead(entry);
+  });
+  VisitEntries(json, 0, false, AskComponentPictures);
 }
 
 void Template::LoadPicturesAhead(const std::string& path) {
