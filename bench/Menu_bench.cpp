@@ -25,6 +25,7 @@
 #include "engine/math/Random.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/resources/ResourceStore.h"
 #include "engine/scene/Engine.h"
@@ -92,5 +93,43 @@ void BM_MainMenuFrameWithEveryToyRisingAndTwoDrags(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MainMenuFrameWithEveryToyRisingAndTwoDrags)->Unit(benchmark::kMicrosecond);
+
+// A second of the main menu left alone, drawn by the software renderer at
+// 1280x720 as a window's frames are (60 frames, presenting nothing): the
+// stains drift and are drawn again each time they have moved their step;
+// every other frame finds nothing new. The counter `pixels` is what the
+// last frame that drew laid down.
+void BM_MainMenuIdleSecondBySoftware(benchmark::State& state) {
+  bench::PackagedStore store(state, {"Scenes/Main.json", "Screens/MainMenu.json"}, 5);
+  if (!store.ok()) return;
+  {
+    engine::Engine e;
+    engine::EventSystem events(e);
+    engine::PhysicsWorld physics(e);
+    engine::Input::SetScreenSize(1280, 720);
+    engine::RegisterTemplateScene(e, "Main", "Scenes/Main");
+    e.LoadScene("Main");
+    auto renderer = engine::Renderer::CreateOffscreen(1280, 720);
+    if (!renderer) {
+      state.SkipWithError("no offscreen renderer");
+      return;
+    }
+    auto frame = [&] {
+      e.Step(1.0f / 60.0f);
+      renderer->DrawFrame(false);
+    };
+    frame();  // the scene is built
+    Settings::SetLearningLanguage("en");
+    for (int i = 0; i < 300; ++i) frame();  // the menu is up and still but for its stains
+    long long pixels = 0;
+    for (auto _ : state)
+      for (int i = 0; i < 60; ++i) {
+        frame();
+        if (renderer->lastFrameDrew()) pixels = renderer->lastPixelsDrawn();
+      }
+    state.counters["pixels"] = static_cast<double>(pixels);
+  }
+}
+BENCHMARK(BM_MainMenuIdleSecondBySoftware)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -89,6 +89,159 @@ bool InsideTriangle(SDL_FPoint p, const SDL_Vertex* t) {
   return !(anyNegative && anyPositive);
 }
 
+// A piece that slid: the same quad of the same texture (its colours and
+// texture coordinates too), every corner moved by one offset.
+bool Slid(const SDL_Vertex* a, const SDL_Vertex* b, int count) {
+  if (count != 6) return false;
+  const float dx = b[0].position.x - a[0].position.x, dy = b[0].position.y - a[0].position.y;
+  for (int i = 0; i < count; ++i)
+    if (!SameColor(a[i].color, b[i].color) || a[i].tex_coord.x != b[i].tex_coord.x ||
+        a[i].tex_coord.y != b[i].tex_coord.y || std::fabs(b[i].position.x - a[i].position.x - dx) > 0.01f ||
+        std::fabs(b[i].position.y - a[i].position.y - dy) > 0.01f)
+      return false;
+  return true;
+}
+
+// The least and most of a*x over lo <= x <= hi.
+void Spread(float a, float lo, float hi, float& least, float& most) {
+  least += std::min(a * lo, a * hi);
+  most += std::max(a * lo, a * hi);
+}
+
+// How a flat quad lays its texture: screen point -> place on the quad
+// (s along its top edge, t down its side, both 0..1, each a linear
+// function of x and y) -> texel (linear in s and t).
+class QuadTexels {
+ public:
+  // Looks of a part of the screen under the quad: the one texel it shows
+  // (see-through counts as 0, and so does what lies outside the quad), or
+  // kMixed.
+  static constexpr std::uint64_t kMixed = ~0ULL;
+
+  bool Make(const SDL_Vertex* v, const TextureSource* texture) {
+    if (!IsFlatQuad(v) || !texture || !texture->surface()) return false;
+    // Meshes make quads as (bl, tl, tr) (tr, br, bl).
+    const SDL_FPoint o = v[1].position;
+    const SDL_FPoint along{v[2].position.x - o.x, v[2].position.y - o.y};
+    const SDL_FPoint down{v[0].position.x - o.x, v[0].position.y - o.y};
+    const float det = along.x * down.y - along.y * down.x;
+    if (std::fabs(det) < 1.0f) return false;
+    for (int i = 0; i < 3; ++i)
+      if (v[i].tex_coord.x < -kUvStill || v[i].tex_coord.x > 1 + kUvStill || v[i].tex_coord.y < -kUvStill ||
+          v[i].tex_coord.y > 1 + kUvStill)
+        return false;  // repeated or clamped: not a plain mapping
+    sx = down.y / det;
+    sy = -down.x / det;
+    s0 = -(o.x * sx + o.y * sy);
+    tx = -along.y / det;
+    ty = along.x / det;
+    t0 = -(o.x * tx + o.y * ty);
+    source = texture;
+    const float w = static_cast<float>(texture->width()), h = static_cast<float>(texture->height());
+    u0 = v[1].tex_coord.x * w;
+    v0 = v[1].tex_coord.y * h;
+    us = v[2].tex_coord.x * w - u0;
+    vs = v[2].tex_coord.y * h - v0;
+    ut = v[0].tex_coord.x * w - u0;
+    vt = v[0].tex_coord.y * h - v0;
+    return true;
+  }
+
+  // What the quad shows on x0 <= x < x1, y0 <= y < y1 and a margin round
+  // it: wide enough for a picture laid up to a pixel from where its
+  // corners say, and for the texels a smooth scaling reads beside the one
+  // it lands on.
+  std::uint64_t Looks(int x0, int y0, int x1, int y1) const {
+    constexpr float kMargin = 2;
+    const float xa = static_cast<float>(x0) - kMargin, xb = static_cast<float>(x1) + kMargin;
+    const float ya = static_cast<float>(y0) - kMargin, yb = static_cast<float>(y1) + kMargin;
+    float sLo = s0, sHi = s0, tLo = t0, tHi = t0;
+    Spread(sx, xa, xb, sLo, sHi);
+    Spread(sy, ya, yb, sLo, sHi);
+    Spread(tx, xa, xb, tLo, tHi);
+    Spread(ty, ya, yb, tLo, tHi);
+    if (sHi < 0 || sLo > 1 || tHi < 0 || tLo > 1) return 0;  // wholly outside the quad
+    const bool partly = sLo < 0 || sHi > 1 || tLo < 0 || tHi > 1;
+    sLo = std::max(sLo, 0.0f);
+    sHi = std::min(sHi, 1.0f);
+    tLo = std::max(tLo, 0.0f);
+    tHi = std::min(tHi, 1.0f);
+    float uLo = u0, uHi = u0, vLo = v0, vHi = v0;
+    Spread(us, sLo, sHi, uLo, uHi);
+    Spread(ut, tLo, tHi, uLo, uHi);
+    Spread(vs, sLo, sHi, vLo, vHi);
+    Spread(vt, tLo, tHi, vLo, vHi);
+    std::uint32_t texel = 0;
+    if (!source->plainIn(static_cast<int>(std::floor(uLo)) - 1, static_cast<int>(std::floor(vLo)) - 1,
+                         static_cast<int>(std::floor(uHi)) + 2, static_cast<int>(std::floor(vHi)) + 2, texel))
+      return kMixed;
+    // Where the part reaches past the quad's edge it shows nothing there.
+    if (partly && texel != 0) return kMixed;
+    return texel;
+  }
+
+ private:
+  const TextureSource* source = nullptr;
+  float sx = 0, sy = 0, s0 = 0, tx = 0, ty = 0, t0 = 0;
+  float u0 = 0, v0 = 0, us = 0, vs = 0, ut = 0, vt = 0;
+};
+
+// The parts of `box` (around both places of a piece that slid from `was` to
+// `now`) that look different after the slide: tiles where either place
+// shows more than one texel, or each a different one, joined row by row
+// into rectangles. False when it cannot be told, or would take too many
+// rectangles to say.
+bool SlidPieceChanges(const TextureSource* texture, const SDL_Vertex* was, const SDL_Vertex* now, ClipRect box,
+                      std::vector<ClipRect>& out) {
+  constexpr int kTile = 16;
+  constexpr size_t kMostRects = 48;
+  QuadTexels before, after;
+  if (box.Empty() || !before.Make(was, texture) || !after.Make(now, texture)) return false;
+  std::vector<ClipRect> found;
+  std::vector<size_t> open, stillOpen;  // rectangles reaching the row above
+  for (int y = box.y; y < box.y + box.h; y += kTile) {
+    const int h = std::min(kTile, box.y + box.h - y);
+    stillOpen.clear();
+    for (int x = box.x; x < box.x + box.w;) {
+      auto changed = [&](int at) {
+        const int x1 = std::min(at + kTile, box.x + box.w);
+        const std::uint64_t a = before.Looks(at, y, x1, y + h);
+        return a == QuadTexels::kMixed || a != after.Looks(at, y, x1, y + h);
+      };
+      if (!changed(x)) {
+        x += kTile;
+        continue;
+      }
+      int end = x + kTile;
+      while (end < box.x + box.w && changed(end)) end += kTile;
+      ClipRect run{x, y, std::min(end, box.x + box.w) - x, h};
+      x = end;
+      // A run under a rectangle of the row above, its ends within a tile of
+      // the rectangle's, lengthens it.
+      bool joined = false;
+      for (size_t k : open) {
+        ClipRect& r = found[k];
+        const int x0 = std::min(r.x, run.x), x1 = std::max(r.x + r.w, run.x + run.w);
+        if (std::abs(r.x - run.x) <= kTile && std::abs(r.x + r.w - run.x - run.w) <= kTile &&
+            std::find(stillOpen.begin(), stillOpen.end(), k) == stillOpen.end()) {
+          r = {x0, r.y, x1 - x0, y + h - r.y};
+          stillOpen.push_back(k);
+          joined = true;
+          break;
+        }
+      }
+      if (!joined) {
+        stillOpen.push_back(found.size());
+        found.push_back(run);
+        if (found.size() > kMostRects) return false;
+      }
+    }
+    open.swap(stillOpen);
+  }
+  out.insert(out.end(), found.begin(), found.end());
+  return true;
+}
+
 }  // namespace
 
 ClipRect DrawPiece::Box(const DrawList& list, int screenW, int screenH) const {
@@ -265,13 +418,19 @@ DirtyRegion RetainedFrame::Update(const DrawList& next, int screenW, int screenH
   // Old pieces by signature, in order.
   const SDL_Vertex* oldV = current.Vertices().data();
   const SDL_Vertex* newV = next.Vertices().data();
+  // Made when a piece is first not found next in order: most frames keep
+  // every piece in order and never need them.
   std::unordered_map<std::uint64_t, std::vector<int>> buckets;
-  buckets.reserve(pieces.size());
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    const DrawPiece& p = pieces[i];
-    buckets[Signature(inks[static_cast<size_t>(p.command)], oldV + p.firstVertex, p.count)].push_back(
-        static_cast<int>(i));
-  }
+  bool bucketsMade = false;
+  auto makeBuckets = [&] {
+    buckets.reserve(pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const DrawPiece& p = pieces[i];
+      buckets[Signature(inks[static_cast<size_t>(p.command)], oldV + p.firstVertex, p.count)].push_back(
+          static_cast<int>(i));
+    }
+    bucketsMade = true;
+  };
   std::unordered_map<std::uint64_t, size_t> cursors;
 
   std::vector<int> match(nextPieces.size(), -1);
@@ -290,6 +449,7 @@ DirtyRegion RetainedFrame::Update(const DrawList& next, int screenW, int screenH
     if (last + 1 < oldCount && same(last + 1)) {
       found = last + 1;
     } else {
+      if (!bucketsMade) makeBuckets();
       const std::uint64_t sig = Signature(nInk, newV + n.firstVertex, n.count);
       auto bucket = buckets.find(sig);
       if (bucket != buckets.end()) {
@@ -310,19 +470,53 @@ DirtyRegion RetainedFrame::Update(const DrawList& next, int screenW, int screenH
     }
   }
 
+  // A piece that only slid, in the same place in the drawing order (between
+  // the same kept pieces, as many changed on either side), changes the
+  // screen only where its picture is not plain: a large soft stain drifting
+  // a step redraws its edges, not everything it covers.
+  std::vector<char> slidOld(pieces.size(), 0), slidNew(nextPieces.size(), 0);
+  std::vector<ClipRect> slidRects;
+  std::vector<int> gapOld, gapNew;
+  for (size_t i = 0, j = 0;; ++i, ++j) {
+    gapOld.clear();
+    gapNew.clear();
+    for (; i < pieces.size() && !kept[i]; ++i) gapOld.push_back(static_cast<int>(i));
+    for (; j < nextPieces.size() && match[j] < 0; ++j) gapNew.push_back(static_cast<int>(j));
+    if (gapOld.size() == gapNew.size())
+      for (size_t k = 0; k < gapOld.size(); ++k) {
+        const DrawPiece& o = pieces[static_cast<size_t>(gapOld[k])];
+        const DrawPiece& n = nextPieces[static_cast<size_t>(gapNew[k])];
+        const DrawCommand& c = next.Commands()[static_cast<size_t>(n.command)];
+        if (o.count != n.count || !(inks[static_cast<size_t>(o.command)] == nextInks[static_cast<size_t>(n.command)]) ||
+            !Slid(oldV + o.firstVertex, newV + n.firstVertex, n.count))
+          continue;
+        const ClipRect box = Union(o.Box(current, width, height), n.Box(next, width, height));
+        if (SlidPieceChanges(c.texture, oldV + o.firstVertex, newV + n.firstVertex, box, slidRects)) {
+          slidOld[static_cast<size_t>(gapOld[k])] = 1;
+          slidNew[static_cast<size_t>(gapNew[k])] = 1;
+        }
+      }
+    if (i >= pieces.size() || j >= nextPieces.size()) break;
+  }
+
   RectGatherer gather;
   bool slowOnly = true;
   for (size_t i = 0; i < pieces.size(); ++i)
     if (!kept[i]) {
-      gather.Add(pieces[i].Box(current, width, height));
+      if (!slidOld[i]) gather.Add(pieces[i].Box(current, width, height));
       slowOnly = slowOnly && inks[static_cast<size_t>(pieces[i].command)].still > DrawCommand::kStillPixels;
     }
   for (size_t j = 0; j < nextPieces.size(); ++j)
     if (match[j] < 0) {
-      gather.Add(nextPieces[j].Box(next, width, height));
+      if (!slidNew[j]) gather.Add(nextPieces[j].Box(next, width, height));
       slowOnly = slowOnly && nextInks[static_cast<size_t>(nextPieces[j].command)].still > DrawCommand::kStillPixels;
     }
   region.rects = gather.Take(kMaxRects);
+  for (const ClipRect& r : slidRects) {
+    bool within = false;
+    for (size_t k = 0; k < region.rects.size() && !within; ++k) within = ClipRect::Intersect(region.rects[k], r) == r;
+    if (!within) region.rects.push_back(r);
+  }
   region.slowOnly = slowOnly && !region.rects.empty();
   long long area = 0;
   for (const ClipRect& r : region.rects) area += Area(r);

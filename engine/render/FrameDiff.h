@@ -22,8 +22,15 @@
 // - Pieces under an opaque full-screen quad (a popup's shade at full
 //   strength) are left out before comparing: what moves underneath is
 //   neither drawn nor makes anything dirty.
-// - At most kMaxRects rectangles; when they would cover most of the screen,
-//   the whole screen instead.
+// - A piece that only slid (its texture, colours and texture coordinates
+//   the same, every corner moved alike, between the same kept pieces in
+//   the drawing order) marks only where it looks different: the parts of
+//   its boxes where either place shows more than one texel, or each a
+//   different one (see-through and outside it counting as one), with a
+//   margin of two pixels. A soft stain with a plain middle redraws its
+//   edges; a photo its boxes, as any other change.
+// - At most kMaxRects rectangles, besides those of pieces that slid; when
+//   they would cover most of the screen, the whole screen instead.
 // - SameAsBuilt(list) says, at the cost of a comparison of memory, that a
 //   frame's draw list as built (before anything hidden is left out) is the
 //   one last given to RememberBuilt, on the same screen and background, with

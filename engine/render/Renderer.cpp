@@ -506,11 +506,15 @@ void Renderer::RasteriseRegion(const DirtyRegion& region, Color32 bg, bool usePi
     pixelsDrawn += static_cast<long long>(area.w) * area.h;
     SDL_Rect r{area.x, area.y, area.w, area.h};
     SDL_RenderSetClipRect(renderer, &r);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, bg.a);
-    SDL_RenderFillRect(renderer, &r);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     clipNow = area;
+    // SDL fills past the cache, and the pictures laid next read it back:
+    // an opaque background is filled here instead.
+    if (bg.a != 255 || !FillOver(r, SDL_Color{bg.r, bg.g, bg.b, bg.a})) {
+      SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, bg.a);
+      SDL_RenderFillRect(renderer, &r);
+    }
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     for (size_t i = 0; i < pieces.size(); ++i) {
       const ClipRect& box = boxes[i];
       if (ClipRect::Intersect(box, area).Empty()) continue;

@@ -91,6 +91,57 @@ bool TextureSource::uniformIn(int x0, int y0, int x1, int y1, SDL_Color& colour)
   return found.uniform;
 }
 
+bool TextureSource::plainIn(int x0, int y0, int x1, int y1, std::uint32_t& texel) const {
+  if (!pixels || pixels->w <= 0 || pixels->h <= 0) return false;
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, pixels->w);
+  y1 = std::min(y1, pixels->h);
+  if (x1 <= x0 || y1 <= y0) return false;
+  // Bytes R, G, B, A = 1, 0, 0, 0: see-through, so never a block's texel.
+  static const std::uint32_t kMixedBlock = [] {
+    const Uint8 mark[4] = {1, 0, 0, 0};
+    std::uint32_t v;
+    std::memcpy(&v, mark, 4);
+    return v;
+  }();
+  const int cols = (pixels->w + kPlainBlock - 1) / kPlainBlock, rows = (pixels->h + kPlainBlock - 1) / kPlainBlock;
+  if (blocksVersion != pixelVersion) {
+    if (SDL_LockSurface(pixels) != 0) return false;
+    blocksVersion = pixelVersion;
+    blocks.assign(static_cast<size_t>(cols) * rows, kMixedBlock);
+    const auto* base = static_cast<const Uint8*>(pixels->pixels);
+    for (int by = 0; by < rows; ++by)
+      for (int bx = 0; bx < cols; ++bx) {
+        std::uint32_t first = 0;
+        bool one = true;
+        for (int y = by * kPlainBlock; y < std::min((by + 1) * kPlainBlock, pixels->h) && one; ++y) {
+          const auto* row = base + static_cast<ptrdiff_t>(y) * pixels->pitch;
+          for (int x = bx * kPlainBlock; x < std::min((bx + 1) * kPlainBlock, pixels->w); ++x) {
+            std::uint32_t t;
+            std::memcpy(&t, row + 4 * x, 4);
+            if (row[4 * x + 3] == 0) t = 0;  // RGBA32: alpha is the fourth byte
+            if (x == bx * kPlainBlock && y == by * kPlainBlock) {
+              first = t;
+            } else if (t != first) {
+              one = false;
+              break;
+            }
+          }
+        }
+        if (one) blocks[static_cast<size_t>(by) * cols + bx] = first;
+      }
+    SDL_UnlockSurface(pixels);
+  }
+  const std::uint32_t found = blocks[static_cast<size_t>(y0 / kPlainBlock) * cols + x0 / kPlainBlock];
+  if (found == kMixedBlock) return false;
+  for (int by = y0 / kPlainBlock; by <= (y1 - 1) / kPlainBlock; ++by)
+    for (int bx = x0 / kPlainBlock; bx <= (x1 - 1) / kPlainBlock; ++bx)
+      if (blocks[static_cast<size_t>(by) * cols + bx] != found) return false;
+  texel = found;
+  return true;
+}
+
 void TextureSource::SetSurface(SDL_Surface* surface) {
   if (pixels) SDL_FreeSurface(pixels);
   pixels = nullptr;

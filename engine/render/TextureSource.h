@@ -41,6 +41,13 @@ class TextureSource {
   // whole picture is not. The last few regions asked about are remembered
   // per version.
   bool uniformIn(int x0, int y0, int x1, int y1, SDL_Color& colour) const;
+  // Whether the texels x0 <= x < x1, y0 <= y < y1 (clamped to the picture)
+  // all draw alike, left in `texel` (RGBA32 as stored; every fully
+  // see-through texel counts as 0): looked up by blocks of kPlainBlock x
+  // kPlainBlock texels, worked out once per version, so it may say no for
+  // a region that is plain but shares a block with one that is not.
+  static constexpr int kPlainBlock = 8;
+  bool plainIn(int x0, int y0, int x1, int y1, std::uint32_t& texel) const;
   // Expires when the source is destroyed.
   std::weak_ptr<void> LifeToken() const { return life; }
 
@@ -64,6 +71,10 @@ class TextureSource {
     std::uint8_t rgba[4];
   };
   static constexpr int kRegionsKept = 12;
+  // Per block of kPlainBlock texels, row by row: its one texel, or a mark
+  // no texel leaves (see-through texels all count as 0).
+  mutable std::uint32_t blocksVersion = 0;
+  mutable std::vector<std::uint32_t> blocks;
   mutable std::vector<Region> regions;  // newest last
   std::shared_ptr<char> life;
 };

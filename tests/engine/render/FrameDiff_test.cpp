@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -247,6 +250,80 @@ TEST_F(FrameDiffTest, WhatMovesUnderAnOpaqueFullScreenLayerIsLeftOut) {
       EXPECT_TRUE(r.Empty());
     }
     q[1].x += 30;
+  }
+}
+
+// A picture that slides (a stain drifting a step) is drawn again only where
+// it looks different: everywhere the nearest texel under a pixel changed,
+// and little more where its middle is plain.
+TEST_F(FrameDiffTest, APictureThatSlidIsDrawnAgainWhereItLooksDifferent) {
+  constexpr int kSide = 128;
+  auto make = [](bool detailed) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 0, 0, 0));
+    const SDL_Rect middle{16, 16, 96, 96};
+    SDL_FillRect(s, &middle, SDL_MapRGBA(s->format, 250, 250, 250, 255));
+    if (detailed)
+      for (int y = 0; y < kSide; ++y)
+        for (int x = (y & 1); x < kSide; x += 2) {
+          const SDL_Rect dot{x, y, 1, 1};
+          SDL_FillRect(s, &dot, SDL_MapRGBA(s->format, 200, 40, 40, 255));
+        }
+    return engine::Sprite::FromSurface(s);
+  };
+  const auto plain = make(false), detailed = make(true);
+  // The texel nearest to pixel (x, y)'s middle, 0 where nothing is seen.
+  auto texelAt = [](const engine::TextureSource* t, const Quad& q, int x, int y) -> std::uint32_t {
+    const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+    const float tt = (py - q.y) / q.h, ss = (px - q.x - q.turn * (1 - tt)) / q.w;
+    if (ss < 0 || ss >= 1 || tt < 0 || tt >= 1) return 0;
+    const auto* p = static_cast<const Uint8*>(t->surface()->pixels) +
+                    static_cast<int>(tt * kSide) * t->surface()->pitch + 4 * static_cast<int>(ss * kSide);
+    return p[3] == 0 ? 0u : (static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]);
+  };
+  struct Case {
+    const char* what;
+    const engine::TextureSource* texture;
+    Quad from;
+    float dx, dy;
+    enum { kFarLess, kAboutItsBoxes, kNoClaim } drawn;  // against the boxes of its two places
+  };
+  const std::vector<Case> cases = {
+      {"a plain middle slides", plain.get(), {60, 10, 180, 180}, 2.4f, 1.3f, Case::kFarLess},
+      {"a turned plain middle slides back", plain.get(), {60, 10, 180, 180, {255, 255, 255, 255}, 30}, -3, 2,
+       Case::kFarLess},
+      {"a slide of most of its width", plain.get(), {60, 10, 180, 180}, 120, 0, Case::kNoClaim},
+      {"a detailed picture slides", detailed.get(), {60, 10, 180, 180}, 2.4f, 1.3f, Case::kAboutItsBoxes},
+  };
+  for (const Case& c : cases) {
+    Quad to = c.from;
+    to.x += c.dx;
+    to.y += c.dy;
+    auto show = [&](const Quad& q) {
+      DrawList list;
+      AddQuad(list, picture.get(), {0, 0, kW, kH});  // the paper
+      AddQuad(list, c.texture, q);
+      AddQuad(list, other.get(), {20, 150, 30, 30});  // a button that stays
+      return frame.Update(list, kW, kH, kBackground);
+    };
+    frame.Invalidate();
+    show(c.from);
+    const DirtyRegion r = show(to);
+    ASSERT_FALSE(r.full) << c.what;
+    int missed = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        if (texelAt(c.texture, c.from, x, y) != texelAt(c.texture, to, x, y) && !Covers(r, {x, y, 1, 1})) ++missed;
+    EXPECT_EQ(missed, 0) << c.what << ": every pixel that looks different is drawn again";
+    const float x0 = std::min(c.from.x, to.x), x1 = std::max(c.from.x, to.x) + c.from.w + std::fabs(c.from.turn);
+    const float y0 = std::min(c.from.y, to.y), y1 = std::max(c.from.y, to.y) + c.from.h;
+    const double boxes = static_cast<double>(std::min(x1, static_cast<float>(kW)) - x0) *
+                         (std::min(y1, static_cast<float>(kH)) - y0);
+    if (c.drawn == Case::kFarLess) {
+      EXPECT_LT(static_cast<double>(Area(r)), 0.5 * boxes) << c.what;
+    } else if (c.drawn == Case::kAboutItsBoxes) {
+      EXPECT_GT(static_cast<double>(Area(r)), 0.8 * boxes) << c.what;
+    }
   }
 }
 

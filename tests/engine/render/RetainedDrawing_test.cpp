@@ -283,6 +283,9 @@ TEST_F(RetainedDrawingTest, AnInvisibleTouchTargetNeverMakesTheScreenDraw) {
 }
 
 TEST_F(RetainedDrawingTest, ASlowPieceIsDrawnAgainAtItsOwnStep) {
+  // Of one colour and larger than the screen, the stain would look the same
+  // wherever it slid: nothing to draw.
+  stain->sprite = TwoColours();
   for (const float step : {engine::DrawCommand::kStillPixels, 3.0f}) {
     stain->redrawStep = step;
     stain->transform()->SetPosition({0, 0, 0});
@@ -295,6 +298,47 @@ TEST_F(RetainedDrawingTest, ASlowPieceIsDrawnAgainAtItsOwnStep) {
     }
     EXPECT_EQ(drawn, step == 3.0f ? 3 : 9) << "a step of " << step << " pixels";
   }
+}
+
+// A large stain with a plain middle, turned and drifting at its own step:
+// each time it is drawn again only round its edges, and the picture stays
+// what a whole drawing gives.
+TEST_F(RetainedDrawingTest, ADriftingStainIsDrawnAgainRoundItsEdges) {
+  // 256x256: see-through round a paler ring round a plain middle.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_TRUE(surface);
+  SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 0, 0, 0, 0));
+  const SDL_Rect ring{16, 16, 224, 224}, middle{48, 48, 160, 160};
+  SDL_FillRect(surface, &ring, SDL_MapRGBA(surface->format, 255, 255, 255, 140));
+  SDL_FillRect(surface, &middle, SDL_MapRGBA(surface->format, 255, 255, 255, 255));
+  stain->sprite = engine::Sprite::FromSurface(surface);
+  stain->redrawStep = 2;
+  stain->transform()->SetLocalScale({2.5f, 2.5f, 1});  // 200 pixels wide
+  const double side = 256 * 2.5 / kUnit * 1.37;      // its box, turned 30 degrees
+  const double box = side * side;
+  Frame();
+  Frame();
+  int drawn = 0;
+  for (int i = 1; i <= 12; ++i) {
+    stain->transform()->SetPosition({1.1f * kUnit * static_cast<float>(i), -0.7f * kUnit * static_cast<float>(i), 0});
+    Frame();
+    if (!renderer->lastFrameDrew()) continue;
+    ++drawn;
+    EXPECT_LT(static_cast<double>(renderer->lastPixelsDrawn()), 0.6 * box) << "at " << i;
+    // Drawn whole by the same renderer (the same kept pictures in the same
+    // places), not a pixel differs.
+    Pixels kept(renderer->ReadPixels());
+    renderer->Invalidate();
+    renderer->DrawFrame(false);
+    Pixels whole(renderer->ReadPixels());
+    int differ = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) differ += kept.Difference(whole, x, y) > 0;
+    EXPECT_EQ(differ, 0) << "at " << i;
+    Frame();
+    EXPECT_LE(FarFromAFreshDrawing(), 60) << "at " << i;
+  }
+  EXPECT_GE(drawn, 4);
 }
 
 TEST_F(RetainedDrawingTest, ATextureIsLetGoAfterSecondsUnaskedForEvenWhenFewFramesAreDrawn) {

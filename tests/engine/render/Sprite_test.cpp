@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <fstream>
 
 #include "engine/log/Log.h"
@@ -305,6 +306,48 @@ TEST(TextureSourceTest, ARegionOfOneColourIsToldApartFromTheWholePicture) {
   SDL_Color colour{0, 0, 0, 0};
   EXPECT_TRUE(picture->uniformIn(6, 0, 10, 8, colour));
   EXPECT_EQ(colour.r, 10);
+}
+
+TEST(TextureSourceTest, PlainRegionsAreToldByBlocksAndSeeThroughTexelsAllLookAlike) {
+  // 32x16: see-through on the left half (of two colours under the zero
+  // alpha), opaque green on the right, one red texel at (28, 12).
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 32, 16, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_TRUE(surface);
+  SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 20, 200, 40, 255));
+  const SDL_Rect left{0, 0, 16, 16}, leftTop{0, 0, 16, 4}, spot{28, 12, 1, 1};
+  SDL_FillRect(surface, &left, SDL_MapRGBA(surface->format, 0, 0, 0, 0));
+  SDL_FillRect(surface, &leftTop, SDL_MapRGBA(surface->format, 90, 10, 10, 0));
+  SDL_FillRect(surface, &spot, SDL_MapRGBA(surface->format, 255, 0, 0, 255));
+  auto picture = Sprite::FromSurface(surface);
+  std::uint32_t green = 0;
+  const Uint8 greenBytes[4] = {20, 200, 40, 255};
+  std::memcpy(&green, greenBytes, 4);
+  struct Case {
+    const char* what;
+    int x0, y0, x1, y1;
+    bool plain;
+    std::uint32_t texel;
+  } cases[] = {
+      {"the see-through half, whatever its hidden colours", 0, 0, 16, 16, true, 0},
+      {"the green quarter above the red texel", 16, 0, 32, 8, true, green},
+      {"a green region sharing a block with the red texel", 20, 8, 26, 11, false, 0},
+      {"across the halves", 12, 0, 20, 4, false, 0},
+      {"past the edges, clamped to the see-through half", -9, -9, 16, 40, true, 0},
+      {"an empty region", 4, 4, 4, 8, false, 0},
+  };
+  for (const Case& c : cases) {
+    std::uint32_t texel = 12345;
+    EXPECT_EQ(picture->plainIn(c.x0, c.y0, c.x1, c.y1, texel), c.plain) << c.what;
+    if (c.plain) {
+      EXPECT_EQ(texel, c.texel) << c.what;
+    }
+  }
+  // New pixels are looked at anew.
+  SDL_FillRect(picture->surface(), nullptr, SDL_MapRGBA(picture->surface()->format, 20, 200, 40, 255));
+  picture->MarkChanged();
+  std::uint32_t texel = 0;
+  EXPECT_TRUE(picture->plainIn(0, 0, 32, 16, texel));
+  EXPECT_EQ(texel, green);
 }
 
 }  // namespace
