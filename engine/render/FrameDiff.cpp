@@ -11,9 +11,10 @@ namespace engine {
 
 namespace {
 
-constexpr float kUvStill = 1e-4f;    // texture coordinates likewise
+constexpr float kUvStill = 1e-4f;      // texture coordinates likewise
 constexpr double kMostOfScreen = 0.7;  // dirty rectangles covering more: redraw it all
-constexpr int kLookAhead = 48;       // candidates tried per piece before calling it new
+constexpr int kLookAhead = 48;         // candidates tried per piece before calling it new
+constexpr size_t kMostSlidRects = 96;  // rectangles of pieces that slid, in all
 
 bool SameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 bool SamePoint(const SDL_FPoint& a, const SDL_FPoint& b, float tolerance) {
@@ -187,9 +188,9 @@ class QuadTexels {
 };
 
 // The parts of `box` (around both places of a piece that slid from `was` to
-// `now`) that look different after the slide: tiles where either place
-// shows more than one texel, or each a different one, joined row by row
-// into rectangles. False when it cannot be told, or would take too many
+// `now`) that look different after the slide, in `out`: tiles where either
+// place shows more than one texel, or each a different one, joined row by
+// row into rectangles. False when it cannot be told, or would take too many
 // rectangles to say.
 bool SlidPieceChanges(const TextureSource* texture, const SDL_Vertex* was, const SDL_Vertex* now, ClipRect box,
                       std::vector<ClipRect>& out) {
@@ -238,7 +239,7 @@ bool SlidPieceChanges(const TextureSource* texture, const SDL_Vertex* was, const
     }
     open.swap(stillOpen);
   }
-  out.insert(out.end(), found.begin(), found.end());
+  out = std::move(found);
   return true;
 }
 
@@ -475,7 +476,7 @@ DirtyRegion RetainedFrame::Update(const DrawList& next, int screenW, int screenH
   // screen only where its picture is not plain: a large soft stain drifting
   // a step redraws its edges, not everything it covers.
   std::vector<char> slidOld(pieces.size(), 0), slidNew(nextPieces.size(), 0);
-  std::vector<ClipRect> slidRects;
+  std::vector<ClipRect> slidRects, parts;
   std::vector<int> gapOld, gapNew;
   for (size_t i = 0, j = 0;; ++i, ++j) {
     gapOld.clear();
@@ -491,7 +492,12 @@ DirtyRegion RetainedFrame::Update(const DrawList& next, int screenW, int screenH
             !Slid(oldV + o.firstVertex, newV + n.firstVertex, n.count))
           continue;
         const ClipRect box = Union(o.Box(current, width, height), n.Box(next, width, height));
-        if (SlidPieceChanges(c.texture, oldV + o.firstVertex, newV + n.firstVertex, box, slidRects)) {
+        parts.clear();
+        // Many pieces sliding at once (cards dealt) are drawn again in their
+        // boxes: each rectangle costs a pass over the frame's pieces.
+        if (SlidPieceChanges(c.texture, oldV + o.firstVertex, newV + n.firstVertex, box, parts) &&
+            slidRects.size() + parts.size() <= kMostSlidRects) {
+          slidRects.insert(slidRects.end(), parts.begin(), parts.end());
           slidOld[static_cast<size_t>(gapOld[k])] = 1;
           slidNew[static_cast<size_t>(gapNew[k])] = 1;
         }

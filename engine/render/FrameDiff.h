@@ -29,8 +29,9 @@
 //   different one (see-through and outside it counting as one), with a
 //   margin of two pixels. A soft stain with a plain middle redraws its
 //   edges; a photo its boxes, as any other change.
-// - At most kMaxRects rectangles, besides those of pieces that slid; when
-//   they would cover most of the screen, the whole screen instead.
+// - At most kMaxRects rectangles, besides at most 96 of pieces that slid
+//   (past those, a slid piece marks its boxes); when they would cover most
+//   of the screen, the whole screen instead.
 // - SameAsBuilt(list) says, at the cost of a comparison of memory, that a
 //   frame's draw list as built (before anything hidden is left out) is the
 //   one last given to RememberBuilt, on the same screen and background, with

@@ -290,7 +290,11 @@ TEST_F(FrameDiffTest, APictureThatSlidIsDrawnAgainWhereItLooksDifferent) {
   };
   const std::vector<Case> cases = {
       {"a plain middle slides", plain.get(), {60, 10, 180, 180}, 2.4f, 1.3f, Case::kFarLess},
-      {"a turned plain middle slides back", plain.get(), {60, 10, 180, 180, {255, 255, 255, 255}, 30}, -3, 2,
+      {"a turned plain middle slides back",
+       plain.get(),
+       {60, 10, 180, 180, {255, 255, 255, 255}, 30},
+       -3,
+       2,
        Case::kFarLess},
       {"a slide of most of its width", plain.get(), {60, 10, 180, 180}, 120, 0, Case::kNoClaim},
       {"a detailed picture slides", detailed.get(), {60, 10, 180, 180}, 2.4f, 1.3f, Case::kAboutItsBoxes},
@@ -317,8 +321,8 @@ TEST_F(FrameDiffTest, APictureThatSlidIsDrawnAgainWhereItLooksDifferent) {
     EXPECT_EQ(missed, 0) << c.what << ": every pixel that looks different is drawn again";
     const float x0 = std::min(c.from.x, to.x), x1 = std::max(c.from.x, to.x) + c.from.w + std::fabs(c.from.turn);
     const float y0 = std::min(c.from.y, to.y), y1 = std::max(c.from.y, to.y) + c.from.h;
-    const double boxes = static_cast<double>(std::min(x1, static_cast<float>(kW)) - x0) *
-                         (std::min(y1, static_cast<float>(kH)) - y0);
+    const double boxes =
+        static_cast<double>(std::min(x1, static_cast<float>(kW)) - x0) * (std::min(y1, static_cast<float>(kH)) - y0);
     if (c.drawn == Case::kFarLess) {
       EXPECT_LT(static_cast<double>(Area(r)), 0.5 * boxes) << c.what;
     } else if (c.drawn == Case::kAboutItsBoxes) {

@@ -314,7 +314,7 @@ TEST_F(RetainedDrawingTest, ADriftingStainIsDrawnAgainRoundItsEdges) {
   stain->sprite = engine::Sprite::FromSurface(surface);
   stain->redrawStep = 2;
   stain->transform()->SetLocalScale({2.5f, 2.5f, 1});  // 200 pixels wide
-  const double side = 256 * 2.5 / kUnit * 1.37;      // its box, turned 30 degrees
+  const double side = 256 * 2.5 / kUnit * 1.37;        // its box, turned 30 degrees
   const double box = side * side;
   Frame();
   Frame();
