@@ -52,16 +52,24 @@ engine::Vector2 FingerAt(engine::Vector2 centre, int i, long long n) {
   return {centre.x + 200 * std::cos(a) - 200, centre.y + 200 * std::sin(a)};
 }
 
+// The starting scene as the game loads it, with the services its frames use.
+struct MainScene {
+  engine::Engine e;
+  engine::EventSystem events{e};
+  engine::PhysicsWorld physics{e};
+  MainScene() {
+    engine::Input::SetScreenSize(1280, 720);
+    engine::RegisterTemplateScene(e, "Main", "Scenes/Main");
+    e.LoadScene("Main");
+  }
+};
+
 void BM_MainMenuFrameWithEveryToyRisingAndTwoDrags(benchmark::State& state) {
   bench::PackagedStore store(state, {"Scenes/Main.json", "Screens/MainMenu.json"}, 5);
   if (!store.ok()) return;
   {
-    engine::Engine e;
-    engine::EventSystem events(e);
-    engine::PhysicsWorld physics(e);
-    engine::Input::SetScreenSize(1280, 720);
-    engine::RegisterTemplateScene(e, "Main", "Scenes/Main");
-    e.LoadScene("Main");
+    MainScene scene;
+    engine::Engine& e = scene.e;
     engine::DrawList list;
     bench::Frame(e, list);  // the scene is built
     Settings::SetLearningLanguage("en");
@@ -102,12 +110,8 @@ void BM_MainMenuIdleSecondBySoftware(benchmark::State& state) {
   bench::PackagedStore store(state, {"Scenes/Main.json", "Screens/MainMenu.json"}, 5);
   if (!store.ok()) return;
   {
-    engine::Engine e;
-    engine::EventSystem events(e);
-    engine::PhysicsWorld physics(e);
-    engine::Input::SetScreenSize(1280, 720);
-    engine::RegisterTemplateScene(e, "Main", "Scenes/Main");
-    e.LoadScene("Main");
+    MainScene scene;
+    engine::Engine& e = scene.e;
     auto renderer = engine::Renderer::CreateOffscreen(1280, 720);
     if (!renderer) {
       state.SkipWithError("no offscreen renderer");
