@@ -248,9 +248,10 @@ test('a private window without storage plays with the defaults', async () => {
 test('the first frame waits for the first slice only; pack pictures and speech come later', async () => {
   const game = await GamePage.open(env, { query: '?lang=en' });
   try {
+    // Requests as they are asked for: a request's end can be reported after the frame it fed.
     const before = [];
     let drawn = false;
-    game.page.on('requestfinished', (r) => {
+    game.page.on('request', (r) => {
       if (!drawn) before.push(new URL(r.url()).pathname);
     });
     await game.firstFrame();
