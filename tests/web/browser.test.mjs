@@ -248,14 +248,15 @@ test('a private window without storage plays with the defaults', async () => {
 test('the first frame waits for the first slice only; pack pictures and speech come later', async () => {
   const game = await GamePage.open(env, { query: '?lang=en' });
   try {
-    // Requests as they are asked for: a request's end can be reported after the frame it fed.
-    const before = [];
-    let drawn = false;
-    game.page.on('request', (r) => {
-      if (!drawn) before.push(new URL(r.url()).pathname);
-    });
     await game.firstFrame();
-    drawn = true;
+    // The page's own record of what it asked for, and when: the game's files are asked for while the
+    // page opens, before a listener here could hear of them.
+    const before = await game.page.evaluate(() =>
+      performance
+        .getEntriesByType('resource')
+        .filter((e) => e.startTime <= window.lwPage.firstFrameAt)
+        .map((e) => new URL(e.name).pathname),
+    );
     assert.ok(before.some((p) => /^\/littlewords-[0-9a-f]+\.wasm$/.test(p)), before.join(' '));
     assert.ok(before.some((p) => /^\/core-[0-9a-f]+\.bin$/.test(p)), before.join(' '));
     const packFiles = before.filter((p) => p.startsWith('/store/ThemePacks/assets/'));
