@@ -20,12 +20,29 @@ struct State {
   std::map<std::string, std::shared_ptr<engine::Asset>> loadedAssets;
   // Pictures kept at a smaller size (LoadReduced), by full path and side.
   std::map<std::pair<std::string, int>, std::shared_ptr<engine::Sprite>> reducedPictures;
+  // Pictures being decoded and reduced on the loading thread for LoadReduced
+  // (LoadReducedAhead), by the same key.
+  struct ReducedAhead {
+    std::shared_ptr<engine::LoadingThread::Job> job;
+    std::shared_ptr<std::shared_ptr<engine::Sprite>> made;
+    int unusedSeen = 0;  // UnloadUnusedAssets calls since it was asked
+  };
+  std::map<std::pair<std::string, int>, ReducedAhead> reducedAhead;
   ResourcesManager::AssetSource source;
 };
+
+std::pair<std::string, int> ReducedKey(const std::string& path, float neededSide) {
+  return {path, static_cast<int>(std::ceil(std::max(neededSide, 0.0f)))};
+}
 
 State& S() {
   static State state;
   return state;
+}
+
+void DropReducedAhead() {
+  for (auto& [key, ahead] : S().reducedAhead) engine::LoadingThread::Drop(ahead.job);
+  S().reducedAhead.clear();
 }
 
 std::shared_ptr<engine::Asset> LoadFromStore(engine::AssetKind kind, const std::string& path) {
@@ -160,17 +177,41 @@ void ResourcesManager::Unload(const std::shared_ptr<engine::Asset>& asset) {
 void ResourcesManager::Clear() {
   S().loadedAssets.clear();
   S().reducedPictures.clear();
+  DropReducedAhead();
   engine::ResourceStore::ReleaseUnused();
 }
 
-void ResourcesManager::UnloadUnusedAssets() { engine::ResourceStore::ReleaseUnused(); }
+void ResourcesManager::UnloadUnusedAssets() {
+  // As the store does with its loads asked ahead: the screen they were for
+  // is built by the second call.
+  for (auto it = S().reducedAhead.begin(); it != S().reducedAhead.end();) {
+    if (++it->second.unusedSeen < 2) {
+      ++it;
+      continue;
+    }
+    engine::LoadingThread::Drop(it->second.job);
+    it = S().reducedAhead.erase(it);
+  }
+  engine::ResourceStore::ReleaseUnused();
+}
 
 std::shared_ptr<engine::Sprite> ResourcesManager::LoadReduced(AssetsPath assetsPath, const std::string& name,
                                                               float neededSide) {
   const auto path = FullPath(assetsPath, name, -1);
   if (!path) return Load<engine::Sprite>(assetsPath, name);  // says why
-  auto& kept = S().reducedPictures[{*path, static_cast<int>(std::ceil(std::max(neededSide, 0.0f)))}];
+  const auto key = ReducedKey(*path, neededSide);
+  auto& kept = S().reducedPictures[key];
   if (kept && !kept->waiting()) return kept;
+  if (const auto ahead = S().reducedAhead.find(key); ahead != S().reducedAhead.end()) {
+    const auto taken = std::move(ahead->second);
+    S().reducedAhead.erase(ahead);
+    auto lines = engine::LoadingThread::Finish(taken.job);
+    // One that could not be made is loaded as any other, which says why.
+    if (*taken.made) {
+      engine::LogHold::Replay(std::move(lines));
+      return kept = std::move(*taken.made);
+    }
+  }
   auto full = Load<engine::Sprite>(assetsPath, name);
   auto reduced = KeepReduced(full, neededSide);
   // A whole picture stays the asset cache's; only a smaller copy is kept here.
@@ -185,12 +226,26 @@ void ResourcesManager::LoadAhead(AssetsPath assetsPath, const std::string& name,
   engine::ResourceStore::LoadAhead(engine::AssetKind::Sprite, *path, prepared);
 }
 
-void ResourcesManager::LoadReducedAhead(AssetsPath assetsPath, const std::string& name) {
+void ResourcesManager::LoadReducedAhead(AssetsPath assetsPath, const std::string& name, float neededSide) {
   const auto path = FullPath(assetsPath, name, -1);
   if (!path) return;
   const auto kept = S().reducedPictures.lower_bound({*path, 0});
   if (kept != S().reducedPictures.end() && kept->first.first == *path && kept->second) return;
-  LoadAhead(assetsPath, name);
+  if (!(neededSide > 0)) {
+    LoadAhead(assetsPath, name);
+    return;
+  }
+  // The size it is drawn at is known: only its reduction is kept, and the
+  // whole picture never waits beside the others asked with it.
+  const auto key = ReducedKey(*path, neededSide);
+  if (S().source || S().loadedAssets.count(*path) || S().reducedAhead.count(key)) return;
+  const auto file = engine::ResourceStore::Resolve(engine::AssetKind::Sprite, *path);
+  if (!file) return;
+  auto made = std::make_shared<std::shared_ptr<engine::Sprite>>();
+  auto job = engine::LoadingThread::Post([made, file = *file, path = *path, neededSide] {
+    *made = engine::Sprite::LoadReducedFile(file, path, neededSide);
+  });
+  if (job) S().reducedAhead[key] = State::ReducedAhead{std::move(job), std::move(made), 0};
 }
 
 std::shared_ptr<engine::Sprite> ResourcesManager::KeepReduced(const std::shared_ptr<engine::Sprite>& full,
@@ -216,6 +271,7 @@ const std::map<std::string, std::shared_ptr<engine::Asset>>& ResourcesManager::l
 void ResourcesManager::SetAssetSourceForTests(AssetSource source) { S().source = std::move(source); }
 
 void ResourcesManager::ResetStaticsForTests() {
+  DropReducedAhead();
   S() = State{};
   onLanguageUpdate.Clear();
 }

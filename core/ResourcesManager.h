@@ -179,7 +179,13 @@ class ResourcesManager {
   // Nothing when it is loaded already; the screen that asks for it only takes it.
   static void LoadAhead(AssetsPath assetsPath, const std::string& name, bool prepared = true);
   // The same for LoadReduced: nothing when a copy of it is kept already.
-  static void LoadReducedAhead(AssetsPath assetsPath, const std::string& name);
+  // Given the side LoadReduced will ask (`neededSide`), the loading thread
+  // makes the reduced copy itself and lets the whole picture go there; that
+  // LoadReduced takes the copy (waiting for it if need be), and the whole
+  // picture never enters the cache. Copies nobody takes go with Clear, or
+  // at the second UnloadUnusedAssets. Without it (0), the whole picture is
+  // decoded ahead with its first halving.
+  static void LoadReducedAhead(AssetsPath assetsPath, const std::string& name, float neededSide = 0);
 
   // The cache: full path to the asset (empty for a load that found nothing).
   static const std::map<std::string, std::shared_ptr<engine::Asset>>& loadedAssets();

@@ -1,9 +1,12 @@
 #include "packs/ThemePackGrid.h"
 
+#include <algorithm>
+
 #include "audio/AudioManager.h"
 #include "core/ResourcesManager.h"
 #include "core/Settings.h"
 #include "engine/log/Log.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -37,6 +40,41 @@ std::shared_ptr<const engine::Template> ObjectTemplate(const std::string& name) 
   return engine::Template::Load(*path);
 }
 
+float CoverSideIn(const engine::Template* cell) {
+  if (!cell) return 0;
+  const nlohmann::json& root = cell->root();
+  const nlohmann::json* picturePath = nullptr;
+  if (const auto components = root.find("components"); components != root.end() && components->is_array())
+    for (const nlohmann::json& component : *components)
+      if (component.is_object() && component.value("type", "") == "ThemePackGridElement")
+        if (const auto image = component.find("packImage"); image != component.end())
+          picturePath = image->is_object() && image->contains("path") ? &(*image)["path"] : &*image;
+  if (!picturePath || !picturePath->is_string()) return 0;
+  const nlohmann::json* node = &root;
+  const std::string path = picturePath->get<std::string>();
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    const std::string name = path.substr(start, slash - start);
+    const auto children = node->find("children");
+    if (children == node->end() || !children->is_array()) return 0;
+    const auto child = std::find_if(children->begin(), children->end(), [&](const nlohmann::json& c) {
+      return c.is_object() && c.value("name", "") == name;
+    });
+    if (child == children->end()) return 0;
+    node = &*child;
+    start = slash + 1;
+  }
+  const auto rect = node->find("rect");
+  if (rect == node->end() || !rect->is_object()) return 0;
+  for (const char* key : {"stretch", "anchorMin", "anchorMax", "offsetMin", "offsetMax"})
+    if (rect->contains(key)) return 0;
+  const auto size = rect->find("sizeDelta");
+  if (size == rect->end() || !size->is_array() || size->size() != 2 || !(*size)[0].is_number() ||
+      !(*size)[1].is_number())
+    return 0;
+  return std::max((*size)[0].get<float>(), (*size)[1].get<float>()) * engine::Sprite::kSharpPixelsPerUnit;
+}
+
 }  // namespace
 
 void ThemePackGrid::Start() {
@@ -59,13 +97,18 @@ void ThemePackGrid::OnDestroy() {
 void ThemePackGrid::LoadCoversAhead() {
   const ThemePackController* catalogue = ThemePackController::instance.Get();
   if (!Live(catalogue)) return;
+  // Each cover is decoded and reduced to the size its cell draws it at on
+  // the loading thread: the whole pictures never wait there all at once.
+  const float side = CoverSide();
   for (const ThemePack& pack : catalogue->packList)
-    if (!pack.hidden) ResourcesManager::LoadReducedAhead(AssetsPath::ThemePacksAssets, pack.id + "_unlocked");
+    if (!pack.hidden) ResourcesManager::LoadReducedAhead(AssetsPath::ThemePacksAssets, pack.id + "_unlocked", side);
   // And what each cell and the mix are drawn with.
   for (const char* cell : {"ThemePackGridElement", "ThemePackMix"})
     if (const auto path = ResourcesManager::FullPath(AssetsPath::Objects, cell))
       engine::Template::LoadPicturesAhead(*path);
 }
+
+float ThemePackGrid::CoverSide() { return CoverSideIn(ObjectTemplate("ThemePackGridElement").get()); }
 
 void ThemePackGrid::Build() {
   if (built) return;

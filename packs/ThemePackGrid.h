@@ -52,6 +52,10 @@ class ThemePackGrid : public engine::Component {
   // LoadReducedAhead) and the pictures its cells are drawn with, for a grid
   // about to be built: the slide or the cover that leads to it runs meanwhile.
   static void LoadCoversAhead();
+  // The side, in pixels, a cell asks its cover at (ThemePackGridElement::
+  // ReloadSprites), known before any cell is built: the picture's own size
+  // in the cell's template when it does not follow the cell's; else 0.
+  static float CoverSide();
   // Builds the grid (once).
   void Build();
 

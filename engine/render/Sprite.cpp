@@ -278,14 +278,43 @@ std::shared_ptr<Asset> Sprite::LoadAhead(const std::filesystem::path& file, cons
   return asset;
 }
 
+namespace {
+
+// How many halvings leave `neededSide` pixels or more on the longer side.
+int HalvingsFor(int width, int height, float neededSide) {
+  int halvings = 0;
+  for (int side = std::max(width, height); side / 2 >= neededSide && side / 2 >= 1; side /= 2) ++halvings;
+  return halvings;
+}
+
+}  // namespace
+
+std::shared_ptr<Sprite> Sprite::ReducedCopy(const Sprite& full, SDL_Surface* half, int halvings) {
+  SDL_Surface* pixels = half ? half : Halve(full.surface());
+  for (int i = 1; i < halvings && pixels; ++i) {
+    SDL_Surface* smaller = Halve(pixels);
+    SDL_FreeSurface(pixels);
+    pixels = smaller;
+  }
+  if (!pixels) return nullptr;
+  auto sprite = std::make_shared<Sprite>();
+  sprite->SetSurface(pixels);
+  const float scale = static_cast<float>(sprite->width()) / static_cast<float>(full.width());
+  sprite->path = full.path;
+  sprite->kind = AssetKind::Sprite;
+  sprite->pivot = full.pivot;
+  sprite->pixelsPerUnit = full.pixelsPerUnit * scale;
+  sprite->border = {full.border.left * scale, full.border.right * scale, full.border.top * scale,
+                    full.border.bottom * scale};
+  return sprite;
+}
+
 std::shared_ptr<Sprite> Sprite::Reduced(const std::shared_ptr<Sprite>& full, float neededSide) {
   // The half made ahead serves the first reduction only.
   std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> half(full ? std::exchange(full->halfAhead, nullptr) : nullptr,
                                                             SDL_FreeSurface);
   if (!full || full->missing() || full->waiting() || !full->surface() || !(neededSide > 0)) return full;
-  int halvings = 0;
-  for (int side = std::max(full->width(), full->height()); side / 2 >= neededSide && side / 2 >= 1; side /= 2)
-    ++halvings;
+  const int halvings = HalvingsFor(full->width(), full->height(), neededSide);
   if (halvings == 0) return full;
   auto& known = ReducedSprites();
   for (auto it = known.begin(); it != known.end();) it = it->second.expired() ? known.erase(it) : std::next(it);
@@ -294,24 +323,21 @@ std::shared_ptr<Sprite> Sprite::Reduced(const std::shared_ptr<Sprite>& full, flo
     if (auto shared = it->second.lock()) return shared;
   // The first halving reads the full picture itself: no copy of it is made.
   const bool halfFits = half && half->w == (full->width() + 1) / 2 && half->h == (full->height() + 1) / 2;
-  SDL_Surface* pixels = halfFits ? half.release() : Halve(full->surface());
-  for (int i = 1; i < halvings && pixels; ++i) {
-    SDL_Surface* smaller = Halve(pixels);
-    SDL_FreeSurface(pixels);
-    pixels = smaller;
-  }
-  if (!pixels) return full;
-  auto sprite = std::make_shared<Sprite>();
-  sprite->SetSurface(pixels);
-  const float scale = static_cast<float>(sprite->width()) / static_cast<float>(full->width());
-  sprite->path = full->path;
-  sprite->kind = AssetKind::Sprite;
-  sprite->pivot = full->pivot;
-  sprite->pixelsPerUnit = full->pixelsPerUnit * scale;
-  sprite->border = {full->border.left * scale, full->border.right * scale, full->border.top * scale,
-                    full->border.bottom * scale};
+  auto sprite = ReducedCopy(*full, halfFits ? half.release() : nullptr, halvings);
+  if (!sprite) return full;
   known[key] = sprite;
   return sprite;
+}
+
+std::shared_ptr<Sprite> Sprite::LoadReducedFile(const std::filesystem::path& file, const std::string& path,
+                                                float neededSide) {
+  auto full = std::static_pointer_cast<Sprite>(LoadSprite(file, path));
+  if (!full || full->missing() || !full->surface()) return nullptr;
+  full->path = path;
+  full->kind = AssetKind::Sprite;
+  const int halvings = HalvingsFor(full->width(), full->height(), neededSide);
+  if (!(neededSide > 0) || halvings == 0) return full;
+  return ReducedCopy(*full, nullptr, halvings);
 }
 
 void Sprite::LetGo(std::shared_ptr<Sprite>& sprite) {

@@ -62,6 +62,14 @@ class Sprite final : public Asset, public TextureSource {
   // thread; the first Reduced of it
   // starts from that half (the same pixels) and lets it go either way.
   static std::shared_ptr<Sprite> Reduced(const std::shared_ptr<Sprite>& full, float neededSide);
+  // The picture in `file` decoded and reduced as Reduced would reduce it
+  // for `neededSide`, for a place that never draws it whole: the whole
+  // picture is let go as soon as its reduction is made. Null when it cannot
+  // be decoded (with the decoder's log line). It touches nothing shared but
+  // the log, so it may run on the loading thread; the copy it makes is not
+  // shared with Reduced's.
+  static std::shared_ptr<Sprite> LoadReducedFile(const std::filesystem::path& file, const std::string& path,
+                                                 float neededSide);
   // Lets go of `sprite` (it is empty after). When that was its last holder
   // and its pixels are big enough to have been mapped apart (128 KiB and
   // more), they are given back on the loading thread (LoadingThread::
@@ -97,6 +105,9 @@ class Sprite final : public Asset, public TextureSource {
   friend struct SpriteStandIns;
   // The loading thread's prepared loader: the picture and its half.
   static std::shared_ptr<Asset> LoadAhead(const std::filesystem::path& file, const std::string& path);
+  // `full` reduced by `halvings` (one or more), starting from `half` (its
+  // first halving, taken over) when given.
+  static std::shared_ptr<Sprite> ReducedCopy(const Sprite& full, SDL_Surface* half, int halvings);
   bool isMissing = false;
   bool isWaiting = false;
   // Made ahead: this picture's pixels halved once, for Reduced.

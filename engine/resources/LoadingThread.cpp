@@ -43,9 +43,12 @@ class Worker {
  public:
   ~Worker() { Stop(); }
 
-  void Post(const std::shared_ptr<LoadingThread::Job>& job) {
+  void Post(const std::shared_ptr<LoadingThread::Job>& job, bool first = false) {
     std::lock_guard lock(mutex);
-    queue.push_back(job);
+    if (first)
+      queue.push_front(job);
+    else
+      queue.push_back(job);
     if (!thread.joinable()) {
       stopping = false;
       thread = std::thread([this] { Run(); });
@@ -131,7 +134,12 @@ std::vector<LogHold::Line> LoadingThread::Finish(const std::shared_ptr<Job>& job
 }
 
 void LoadingThread::Release(std::shared_ptr<const void> share) {
-  if (share) (void)Post([share = std::move(share)] {});  // without threads it goes here
+  // Ahead of the work waiting: memory let go is not held while the next
+  // pictures are decoded. Without threads it goes here.
+  if (!kThreads || !share) return;
+  auto job = std::make_shared<Job>();
+  job->work = [share = std::move(share)] {};
+  TheWorker().Post(job, true);
 }
 
 void LoadingThread::Drop(const std::shared_ptr<Job>& job) {

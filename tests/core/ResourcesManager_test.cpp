@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "core/CoreTestSupport.h"
 #include "engine/log/Log.h"
 #include "engine/render/Sprite.h"
@@ -262,6 +266,49 @@ TEST_F(ResourcesManagerTest, APictureLoadedReducedIsDecodedOnceForEveryVisitUnti
   ResourcesManager::Clear();
   EXPECT_FALSE(ResourcesManager::LoadReduced(AssetsPath::ThemePacksAssets, "cover", 20)) << "asked again after Clear";
   EXPECT_EQ(store.TimesAsked("ThemePacks/assets/cover"), 2);
+}
+
+// A cover asked ahead at the side its cell draws it: the loading thread
+// makes the copy LoadReduced would make, and the whole picture is never
+// cached; one that cannot be made is loaded as any other (a broken one says
+// why, once).
+TEST_F(ResourcesManagerTest, APictureAskedAheadReducedComesAsItsCopyAndNeverWhole) {
+  testsupport::ResourceRoot root;
+  engine::Sprite::RegisterLoader();
+  std::ifstream scene(testsupport::Fixture("render/scene-640x360.png"), std::ios::binary);
+  root.Put("ThemePacks/assets/scene.png", std::string(std::istreambuf_iterator<char>(scene), {}));
+  root.Put("ThemePacks/assets/broken.png", "not a picture");
+  engine::LogCapture log;
+
+  ResourcesManager::LoadReducedAhead(AssetsPath::ThemePacksAssets, "scene", 100);
+  const auto kept = ResourcesManager::LoadReduced(AssetsPath::ThemePacksAssets, "scene", 100);
+  ASSERT_TRUE(kept && kept->surface());
+  auto cached = [](const std::string& path) {
+    const auto paths = engine::ResourceStore::LoadedPaths();
+    return ResourcesManager::loadedAssets().count(path) > 0 || std::count(paths.begin(), paths.end(), path) > 0;
+  };
+  EXPECT_FALSE(cached("ThemePacks/assets/scene")) << "only the copy was kept";
+  EXPECT_EQ(ResourcesManager::LoadReduced(AssetsPath::ThemePacksAssets, "scene", 100), kept)
+      << "kept for the next visit";
+
+  const auto direct =
+      engine::Sprite::Reduced(engine::ResourceStore::Load<engine::Sprite>("ThemePacks/assets/scene"), 100);
+  ASSERT_TRUE(direct && direct->surface());
+  ASSERT_EQ(kept->width(), direct->width());
+  ASSERT_EQ(kept->height(), direct->height());
+  EXPECT_EQ(kept->width(), 160);
+  EXPECT_EQ(kept->pixelsPerUnit, direct->pixelsPerUnit);
+  for (int row = 0; row < kept->height(); ++row)
+    ASSERT_EQ(std::memcmp(kept->RowBytes(row), direct->RowBytes(row), static_cast<std::size_t>(kept->width()) * 4), 0)
+        << "row " << row;
+
+  for (const char* name : {"broken", "nothere"}) {
+    ResourcesManager::LoadReducedAhead(AssetsPath::ThemePacksAssets, name, 100);
+    EXPECT_FALSE(ResourcesManager::LoadReduced(AssetsPath::ThemePacksAssets, name, 100)) << name;
+  }
+  const char* broken = "ThemePacks/assets/broken";
+  EXPECT_EQ(log.Count(broken, engine::LogLevel::Warning) + log.Count(broken, engine::LogLevel::Error), 1)
+      << "said once, not again for the load ahead";
 }
 
 TEST_F(ResourcesManagerTest, NamesFromContentNeverLeaveTheResourceFolder) {

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "menus/LoadGamePopup.h"
@@ -45,6 +47,14 @@ TEST_F(PackGridTest, OneElementPerPlainPackInCatalogueOrderAndTheMixLast) {
   ASSERT_TRUE(Mix());
   EXPECT_EQ(Mix()->packs.size(), 2u);
   EXPECT_EQ(Mix()->packName->text, LanguageManager::GetWord("themepackmix"));
+}
+
+// The covers are asked ahead, before any cell is built, at the side a built
+// cell asks for: a different side would leave the copies made ahead unused.
+TEST_F(PackGridTest, CoversAreAskedAheadAtTheSideTheirCellsAskFor) {
+  const engine::Rect place = Element("animals")->packImage->rectTransform()->rect();
+  EXPECT_GT(ThemePackGrid::CoverSide(), 0);
+  EXPECT_EQ(ThemePackGrid::CoverSide(), std::max(place.width, place.height) * engine::Sprite::kSharpPixelsPerUnit);
 }
 
 class PackGridHiddenTest : public PackGridTest {
