@@ -2,6 +2,8 @@
 
 #include "engine/math/Mathf.h"
 #include "engine/math/Random.h"
+#include "engine/render/Sprite.h"
+#include "engine/resources/ResourceStore.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/time/Time.h"
@@ -23,6 +25,7 @@ void ScreenDimmer::Dim(float time) {
   duration = 3 * time;
   startingTime = engine::Time::time;
   if (current == 0) {
+    WakePictures(false);
     // A fresh dim turns the rays to a new angle.
     const float r = engine::Random::value();
     for (auto& object : toRotate)
@@ -75,11 +78,43 @@ void ApplySet(const std::vector<engine::Ref<engine::Image>>& set, float alpha) {
 
 }  // namespace
 
+void ScreenDimmer::RestPictures() {
+  for (const auto& image : secondSet) {
+    if (!image || !image->sprite || image->sprite->missing() || image->sprite->path.empty()) continue;
+    resting.push_back({image, image->sprite->path});
+    // The store's share goes too: a picture drawn elsewhere as well stays
+    // with whoever draws it.
+    if (engine::ResourceStore::Holds(image->sprite)) engine::ResourceStore::Release(image->sprite);
+    engine::Sprite::LetGo(image->sprite);
+  }
+}
+
+void ScreenDimmer::WakePictures(bool now) {
+  for (auto it = resting.begin(); it != resting.end();) {
+    engine::Image* image = it->image.Get();
+    if (!image || image->sprite) {
+      it = resting.erase(it);
+      continue;
+    }
+    if (!now) {
+      engine::ResourceStore::LoadAhead(engine::AssetKind::Sprite, it->path);
+      ++it;
+      continue;
+    }
+    // One that cannot be loaded again draws nothing, as it would have at first.
+    image->sprite = engine::ResourceStore::Load<engine::Sprite>(it->path);
+    if (!image->sprite) image->sprite = engine::Sprite::Missing(it->path);
+    it = resting.erase(it);
+  }
+}
+
 void ScreenDimmer::ApplyDim(float amount) {
   float a1 = 0, a2 = 0;
   SplitLevels(amount, splitSetTime, a1, a2);
+  if (a2 > 0) WakePictures(true);
   ApplySet(firstSet, a1);
   ApplySet(secondSet, a2);
+  if (amount == 0 && current > 0) RestPictures();
   ScreenManager* manager = ScreenManager::instance.Get();
   if (manager && !manager->IsDestroying())
     if (UIScreen* screen = manager->currentScreen.Get(); screen && !screen->IsDestroying()) {

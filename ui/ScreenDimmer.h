@@ -10,7 +10,13 @@
 // reach their full state together); a dim that starts from clear turns the
 // `toRotate` rectangles to a fresh random angle. Undim(t) falls to 0 over t.
 // A time of 0 applies the level at once.
+//
+// The second set's pictures (the rays: the largest picture of the menus)
+// are let go once a dim has fallen back to clear, and come back for the
+// next: decoded ahead on the loading thread when it starts, taken when the
+// second set shows.
 
+#include <string>
 #include <vector>
 
 #include "engine/scene/Component.h"
@@ -46,4 +52,14 @@ class ScreenDimmer : public engine::Component {
  protected:
   void Awake() override;
   void Update() override;
+
+ private:
+  void RestPictures();
+  void WakePictures(bool now);
+  // Second-set images whose picture was let go, with its resource path.
+  struct Resting {
+    engine::Ref<engine::Image> image;
+    std::string path;
+  };
+  std::vector<Resting> resting;
 };

@@ -2,9 +2,14 @@
 // rotation, and the screen it hides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <ostream>
 
 #include "UiFrameworkSupport.h"
+#include "engine/render/Sprite.h"
+#include "engine/resources/LoadingThread.h"
+#include "engine/resources/ResourceStore.h"
 #include "engine/ui/Image.h"
 
 namespace {
@@ -117,6 +122,45 @@ TEST_F(ScreenDimmerTest, AnUndimFromPartWayFallsFromWhereItIs) {
   EXPECT_NEAR(dimmer()->current, level / 2, 0.03f);
   Seconds(0.3f);
   EXPECT_FLOAT_EQ(dimmer()->current, 0);
+}
+
+// The rays' picture is let go once a dim has fallen back to clear (the
+// store's share too) and is back, the same picture, when the next dim
+// shows them; a dim that only falls part way keeps it.
+TEST_F(ScreenDimmerTest, TheRaysPictureIsLetGoWhileClearAndBackForTheNextDim) {
+  StartScene();
+  statics.resources.Put("Textures/rays.png", testsupport::ReadFile(testsupport::Fixture("render/scene-640x360.png")));
+  engine::Sprite::RegisterLoader();
+  Rays()->sprite = engine::ResourceStore::Load<engine::Sprite>("Textures/rays");
+  ASSERT_TRUE(Rays()->sprite && !Rays()->sprite->missing());
+  std::weak_ptr<engine::Sprite> first = Rays()->sprite;
+  auto inStore = [] {
+    const auto paths = engine::ResourceStore::LoadedPaths();
+    return std::count(paths.begin(), paths.end(), "Textures/rays") > 0;
+  };
+
+  dimmer()->Dim(0.2f);
+  Seconds(0.7f);
+  dimmer()->Undim(0.4f);
+  Seconds(0.1f);
+  ASSERT_GT(dimmer()->current, 0);
+  EXPECT_TRUE(Rays()->sprite) << "still dimmed part way";
+  Seconds(0.4f);
+  ASSERT_FLOAT_EQ(dimmer()->current, 0);
+  EXPECT_FALSE(Rays()->sprite);
+  EXPECT_FALSE(inStore());
+  engine::LoadingThread::Stop();  // what was given back there is gone
+  EXPECT_TRUE(first.expired());
+
+  dimmer()->Dim(0.2f);
+  Seconds(0.2f);
+  EXPECT_FALSE(Rays()->gameObject()->activeSelf()) << "not shown yet";
+  Seconds(0.5f);
+  ASSERT_TRUE(Rays()->sprite);
+  EXPECT_EQ(Rays()->sprite->path, "Textures/rays");
+  EXPECT_EQ(Rays()->sprite->width(), 640);
+  EXPECT_FALSE(Rays()->sprite->missing());
+  EXPECT_TRUE(Rays()->gameObject()->activeSelf());
 }
 
 }  // namespace
