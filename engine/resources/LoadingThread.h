@@ -15,8 +15,9 @@
 // - Drop gives up work not started: it never runs (work under way or done
 //   is left as it is).
 // - Release lets go of a share of something big (a decoded picture nobody
-//   draws any more) on the loading thread: giving its memory back takes
-//   milliseconds a frame should not spend.
+//   draws any more) on the loading thread, ahead of the work waiting there:
+//   giving its memory back takes milliseconds a frame should not spend, and
+//   it is not held while the next pictures decode.
 // - In a build without threads (the browser) Post gives nothing: the caller
 //   does the work itself when it needs it.
 
