@@ -177,13 +177,13 @@ void ResourcesManager::Unload(const std::shared_ptr<engine::Asset>& asset) {
 void ResourcesManager::Clear() {
   S().loadedAssets.clear();
   S().reducedPictures.clear();
-  DropReducedAhead();
-  engine::ResourceStore::ReleaseUnused();
+  UnloadUnusedAssets();
 }
 
 void ResourcesManager::UnloadUnusedAssets() {
   // As the store does with its loads asked ahead: the screen they were for
-  // is built by the second call.
+  // is built by the second call (the first may come with the change of
+  // screen that builds it).
   for (auto it = S().reducedAhead.begin(); it != S().reducedAhead.end();) {
     if (++it->second.unusedSeen < 2) {
       ++it;

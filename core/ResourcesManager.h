@@ -182,8 +182,8 @@ class ResourcesManager {
   // Given the side LoadReduced will ask (`neededSide`), the loading thread
   // makes the reduced copy itself and lets the whole picture go there; that
   // LoadReduced takes the copy (waiting for it if need be), and the whole
-  // picture never enters the cache. Copies nobody takes go with Clear, or
-  // at the second UnloadUnusedAssets. Without it (0), the whole picture is
+  // picture never enters the cache. Copies nobody takes go at the second
+  // Clear or UnloadUnusedAssets after they were asked. Without it (0), the whole picture is
   // decoded ahead with its first halving.
   static void LoadReducedAhead(AssetsPath assetsPath, const std::string& name, float neededSide = 0);
 

@@ -40,6 +40,8 @@ std::shared_ptr<const engine::Template> ObjectTemplate(const std::string& name) 
   return engine::Template::Load(*path);
 }
 
+// ThemePackGrid::CoverSide for the cell template `cell`: the rect of the
+// object its packImage names, when that rect has a size of its own.
 float CoverSideIn(const engine::Template* cell) {
   if (!cell) return 0;
   const nlohmann::json& root = cell->root();

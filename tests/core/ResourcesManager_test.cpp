@@ -269,27 +269,43 @@ TEST_F(ResourcesManagerTest, APictureLoadedReducedIsDecodedOnceForEveryVisitUnti
 }
 
 // A cover asked ahead at the side its cell draws it: the loading thread
-// makes the copy LoadReduced would make, and the whole picture is never
-// cached; one that cannot be made is loaded as any other (a broken one says
-// why, once).
+// makes the copy LoadReduced would make, from the file as it was when asked
+// (the store is pointed at an empty folder before it is taken), and the whole
+// picture is never cached. The copy outlives the Clear that comes with the
+// change of screen it was asked for, not a second. One that cannot be made
+// is loaded as any other (a broken one says why, once).
 TEST_F(ResourcesManagerTest, APictureAskedAheadReducedComesAsItsCopyAndNeverWhole) {
   testsupport::ResourceRoot root;
+  testsupport::ScratchDir empty;
+  const std::filesystem::path full = engine::ResourceStore::Root();
   engine::Sprite::RegisterLoader();
-  std::ifstream scene(testsupport::Fixture("render/scene-640x360.png"), std::ios::binary);
-  root.Put("ThemePacks/assets/scene.png", std::string(std::istreambuf_iterator<char>(scene), {}));
+  root.Put("ThemePacks/assets/scene.png", testsupport::ReadFile(testsupport::Fixture("render/scene-640x360.png")));
   root.Put("ThemePacks/assets/broken.png", "not a picture");
   engine::LogCapture log;
-
-  ResourcesManager::LoadReducedAhead(AssetsPath::ThemePacksAssets, "scene", 100);
-  const auto kept = ResourcesManager::LoadReduced(AssetsPath::ThemePacksAssets, "scene", 100);
-  ASSERT_TRUE(kept && kept->surface());
   auto cached = [](const std::string& path) {
     const auto paths = engine::ResourceStore::LoadedPaths();
     return ResourcesManager::loadedAssets().count(path) > 0 || std::count(paths.begin(), paths.end(), path) > 0;
   };
+  // Asked, then `clears` Clear calls, then taken with nothing left on disk.
+  auto askedAndTaken = [&](int clears) {
+    engine::ResourceStore::SetRoot(full);
+    ResourcesManager::Clear();
+    ResourcesManager::Clear();
+    ResourcesManager::LoadReducedAhead(AssetsPath::ThemePacksAssets, "scene", 100);
+    for (int i = 0; i < clears; ++i) ResourcesManager::Clear();
+    engine::ResourceStore::SetRoot(empty.path());
+    auto taken = ResourcesManager::LoadReduced(AssetsPath::ThemePacksAssets, "scene", 100);
+    engine::ResourceStore::SetRoot(full);
+    return taken;
+  };
+
+  const auto kept = askedAndTaken(0);
+  ASSERT_TRUE(kept && kept->surface());
   EXPECT_FALSE(cached("ThemePacks/assets/scene")) << "only the copy was kept";
   EXPECT_EQ(ResourcesManager::LoadReduced(AssetsPath::ThemePacksAssets, "scene", 100), kept)
       << "kept for the next visit";
+  EXPECT_TRUE(askedAndTaken(1)) << "asked as the cover closes, taken after the change of screen";
+  EXPECT_FALSE(askedAndTaken(2)) << "nobody took it";
 
   const auto direct =
       engine::Sprite::Reduced(engine::ResourceStore::Load<engine::Sprite>("ThemePacks/assets/scene"), 100);
