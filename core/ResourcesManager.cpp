@@ -205,11 +205,17 @@ std::shared_ptr<engine::Sprite> ResourcesManager::LoadReduced(AssetsPath assetsP
   if (const auto ahead = S().reducedAhead.find(key); ahead != S().reducedAhead.end()) {
     const auto taken = std::move(ahead->second);
     S().reducedAhead.erase(ahead);
-    auto lines = engine::LoadingThread::Finish(taken.job);
-    // One that could not be made is loaded as any other, which says why.
-    if (*taken.made) {
-      engine::LogHold::Replay(std::move(lines));
-      return kept = std::move(*taken.made);
+    // Loaded whole meanwhile (a game's cover on the way back from it): it is
+    // reduced from that one, shared, as without a loading thread.
+    if (engine::ResourceStore::Loaded(engine::AssetKind::Sprite, *path)) {
+      engine::LoadingThread::Drop(taken.job);
+    } else {
+      auto lines = engine::LoadingThread::Finish(taken.job);
+      // One that could not be made is loaded as any other, which says why.
+      if (*taken.made) {
+        engine::LogHold::Replay(std::move(lines));
+        return kept = std::move(*taken.made);
+      }
     }
   }
   auto full = Load<engine::Sprite>(assetsPath, name);
@@ -236,9 +242,12 @@ void ResourcesManager::LoadReducedAhead(AssetsPath assetsPath, const std::string
     return;
   }
   // The size it is drawn at is known: only its reduction is kept, and the
-  // whole picture never waits beside the others asked with it.
+  // whole picture never waits beside the others asked with it. One already
+  // loaded (drawn whole elsewhere, a game's cover) is reduced from that.
   const auto key = ReducedKey(*path, neededSide);
-  if (S().source || S().loadedAssets.count(*path) || S().reducedAhead.count(key)) return;
+  if (S().source || S().loadedAssets.count(*path) || S().reducedAhead.count(key) ||
+      engine::ResourceStore::Loaded(engine::AssetKind::Sprite, *path))
+    return;
   const auto file = engine::ResourceStore::Resolve(engine::AssetKind::Sprite, *path);
   if (!file) return;
   auto made = std::make_shared<std::shared_ptr<engine::Sprite>>();

@@ -300,6 +300,8 @@ void ResourceStore::LoadAhead(AssetKind kind, const std::string& path, bool prep
 
 int ResourceStore::aheadCount() { return static_cast<int>(AheadLoads().size()); }
 
+bool ResourceStore::Loaded(AssetKind kind, const std::string& path) { return Cache().count({kind, path}) > 0; }
+
 bool ResourceStore::Holds(const std::shared_ptr<Asset>& asset) {
   if (!asset) return false;
   const auto it = Cache().find({asset->kind, asset->path});

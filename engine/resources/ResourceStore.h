@@ -86,6 +86,8 @@ class ResourceStore {
   static std::vector<std::string> LoadedPaths();
   // True when the store's share of a loaded resource is `asset` itself.
   static bool Holds(const std::shared_ptr<Asset>& asset);
+  // True when the store has the resource loaded (shared with whoever uses it).
+  static bool Loaded(AssetKind kind, const std::string& path);
 
   // Starts loading a resource on the store's loading thread, for a Load
   // that will ask for it soon (the next screen's pictures while the screen

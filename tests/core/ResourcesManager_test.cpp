@@ -272,8 +272,9 @@ TEST_F(ResourcesManagerTest, APictureLoadedReducedIsDecodedOnceForEveryVisitUnti
 // makes the copy LoadReduced would make, from the file as it was when asked
 // (the store is pointed at an empty folder before it is taken), and the whole
 // picture is never cached. The copy outlives the Clear that comes with the
-// change of screen it was asked for, not a second. One that cannot be made
-// is loaded as any other (a broken one says why, once).
+// change of screen it was asked for, not a second. One loaded whole
+// meanwhile is reduced from that one. One that cannot be made is loaded as
+// any other (a broken one says why, once).
 TEST_F(ResourcesManagerTest, APictureAskedAheadReducedComesAsItsCopyAndNeverWhole) {
   testsupport::ResourceRoot root;
   testsupport::ScratchDir empty;
@@ -306,6 +307,18 @@ TEST_F(ResourcesManagerTest, APictureAskedAheadReducedComesAsItsCopyAndNeverWhol
       << "kept for the next visit";
   EXPECT_TRUE(askedAndTaken(1)) << "asked as the cover closes, taken after the change of screen";
   EXPECT_FALSE(askedAndTaken(2)) << "nobody took it";
+
+  // Loaded whole meanwhile (a game's cover, on the way back from the game):
+  // reduced from that one, as without a loading thread, and cached while
+  // it is drawn.
+  ResourcesManager::Clear();
+  ResourcesManager::Clear();
+  ResourcesManager::LoadReducedAhead(AssetsPath::ThemePacksAssets, "scene", 100);
+  const auto drawnWhole = engine::ResourceStore::Load<engine::Sprite>("ThemePacks/assets/scene");
+  ASSERT_TRUE(drawnWhole);
+  EXPECT_EQ(ResourcesManager::LoadReduced(AssetsPath::ThemePacksAssets, "scene", 100),
+            engine::Sprite::Reduced(drawnWhole, 100));
+  EXPECT_TRUE(cached("ThemePacks/assets/scene"));
 
   const auto direct =
       engine::Sprite::Reduced(engine::ResourceStore::Load<engine::Sprite>("ThemePacks/assets/scene"), 100);
