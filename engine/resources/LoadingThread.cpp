@@ -43,7 +43,7 @@ class Worker {
  public:
   ~Worker() { Stop(); }
 
-  void Post(const std::shared_ptr<LoadingThread::Job>& job, bool first = false) {
+  void Post(const std::shared_ptr<LoadingThread::Job>& job, bool first) {
     std::lock_guard lock(mutex);
     if (first)
       queue.push_front(job);
@@ -117,14 +117,19 @@ Worker& TheWorker() {
   return worker;
 }
 
+// Work for the thread, at the back of its queue or (`first`) at the front.
+std::shared_ptr<LoadingThread::Job> Queue(std::function<void()> work, bool first) {
+  if (!kThreads || !work) return nullptr;
+  auto job = std::make_shared<LoadingThread::Job>();
+  job->work = std::move(work);
+  TheWorker().Post(job, first);
+  return job;
+}
+
 }  // namespace
 
 std::shared_ptr<LoadingThread::Job> LoadingThread::Post(std::function<void()> work) {
-  if (!kThreads || !work) return nullptr;
-  auto job = std::make_shared<Job>();
-  job->work = std::move(work);
-  TheWorker().Post(job);
-  return job;
+  return Queue(std::move(work), false);
 }
 
 std::vector<LogHold::Line> LoadingThread::Finish(const std::shared_ptr<Job>& job) {
@@ -136,10 +141,7 @@ std::vector<LogHold::Line> LoadingThread::Finish(const std::shared_ptr<Job>& job
 void LoadingThread::Release(std::shared_ptr<const void> share) {
   // Ahead of the work waiting: memory let go is not held while the next
   // pictures are decoded. Without threads it goes here.
-  if (!kThreads || !share) return;
-  auto job = std::make_shared<Job>();
-  job->work = [share = std::move(share)] {};
-  TheWorker().Post(job, true);
+  if (share) (void)Queue([share = std::move(share)] {}, true);
 }
 
 void LoadingThread::Drop(const std::shared_ptr<Job>& job) {
