@@ -307,7 +307,9 @@ void MenuFloatingObjects::CreateDrag(Vector2 screenPosition, int fingerId) {
   auto* joint = dragger->AddComponent<engine::HingeJoint2D>();
   joint->autoConfigureConnectedAnchor = false;
   joint->connectedBody = body;
-  const Vector3 local = hit.collider->transform()->InverseTransformPoint({hit.point.x, hit.point.y, 0});
+  // A toy scaled to nothing (it cannot be hit, but be safe) is held at its middle.
+  const Vector3 local =
+      hit.collider->transform()->InverseTransformPoint({hit.point.x, hit.point.y, 0}).value_or(Vector3{});
   joint->connectedAnchor = {local.x, local.y};
 
   auto drag = std::make_shared<Drag>();

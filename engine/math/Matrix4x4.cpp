@@ -47,14 +47,14 @@ Vector3 Matrix4x4::MultiplyVector(Vector3 v) const {
           m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
 }
 
-Matrix4x4 Matrix4x4::Inverse() const {
+std::optional<Matrix4x4> Matrix4x4::Inverse() const {
   // Invert the 3x3 part by cofactors, then the translation.
   const float a = m[0][0], b = m[0][1], c = m[0][2];
   const float d = m[1][0], e = m[1][1], f = m[1][2];
   const float g = m[2][0], h = m[2][1], i = m[2][2];
   float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
   float det = a * A + b * B + c * C;
-  if (std::fabs(det) < 1e-12f) return Identity();
+  if (std::fabs(det) < 1e-12f) return std::nullopt;
   float inv = 1.0f / det;
   Matrix4x4 r;
   r.m[0][0] = A * inv;

@@ -11,6 +11,16 @@ ClipRect ClipRect::Intersect(const ClipRect& a, const ClipRect& b) {
   return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+std::vector<ClipRect> WithinSurface(const std::vector<ClipRect>& rects, int width, int height) {
+  std::vector<ClipRect> out;
+  out.reserve(rects.size());
+  for (const ClipRect& r : rects) {
+    const ClipRect inside = ClipRect::Intersect(r, {0, 0, width, height});
+    if (!inside.Empty()) out.push_back(inside);
+  }
+  return out;
+}
+
 SDL_Vertex* DrawList::Reserve(const TextureSource* texture, const ClipRect* clip, int count) {
   if (count <= 0) return nullptr;
   bool merge = false;

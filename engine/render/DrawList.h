@@ -21,6 +21,9 @@ struct ClipRect {
   static ClipRect Intersect(const ClipRect& a, const ClipRect& b);
 };
 
+// `rects` clipped to a surface of `width` x `height`, the empty ones left out.
+std::vector<ClipRect> WithinSurface(const std::vector<ClipRect>& rects, int width, int height);
+
 struct DrawCommand {
   const TextureSource* texture = nullptr;  // null: vertex colours only
   bool clipped = false;

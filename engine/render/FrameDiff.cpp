@@ -32,7 +32,12 @@ std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
 
 long long Area(const ClipRect& r) { return static_cast<long long>(r.w) * r.h; }
 
+// The smallest rectangle holding both. An empty box adds nothing: a piece
+// clipped away off the screen keeps its far-away corner, which must not
+// stretch the union past the screen's edge.
 ClipRect Union(const ClipRect& a, const ClipRect& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
   const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
   const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
   return {x0, y0, x1 - x0, y1 - y0};

@@ -358,9 +358,13 @@ void Renderer::Present(const DirtyRegion& region) {
     SDL_UpdateWindowSurface(window);
     return;
   }
+  // X refuses (and ends the program over) a rectangle past the window's
+  // surface: each is clipped to it, and what is left empty is dropped.
+  int surfaceW = 0, surfaceH = 0;
+  SDL_GetRendererOutputSize(renderer, &surfaceW, &surfaceH);
   std::vector<SDL_Rect> rects;
-  rects.reserve(region.rects.size());
-  for (const ClipRect& r : region.rects) rects.push_back({r.x, r.y, r.w, r.h});
+  for (const ClipRect& r : WithinSurface(region.rects, surfaceW, surfaceH)) rects.push_back({r.x, r.y, r.w, r.h});
+  if (rects.empty()) return;
   SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
 }
 

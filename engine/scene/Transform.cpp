@@ -33,7 +33,13 @@ Vector3 Transform::position() const { return localToWorldMatrix().Translation();
 
 void Transform::SetPosition(Vector3 world) {
   const Transform* p = parent();
-  SetLocalPosition(p ? p->worldToLocalMatrix().MultiplyPoint(world) : world);
+  if (!p) {
+    SetLocalPosition(world);
+    return;
+  }
+  // Under a parent scaled to nothing every local place is the same world
+  // point: the object stays where it is.
+  if (const std::optional<Matrix4x4> toLocal = p->worldToLocalMatrix()) SetLocalPosition(toLocal->MultiplyPoint(world));
 }
 
 Quaternion Transform::rotation() const {

@@ -8,6 +8,8 @@
 // The tree itself (parent, children, sibling order) belongs to GameObject;
 // the tree operations here forward to it.
 
+#include <optional>
+
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Rect.h"
@@ -54,9 +56,15 @@ class Transform {
 
   Matrix4x4 localMatrix() const { return Matrix4x4::TRS(localPosition(), localRot, localScl); }
   Matrix4x4 localToWorldMatrix() const;
-  Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
+  // Nothing where this object or a parent is scaled to nothing: no local
+  // point answers to a world point there.
+  std::optional<Matrix4x4> worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
   Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint(p); }
-  Vector3 InverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().MultiplyPoint(p); }
+  std::optional<Vector3> InverseTransformPoint(Vector3 p) const {
+    const std::optional<Matrix4x4> m = worldToLocalMatrix();
+    if (!m) return std::nullopt;
+    return m->MultiplyPoint(p);
+  }
   Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }
   void Translate(Vector3 delta) { SetLocalPosition(localPosition() + delta); }
 

@@ -32,9 +32,11 @@ Vector3 Canvas::CanvasToWorld(Vector2 canvasPoint) const {
 }
 
 Vector2 Canvas::WorldToCanvas(Vector3 world) const {
-  Vector3 local = transform()->InverseTransformPoint(world);
-  Vector2 half = size() * 0.5f;
-  return {local.x + half.x, local.y + half.y};
+  const Vector2 half = size() * 0.5f;
+  // A canvas scaled to nothing shows everything at its middle.
+  const std::optional<Vector3> local = transform()->InverseTransformPoint(world);
+  if (!local) return half;
+  return {local->x + half.x, local->y + half.y};
 }
 
 std::optional<Rect> Canvas::CanvasRectOf(const GameObject* object) {

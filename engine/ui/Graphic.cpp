@@ -20,8 +20,10 @@ bool Graphic::RaycastHit(Vector2 canvasPoint) const {
   Canvas* c = canvas();
   if (!rt || !c) return false;
   Vector3 world = c->CanvasToWorld(canvasPoint);
-  Vector3 local = rt->InverseTransformPoint(world);
-  if (!rt->rect().Contains({local.x, local.y})) return false;
+  // A graphic scaled to nothing (a matched card that has shrunk away) covers
+  // no point at all.
+  const std::optional<Vector3> local = rt->InverseTransformPoint(world);
+  if (!local || !rt->rect().Contains({local->x, local->y})) return false;
   if (RectMask::ClipsAway(gameObject(), world)) return false;
   return CanvasGroup::AllowsPointer(gameObject());
 }

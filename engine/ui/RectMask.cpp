@@ -8,9 +8,11 @@ namespace engine {
 bool RectMask::Contains(Vector3 world) const {
   const RectTransform* rt = rectTransform();
   if (!rt) return true;
-  Vector3 local = rt->InverseTransformPoint(world);
+  // A mask scaled to nothing shows nothing through it.
+  const std::optional<Vector3> local = rt->InverseTransformPoint(world);
+  if (!local) return false;
   Rect r = rt->rect();
-  return local.x >= r.x && local.y >= r.y && local.x <= r.x + r.width && local.y <= r.y + r.height;
+  return local->x >= r.x && local->y >= r.y && local->x <= r.x + r.width && local->y <= r.y + r.height;
 }
 
 bool RectMask::ClipsAway(const GameObject* object, Vector3 world) {

@@ -2,6 +2,7 @@
 // Test-only pointer targets: a rectangle that can be hit (standing in for the
 // graphics) and a component that writes every pointer event it gets into a
 // journal, so tests compare whole event sequences.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,8 @@ class HitRect : public engine::Component, public engine::IRaycastTarget {
   bool RaycastHit(engine::Vector2 p) const override {
     auto* rt = rectTransform();
     if (!rt) return false;
-    engine::Vector3 local = rt->InverseTransformPoint({p.x, p.y, 0});
-    return rt->rect().Contains({local.x, local.y});
+    const std::optional<engine::Vector3> local = rt->InverseTransformPoint({p.x, p.y, 0});
+    return local && rt->rect().Contains({local->x, local->y});
   }
 };
 

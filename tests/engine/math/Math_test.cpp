@@ -1,6 +1,9 @@
-// Quaternions, random numbers and noise: the properties game code relies on.
+// Quaternions, matrices, random numbers and noise: the properties game code relies on.
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "engine/math/Matrix4x4.h"
 #include "engine/math/Noise.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Random.h"
@@ -80,3 +83,29 @@ TEST(Noise, PerlinStaysInUnitRangeAndIsSmooth) {
 }
 
 }  // namespace
+
+// An affine matrix inverts exactly when it keeps every axis: a zero or flat
+// scale says so instead of handing back a made-up inverse.
+TEST(Matrix4x4Test, OnlyAMatrixThatKeepsEveryAxisHasAnInverse) {
+  using engine::Matrix4x4;
+  using engine::Quaternion;
+  using engine::Vector3;
+  struct Case {
+    const char* what;
+    Vector3 scale;
+    bool inverts;
+  } cases[] = {
+      {"unit", {1, 1, 1}, true},     {"small but whole", {0.01f, 0.02f, 1}, true}, {"mirrored", {-2, 1, 1}, true},
+      {"zero", {0, 0, 0}, false},    {"flat along x", {0, 1, 1}, false},           {"flat along z", {1, 1, 0}, false},
+  };
+  for (const Case& c : cases) {
+    const Matrix4x4 m = Matrix4x4::TRS({30, -40, 5}, Quaternion::Euler({0, 0, 35}), c.scale);
+    const std::optional<Matrix4x4> inverse = m.Inverse();
+    ASSERT_EQ(inverse.has_value(), c.inverts) << c.what;
+    if (!inverse) continue;
+    const Vector3 p{12, -7, 3}, back = inverse->MultiplyPoint(m.MultiplyPoint(p));
+    EXPECT_NEAR(back.x, p.x, 1e-3f) << c.what;
+    EXPECT_NEAR(back.y, p.y, 1e-3f) << c.what;
+    EXPECT_NEAR(back.z, p.z, 1e-3f) << c.what;
+  }
+}

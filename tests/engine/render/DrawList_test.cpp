@@ -109,3 +109,16 @@ TEST(DrawListTest, AMeshWithNothingButTransparentPixelsIsLeftOut) {
 }
 
 }  // namespace
+
+TEST(DrawListTest, OnlyWhatLiesOnTheSurfaceIsPresented) {
+  using engine::ClipRect;
+  const std::vector<ClipRect> given = {
+      {10, 10, 50, 40},     // inside
+      {1594, 20, 64, 64},   // wholly right of a 1280-wide window
+      {1250, 700, 80, 60},  // across the lower-right corner
+      {-30, -5, 40, 20},    // across the upper-left corner
+      {300, 300, 0, 10},    // empty
+  };
+  const std::vector<ClipRect> want = {{10, 10, 50, 40}, {1250, 700, 30, 20}, {0, 0, 10, 15}};
+  EXPECT_EQ(engine::WithinSurface(given, 1280, 720), want);
+}

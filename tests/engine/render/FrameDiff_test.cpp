@@ -331,6 +331,45 @@ TEST_F(FrameDiffTest, APictureThatSlidIsDrawnAgainWhereItLooksDifferent) {
   }
 }
 
+// A piece that slides off the screen, or onto it (a screen change, a card
+// flying in from off the board), is drawn again only on the screen: no
+// rectangle reaches past its edges, and none is empty.
+TEST_F(FrameDiffTest, WhatSlidesOffOrOntoTheScreenIsDrawnAgainOnlyOnIt) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const SDL_Rect dot{x, y, 1, 1};
+      SDL_FillRect(s, &dot, SDL_MapRGBA(s->format, static_cast<Uint8>(x * 4), static_cast<Uint8>(y * 4), 90, 255));
+    }
+  const auto detailed = engine::Sprite::FromSurface(s);
+  struct Case {
+    const char* what;
+    Quad from, to;
+  };
+  const std::vector<Case> cases = {
+      {"off the right edge", {200, 60, 100, 80}, {kW + 300, 60, 100, 80}},
+      {"onto the screen from the left", {-500, 60, 100, 80}, {30, 60, 100, 80}},
+      {"off the bottom edge", {100, 90, 100, 80}, {100, kH + 50, 100, 80}},
+      {"half off the top, then all off", {100, -40, 100, 80}, {104, -400, 100, 80}},
+  };
+  for (const Case& c : cases) {
+    auto show = [&](const Quad& q) {
+      DrawList list;
+      AddQuad(list, picture.get(), {0, 0, kW, kH});
+      AddQuad(list, detailed.get(), q);
+      return frame.Update(list, kW, kH, kBackground);
+    };
+    frame.Invalidate();
+    show(c.from);
+    const DirtyRegion r = show(c.to);
+    for (const ClipRect& rect : r.rects) {
+      EXPECT_FALSE(rect.Empty()) << c.what;
+      EXPECT_EQ(ClipRect::Intersect(rect, {0, 0, kW, kH}), rect)
+          << c.what << ": " << rect.x << "," << rect.y << " " << rect.w << "x" << rect.h;
+    }
+  }
+}
+
 TEST(FlatQuadTest, OnlyOneColouredUnbentQuadsAreFlat) {
   DrawList list;
   AddQuad(list, nullptr, {10, 10, 20, 20});

@@ -53,6 +53,31 @@ TEST_F(RaycastTest, ARotatedElementIsHitInItsTurnedRect) {
   EXPECT_FALSE(image->RaycastHit({1024 + 90, 576}));
 }
 
+// An element scaled to nothing (a matched card shrunk away, a bubble not yet
+// popped) is hit nowhere, itself or through its parent; one squashed flat on
+// one axis likewise.
+TEST_F(RaycastTest, AnElementScaledToNothingIsNeverHit) {
+  struct Case {
+    const char* what;
+    engine::Vector3 ownScale, parentScale;
+  } cases[] = {
+      {"its own scale 0", {0, 0, 0}, {1, 1, 1}},
+      {"its parent's scale 0", {1, 1, 1}, {0, 0, 0}},
+      {"flat along x", {0, 1, 1}, {1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    GameObject* parent = testsupport::MakeFill(std::string("Parent ") + c.what, canvasObject);
+    Image* image = MakeImage("Card", parent, Centred());
+    parent->transform()->SetLocalScale(c.parentScale);
+    image->transform()->SetLocalScale(c.ownScale);
+    Frame();
+    for (Vector2 p : {Vector2{1024, 576}, Vector2{1000, 570}, Vector2{1124, 626}, Vector2{900, 400}})
+      EXPECT_FALSE(image->RaycastHit(p)) << c.what << " at " << p.x << "," << p.y;
+    EXPECT_EQ(TopmostAt({1024, 576}), "(none)") << c.what;
+    parent->SetActive(false);
+  }
+}
+
 TEST_F(RaycastTest, TheSwitchesThatTakeATargetOutOfHitTesting) {
   struct Case {
     const char* name;
