@@ -151,15 +151,40 @@ void MatchGamePart::Update() {
 
 // [SECTION] dropping a pin --------------------------------------------------------------
 
+int MatchGamePart::TargetAt(Vector3 world) const {
+  const MatchLetterController* row = letterController.Get();
+  if (!row) return -1;
+  // The slot the pin lands on is the nearest of the whole row (pre-filled
+  // slots included): a pin between two slots belongs to neither once it is
+  // past half the way to the next.
+  const engine::GameObject* nearest = nullptr;
+  float nearestDistance = 0;
+  for (const auto& ref : row->letters) {
+    const engine::GameObject* slot = ref.Get();
+    if (!Live(slot)) continue;
+    const Vector3 at = slot->transform()->position();
+    const float d = Vector2::Distance({world.x, world.y}, {at.x, at.y});
+    if (!nearest || d < nearestDistance) {
+      nearest = slot;
+      nearestDistance = d;
+    }
+  }
+  if (!nearest || nearestDistance > std::min(acceptRange, row->SlotPitch() * 0.5f)) return -1;
+  for (size_t j = 0; j < lettersRects.size() && j < letters.size(); ++j)
+    if (lettersRects[j].Get() == nearest) return static_cast<int>(j);
+  return -1;
+}
+
 void MatchGamePart::OnReleasePin(engine::RectTransform* pinTransform, const std::string& letter) {
   if (pinTransform && Live(pinTransform->gameObject())) {
-    const Vector3 at = pinTransform->position();
-    for (size_t j = 0; j < letters.size() && j < lettersRects.size(); ++j) {
-      engine::GameObject* slot = lettersRects[j].Get();
-      if (letters[j] != letter || !Live(slot)) continue;
+    // Where the pin shows, its middle, whatever its pivot.
+    Vector3 corners[4];
+    pinTransform->GetWorldCorners(corners);
+    const int j = TargetAt((corners[0] + corners[2]) * 0.5f);
+    engine::GameObject* slot = j >= 0 ? lettersRects[static_cast<size_t>(j)].Get() : nullptr;
+    if (slot && letters[static_cast<size_t>(j)] == letter) {
       const Vector3 target = slot->transform()->position();
-      if (Vector2::Distance({at.x, at.y}, {target.x, target.y}) > acceptRange) continue;
-      letters[j].clear();
+      letters[static_cast<size_t>(j)].clear();
       engine::GameObject* pin = pinTransform->gameObject();
       if (DynamicUI* press = pin->GetComponent<DynamicUI>()) {
         press->SetAnchorPosition(target);
@@ -168,11 +193,10 @@ void MatchGamePart::OnReleasePin(engine::RectTransform* pinTransform, const std:
       if (MatchPinController* tiles = pinController.Get())
         if (MatchPinController::Pin* record = tiles->PinOf(pin)) {
           record->placed = true;
-          record->slot = static_cast<int>(j);
+          record->slot = j;
         }
       const bool last = solved();
       StartRoutine(PinAnimation(slot->rectTransform(), pinTransform, last));
-      break;
     }
   }
   PlayLetterSound(LanguageManager::RemoveDiacritics(letter));

@@ -8,12 +8,14 @@
 //
 // What a caller may rely on:
 // - Set(index, game) fills a fresh page for word `index` of the game.
-// - A released pin fills the first free slot of its letter (in word order)
-//   whose world position lies within `acceptRange` on x and y alike; the pin
-//   then can no longer be dragged, flies into the slot over `stampTime`,
-//   and the stars burst over `starsTime`. Far from every free slot of its
-//   letter it springs back. Either way its letter is spoken, and the same
-//   letter never twice at once.
+// - A released pin counts only on the slot it lands on: the slot of the row
+//   nearest to it (on x and y), within half the row's slot pitch of that
+//   slot's centre (and never farther than `acceptRange`), and only when that
+//   slot is free and wants the pin's letter. The pin then can no longer be
+//   dragged, flies into the slot over `stampTime`, and the stars burst over
+//   `starsTime`. Anywhere else, on a wrong slot or between slots, it springs
+//   back. Either way its letter is spoken, and the same letter never twice
+//   at once. A tap (a release without a drag) only speaks the letter.
 // - After the stamp of the word's last slot: 0.5 s, the word is spoken with
 //   the pop, then `shoutDuration` + 1 s later the game turns to the next
 //   word. A word without targets is never solved by itself.
@@ -30,6 +32,7 @@
 #include <vector>
 
 #include "engine/math/AnimationCurve.h"
+#include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 #include "engine/time/Routine.h"
@@ -81,6 +84,9 @@ class MatchGamePart : public engine::Component {
   // "alphabet/<letter>" in the learning language, unique per letter.
   void PlayLetterSound(const std::string& letter);
   void OnReleasePin(engine::RectTransform* pinTransform, const std::string& letter);
+  // The target (an index into `letters`) that a pin let go at `world` lands
+  // on, free or filled; -1 when it lands on no target slot.
+  int TargetAt(engine::Vector3 world) const;
   engine::Routine PinAnimation(engine::RectTransform* letter, engine::RectTransform* pin, bool last);
 
   // Targets there were, and whether every one is filled (false for a word

@@ -1,6 +1,7 @@
 #include "games/MatchLetterController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/ResourcesManager.h"
 #include "engine/log/Log.h"
@@ -23,9 +24,7 @@ void MatchLetterController::Init(int index, MatchGamePart* part) {
   ready.RunWhenReady([this] { SetAsset(); });
 }
 
-void MatchLetterController::OnDestroy() {
-  ready.Cancel();
-}
+void MatchLetterController::OnDestroy() { ready.Cancel(); }
 
 GameSettings* MatchLetterController::Game() const {
   if (const MatchGamePart* part = matchGamePart.Get())
@@ -107,6 +106,19 @@ void MatchLetterController::Layout() {
     rt->SetSizeDelta({width, height});
     rt->SetAnchoredPosition({pitch * (static_cast<float>(i) - static_cast<float>(n - 1) * 0.5f), 0});
   }
+}
+
+float MatchLetterController::SlotPitch() const {
+  std::vector<engine::Vector3> centres;
+  const engine::GameObject* only = nullptr;
+  for (const auto& ref : letters)
+    if (const engine::GameObject* slot = ref.Get(); slot && !slot->IsDestroying()) {
+      centres.push_back(slot->transform()->position());
+      only = slot;
+    }
+  if (centres.size() >= 2) return engine::Vector2::Distance({centres[0].x, centres[0].y}, {centres[1].x, centres[1].y});
+  if (!only || !only->rectTransform()) return 0;
+  return only->rectTransform()->rect().width * std::fabs(only->transform()->lossyScale().x);
 }
 
 void MatchLetterController::PlaySound(const std::string& letter) {

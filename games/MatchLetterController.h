@@ -51,6 +51,9 @@ class MatchLetterController : public engine::Component {
   float spacing = 12;
 
   engine::RectTransform* rect() const { return rectTransform(); }
+  // The distance from one slot's centre to the next, in world units, as the
+  // row is laid out now (a single slot: its own width); 0 without slots.
+  float SlotPitch() const;
 
   void Init(int index, MatchGamePart* part);
   void SetAsset();

@@ -32,9 +32,7 @@ void MatchPinController::Init(int index, MatchGamePart* part) {
   ready.RunWhenReady([this] { SetAsset(); });
 }
 
-void MatchPinController::OnDestroy() {
-  ready.Cancel();
-}
+void MatchPinController::OnDestroy() { ready.Cancel(); }
 
 GameSettings* MatchPinController::Game() const {
   if (const MatchGamePart* part = matchGamePart.Get())
@@ -93,8 +91,7 @@ void MatchPinController::SetAsset() {
       image->SetNativeSize();
       // Along each row of the honeycomb, then on from the middle of the
       // list in the lower row: no two touching pins share a tint.
-      if (!pinColors.empty())
-        image->color = pinColors[static_cast<size_t>(k / 2 + (k % 2) * 3) % pinColors.size()];
+      if (!pinColors.empty()) image->color = pinColors[static_cast<size_t>(k / 2 + (k % 2) * 3) % pinColors.size()];
     }
     // Without a picture the size stays the template's; the anchors must
     // still meet at the top centre, not span the controller upside down.
@@ -104,8 +101,16 @@ void MatchPinController::SetAsset() {
       press->ResetAnchor();
       engine::Ref<MatchGamePart> page = part;
       engine::Ref<engine::GameObject> self = pin;
-      press->onPointerUp.Add([page, self, letter] {
-        if (page && self) page->OnReleasePin(self->rectTransform(), letter);
+      engine::Ref<DynamicUI> held = press;
+      press->onPointerUp.Add([page, self, held, letter] {
+        if (!page || !self) return;
+        // A tap is the child asking which letter this is: it is said, and
+        // the pin stays where it rests, however near a slot that is.
+        if (held && held->dragAmount < DynamicUI::kTapTravel) {
+          page->PlayLetterSound(LanguageManager::RemoveDiacritics(letter));
+          return;
+        }
+        page->OnReleasePin(self->rectTransform(), letter);
       });
     }
     letters.push_back(pin);

@@ -12,8 +12,9 @@
 //   step = h × 1.1547 × 0.5; pin k of n sits at (step × k − step × (n − 1) ×
 //   0.5, −h × (k mod 2)) from the controller's top centre, and the
 //   controller becomes step × (n − 1) wide (0 for a word without pins).
-// - Releasing a pin calls the page's OnReleasePin with the pin and its
-//   letter; the page decides whether it stays.
+// - Releasing a dragged pin calls the page's OnReleasePin with the pin and
+//   its letter; the page decides whether it stays. A tap (moved less than
+//   DynamicUI::kTapTravel) only says the pin's letter.
 // - `pins` describes every pin made by the last SetAsset, also once it has
 //   been stamped and destroyed.
 

@@ -261,6 +261,9 @@ void MemoryGamePart::OnEndTurn() {
       for (MemoryGamePart* card : {first, this}) {
         card->scaling = true;
         card->scaleProgression = 1;
+        // A found pair is done with: however it swells and shrinks away,
+        // taps go to the cards around it.
+        if (auto* target = card->GetComponent<engine::Image>()) target->raycastTarget = false;
       }
       g->firstTurned = nullptr;
       g->secondTurned = nullptr;

@@ -8,6 +8,7 @@
 #include "menus/MenuStaticObjects.h"
 #include "menus/MoreGamesRateController.h"
 #include "ui/UIEventHelper.h"
+#include "ui/UIScreenBase.h"
 
 namespace {
 template <class T>
@@ -19,14 +20,17 @@ T* Live(const engine::Ref<T>& ref) {
 
 namespace MenuActions {
 
-void MainMenuObjects(int state) {
+void MainMenuObjects(int state, engine::GameObject* screen) {
   MenuFloatingObjects* floating = Live(MenuFloatingObjects::instance);
   MenuStaticObjects* decorations = Live(MenuStaticObjects::instance);
   if (state != 0) {
     if (floating) floating->Show();
     if (decorations) decorations->Show();
   } else {
-    if (floating) floating->Hide();
+    // Sent away by a screen (the menu leaving), the toys leave with it; the
+    // decorations sink, and the garden at the strip's far end stays beyond
+    // the screen's edge.
+    if (floating) floating->HideWith(screen);
     if (decorations) decorations->Hide();
   }
 }
@@ -35,18 +39,27 @@ void MainMenuSetReference(engine::GameObject* obj) {
   if (MenuStaticObjects* decorations = Live(MenuStaticObjects::instance)) decorations->SetObjToFollow(obj);
 }
 
-void OpenGameStorePage() { ChildLockPopup::CallChildLock([] { MoreGamesRateController::GamePage(); }); }
+void OpenGameStorePage() {
+  ChildLockPopup::CallChildLock([] { MoreGamesRateController::GamePage(); });
+}
 
-void Chartboost() { ChildLockPopup::CallChildLock([] { MoreGamesRateController::MoreGames(); }); }
+void Chartboost() {
+  ChildLockPopup::CallChildLock([] { MoreGamesRateController::MoreGames(); });
+}
 
-void OpenKelvaneStorePage() { ChildLockPopup::CallChildLock([] { MoreGamesRateController::MoreGames(); }); }
+void OpenKelvaneStorePage() {
+  ChildLockPopup::CallChildLock([] { MoreGamesRateController::MoreGames(); });
+}
 
 void SetRateReminderState(int state) { engine::SettingsStore::SetInt("ratereminder", state); }
 
 }  // namespace MenuActions
 
 namespace {
-void MainMenuObjectsAction(UIEventHelper&, int state) { MenuActions::MainMenuObjects(state); }
+void MainMenuObjectsAction(UIEventHelper& helper, int state) {
+  // A screen's helper is the screen itself.
+  MenuActions::MainMenuObjects(state, dynamic_cast<UIScreenBase*>(&helper) ? helper.gameObject() : nullptr);
+}
 void MainMenuSetReferenceAction(UIEventHelper&, engine::GameObject* obj) { MenuActions::MainMenuSetReference(obj); }
 void OpenGameStorePageAction(UIEventHelper&) { MenuActions::OpenGameStorePage(); }
 void ChartboostAction(UIEventHelper&) { MenuActions::Chartboost(); }

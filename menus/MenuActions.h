@@ -7,7 +7,8 @@
 //
 // What a caller may rely on:
 // - MainMenuObjects(state): state != 0 shows the floating pictures and the
-//   decorations (each only if there is one), 0 hides them.
+//   decorations (each only if there is one), 0 hides them; hidden by a
+//   screen's action (the menu leaving), the toys slide out with that screen.
 // - MainMenuSetReference(obj): the decorations follow obj's UI rectangle.
 // - Every way out of the game waits behind the child lock: the game's store
 //   page (OpenGameStorePage) and the maker's page (Chartboost, and
@@ -21,7 +22,7 @@ class GameObject;
 
 namespace MenuActions {
 
-void MainMenuObjects(int state);
+void MainMenuObjects(int state, engine::GameObject* screen = nullptr);
 void MainMenuSetReference(engine::GameObject* obj);
 void OpenGameStorePage();
 void Chartboost();

@@ -95,6 +95,7 @@ void MenuFloatingObjects::EnsureInit() {
   if (initialised) return;
   initialised = true;
   MenuMotion::CollectPictures(*gameObject(), rends, startingPos);
+  holderRest = transform()->localPosition();
   if (ThemePackController::hasInit) {
     ChooseSprites();
   } else {
@@ -171,6 +172,8 @@ void MenuFloatingObjects::TurnOn() {
   EnsureInit();
   if (state) return;
   CancelInvoke("TurnOff");
+  leaving.End();
+  FollowLeaving();
   state = true;
   doneInit = false;
   doneEnd = true;
@@ -199,8 +202,22 @@ void MenuFloatingObjects::Hide() {
   Invoke("TurnOff", 2, [this] { TurnOff(); });
 }
 
+void MenuFloatingObjects::HideWith(engine::GameObject* screen) {
+  Hide();
+  leaving.Begin(screen);
+}
+
+void MenuFloatingObjects::FollowLeaving() {
+  const float dx = leaving.Offset();
+  if (dx == leftBy) return;
+  leftBy = dx;
+  transform()->SetLocalPosition({holderRest.x + dx, holderRest.y, holderRest.z});
+}
+
 void MenuFloatingObjects::TurnOff() {
   CancelInvoke("TurnOff");
+  leaving.End();
+  FollowLeaving();
   for (auto& ref : rends)
     if (Live(ref.Get())) ref->gameObject()->SetActive(false);
 }
@@ -239,6 +256,7 @@ void MenuFloatingObjects::Update() {
     }
   }
   if (!doneEnd && MenuMotion::Glide(rends, startingPos, -MenuMotion::kSinkDepth, lastAwake) >= 1) doneEnd = true;
+  FollowLeaving();
   if (keepInside) UpdateWalls();
   if (!state || PopupOpen()) return;
   const engine::EventSystem* events = engine::EventSystem::current();

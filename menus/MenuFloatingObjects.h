@@ -35,6 +35,7 @@
 #include "engine/scene/Event.h"
 #include "engine/scene/Object.h"
 #include "engine/time/Routine.h"
+#include "menus/MenuMotion.h"
 
 namespace engine {
 class GameObject;
@@ -79,6 +80,10 @@ class MenuFloatingObjects : public engine::Component {
 
   void Show() { TurnOn(); }
   void Hide();
+  // Hide, and slide out sideways with `screen` (the menu leaving) as well as
+  // sinking: nothing of the menu stays over the next screen. The pictures
+  // are back in their own places at the next TurnOn.
+  void HideWith(engine::GameObject* screen);
   void TurnOn();
   void TurnOff();
   // The static decorations follow an object; the pictures do not.
@@ -99,6 +104,11 @@ class MenuFloatingObjects : public engine::Component {
   void OnDestroy() override;
 
  private:
+  // The holder's own place, and what it follows as the menu leaves.
+  MenuMotion::LeaveWith leaving;
+  engine::Vector3 holderRest;
+  float leftBy = 0;
+  void FollowLeaving();
   void EnsureInit();
   void ChooseSprites();
   void Tilt(engine::GameObject& picture);

@@ -65,4 +65,24 @@ float Glide(const std::vector<engine::Ref<engine::SpriteRenderer>>& rends, const
   return a;
 }
 
+void LeaveWith::Begin(engine::GameObject* screen_) {
+  screen = screen_;
+  last = 0;
+  const engine::RectTransform* rect = screen_ ? screen_->rectTransform() : nullptr;
+  from = rect ? rect->anchoredPosition().x : 0;
+  if (!rect) screen = nullptr;
+}
+
+void LeaveWith::End() {
+  screen = nullptr;
+  last = 0;
+}
+
+float LeaveWith::Offset() {
+  const engine::GameObject* s = screen.Get();
+  if (s && !s->IsDestroying())
+    if (const engine::RectTransform* rect = s->rectTransform()) last = rect->anchoredPosition().x - from;
+  return last;
+}
+
 }  // namespace MenuMotion

@@ -13,7 +13,7 @@
 namespace engine {
 class GameObject;
 class SpriteRenderer;
-}
+}  // namespace engine
 
 namespace MenuMotion {
 
@@ -33,5 +33,21 @@ void CollectPictures(engine::GameObject& holder, std::vector<engine::Ref<engine:
 // Moves the objects of `rends` toward `rest` + (0, offsetY); returns a.
 float Glide(const std::vector<engine::Ref<engine::SpriteRenderer>>& rends, const std::vector<engine::Vector3>& rest,
             float offsetY, float since);
+
+// How far a screen has slid sideways since Begin, for pictures that leave
+// with it: the menu's toys and decorations live in the scene, not in the
+// menu's screen, and slide out beside it. World units are canvas units under
+// the menus' camera. The last offset holds once the screen is gone.
+class LeaveWith {
+ public:
+  void Begin(engine::GameObject* screen);
+  void End();
+  float Offset();
+
+ private:
+  engine::Ref<engine::GameObject> screen;
+  float from = 0;
+  float last = 0;
+};
 
 }  // namespace MenuMotion

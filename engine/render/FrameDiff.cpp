@@ -91,7 +91,7 @@ float Cross(SDL_FPoint o, SDL_FPoint a, SDL_FPoint b) { return (a.x - o.x) * (b.
 bool InsideTriangle(SDL_FPoint p, const SDL_Vertex* t) {
   const float d1 = Cross(t[0].position, t[1].position, p), d2 = Cross(t[1].position, t[2].position, p),
               d3 = Cross(t[2].position, t[0].position, p);
-  const bool anyNegative = d1 < 0 || d2 < 0 || d3 < 0, anyPositive = d1 > 0 || d2 > 0 || d3 > 0;
+  const bool anyNegative = d1 < 0 || d2 < 0 || d3<0, anyPositive = d1> 0 || d2 > 0 || d3 > 0;
   return !(anyNegative && anyPositive);
 }
 

@@ -21,7 +21,9 @@ void Transform::SetParent(Transform* parent_, bool worldPositionStays) {
 int Transform::GetSiblingIndex() const { return owner->GetSiblingIndex(); }
 void Transform::SetSiblingIndex(int index) { owner->SetSiblingIndex(index); }
 void Transform::SetAsFirstSibling() { owner->SetSiblingIndex(0); }
-void Transform::SetAsLastSibling() { owner->SetSiblingIndex(owner->parent() ? owner->parent()->childCount() - 1 : 1 << 30); }
+void Transform::SetAsLastSibling() {
+  owner->SetSiblingIndex(owner->parent() ? owner->parent()->childCount() - 1 : 1 << 30);
+}
 
 Matrix4x4 Transform::localToWorldMatrix() const {
   Matrix4x4 m = localMatrix();

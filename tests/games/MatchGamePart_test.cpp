@@ -212,42 +212,52 @@ TEST_F(MatchTest, SettingTheAssetsAgainStartsOverWithFreshSlotsAndPins) {
 
 struct DropCase {
   const char* name;
-  int slot;       // the slot the pin is let go by
-  float offsetX;  // how far to its right
-  int filled;     // the target that takes it; -1: none
+  const char* letter;  // the pin let go
+  int slot;            // the slot it is let go by
+  float offsetX;       // how far to its right
+  float offsetY;       // how far above it
+  int filled;          // the target that takes it; -1: none
 };
 
 void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
 
 class MatchDropTest : public MatchTest, public ::testing::WithParamInterface<DropCase> {};
 
-TEST_P(MatchDropTest, TheFirstFreeSlotOfTheLetterWithinRangeTakesThePin) {
+TEST_P(MatchDropTest, APinCountsOnlyOnTheSlotItLandsOnAndOnlyWithItsLetter) {
   const DropCase& c = GetParam();
   MatchGamePart* page = MakePage(MakeGame({"banana"}));
-  const int pin = PinFor(page, "a");
+  const float pitch = page->letterController->SlotPitch();
+  ASSERT_NEAR(pitch, 148, 1) << "the slots of banana, one centre to the next";
+  const int pin = PinFor(page, c.letter);
   const Vector3 slot = World(page->lettersRects[static_cast<size_t>(c.slot)].Get());
-  DropAt(page, pin, slot + Vector3{c.offsetX, 0, 0});
+  DropAt(page, pin, slot + Vector3{c.offsetX, c.offsetY, 0});
   std::vector<std::string> expected{"b", "a", "n", "a", "n", "a"};
   if (c.filled >= 0) expected[static_cast<size_t>(c.filled)].clear();
   EXPECT_EQ(page->letters, expected);
   EXPECT_EQ(page->pinController->pins[static_cast<size_t>(pin)].placed, c.filled >= 0);
-  EXPECT_EQ(Count("alphabet/a\tfr"), 1) << "the letter is spoken in every case";
+  EXPECT_EQ(Count(std::string("alphabet/") + c.letter + "\tfr"), 1) << "the letter is spoken in every case";
 }
 
-// The a-slots of banana are slots 1, 3 and 5, 148 units apart from one slot to the next.
-INSTANTIATE_TEST_SUITE_P(
-    Banana, MatchDropTest,
-    ::testing::Values(DropCase{"OnTheFirst", 1, 0, 1}, DropCase{"RightOfTheSecondWithTheFirstOutOfRange", 3, 120, 3},
-                      DropCase{"OnTheSecondWithTheFirstStillInRange", 3, 0, 1}, DropCase{"JustWithinRange", 5, 300, 5},
-                      DropCase{"JustOutOfRange", 5, 301, -1}, DropCase{"LeftOfTheFirstOutOfRange", 1, -301, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+// The slots of banana are 148 units apart: a pin counts within 74 of a slot's centre.
+INSTANTIATE_TEST_SUITE_P(Banana, MatchDropTest,
+                         ::testing::Values(DropCase{"OnTheFirstA", "a", 1, 0, 0, 1},
+                                           DropCase{"OnTheSecondAWhileTheFirstIsFree", "a", 3, 0, 0, 3},
+                                           DropCase{"RightOfTheLastAWithinHalfASlot", "a", 5, 73, 0, 5},
+                                           DropCase{"RightOfTheLastAPastHalfASlot", "a", 5, 75, 0, -1},
+                                           DropCase{"BelowTheFirstAWithinHalfASlot", "a", 1, 0, -70, 1},
+                                           DropCase{"WhereAPinRestsBelowTheRow", "a", 1, 0, -181, -1},
+                                           DropCase{"OnAnNSlot", "a", 2, 0, 0, -1},
+                                           DropCase{"BetweenAnAAndAnNNearerTheN", "a", 3, 80, 0, -1},
+                                           DropCase{"AnNOnTheBSlot", "n", 0, 0, 0, -1},
+                                           DropCase{"AnNOnItsSecondSlot", "n", 4, -10, 10, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MatchTest, RangeIsMeasuredOnXAndYAlone) {
+TEST_F(MatchTest, DistanceIsMeasuredOnXAndYAlone) {
   MatchGamePart* page = MakePage(MakeGame({"bo"}));
   DropAt(page, PinFor(page, "b"), World(page->lettersRects[0].Get()) + Vector3{0, 0, 5000});
   EXPECT_EQ(page->letters[0], "") << "depth does not count";
-  DropAt(page, PinFor(page, "o"), World(page->lettersRects[1].Get()) + Vector3{220, 220, 0});
-  EXPECT_EQ(page->letters[1], "o") << "311 units away on the diagonal";
+  DropAt(page, PinFor(page, "o"), World(page->lettersRects[1].Get()) + Vector3{55, 55, 0});
+  EXPECT_EQ(page->letters[1], "o") << "78 units away on the diagonal, past half a slot";
 }
 
 TEST_F(MatchTest, AnAcceptedPinLosesItsPressableElementAtTheEndOfTheFrameWithItsAnchorOnTheSlot) {
@@ -332,12 +342,12 @@ TEST_F(MatchTest, TheStampFliesThePinIntoItsSlotThenTheStarsBurstAndFade) {
   engine::Ref<engine::GameObject> pin = page->pinController->pins[static_cast<size_t>(index)].object;
   engine::GameObject* slot = page->lettersRects[0].Get();
   const engine::Color pinColour = pin->GetComponentInChildren<engine::Text>()->color;
-  DropAt(page, index, World(slot) + Vector3{150, -150, 0});
+  DropAt(page, index, World(slot) + Vector3{40, -50, 0});
   Seconds(0.15f);
   ASSERT_TRUE(pin);
   const float halfway = Vector2::Distance({World(pin.Get()).x, World(pin.Get()).y}, {World(slot).x, World(slot).y});
   EXPECT_GT(halfway, 1.0f);
-  EXPECT_LT(halfway, 212.0f) << "on its way";
+  EXPECT_LT(halfway, 64.0f) << "on its way";
   Seconds(0.2f);
   EXPECT_FALSE(pin) << "stamped in and gone";
   EXPECT_EQ(slot->GetComponent<engine::Image>()->color.a, 0) << "the hollow is filled";

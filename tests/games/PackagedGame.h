@@ -50,10 +50,11 @@ class PackagedGame {
     engine::Platform::SetSystemLanguageOverride(device);
     engine::Random::InitState(11);
     engine::Screen::SetSize(w, h);
-    engine::Input::SetScreenSize(w, h);
     engine::AudioDevice::OpenHeadless();
     SoundLog::Open(out / "sounds.log");
+    // A new event system starts input afresh: the input's screen size comes after it.
     events = std::make_unique<engine::EventSystem>(engine);
+    engine::Input::SetScreenSize(w, h);
     renderer = engine::Renderer::CreateOffscreen(w, h);
     renderer->Attach(engine);
     renderer->drawEachFrame = false;

@@ -79,6 +79,8 @@ class UiFrameworkTest : public ::testing::Test {
   // Builds the canvas with the manager (not started yet). With
   // `withBackground` a background with its paper and stains' parent too.
   void BuildScene(bool withBackground = false) {
+    // The event system started input afresh: it takes the screen's size.
+    engine::Input::SetScreenSize(engine::Screen::width(), engine::Screen::height());
     canvasObject = engine::GameObject::CreateUI("Canvas");
     canvasObject->AddComponent<engine::Canvas>();
     if (withBackground) {

@@ -95,8 +95,8 @@ TEST(Matrix4x4Test, OnlyAMatrixThatKeepsEveryAxisHasAnInverse) {
     Vector3 scale;
     bool inverts;
   } cases[] = {
-      {"unit", {1, 1, 1}, true},     {"small but whole", {0.01f, 0.02f, 1}, true}, {"mirrored", {-2, 1, 1}, true},
-      {"zero", {0, 0, 0}, false},    {"flat along x", {0, 1, 1}, false},           {"flat along z", {1, 1, 0}, false},
+      {"unit", {1, 1, 1}, true},  {"small but whole", {0.01f, 0.02f, 1}, true}, {"mirrored", {-2, 1, 1}, true},
+      {"zero", {0, 0, 0}, false}, {"flat along x", {0, 1, 1}, false},           {"flat along z", {1, 1, 0}, false},
   };
   for (const Case& c : cases) {
     const Matrix4x4 m = Matrix4x4::TRS({30, -40, 5}, Quaternion::Euler({0, 0, 35}), c.scale);

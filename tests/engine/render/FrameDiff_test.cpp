@@ -92,7 +92,12 @@ TEST_F(FrameDiffTest, WhatChangedIsDrawnAgainInItsOldAndNewPlace) {
       {"a jump", [](std::vector<Quad>& q) { q[2].y = 140; }, true, {{100, 50, 40, 40}, {100, 140, 40, 40}}},
       {"a new colour", [](std::vector<Quad>& q) { q[3].color.a = 128; }, true, {{200, 120, 60, 20}}},
       {"one gone", [](std::vector<Quad>& q) { q.erase(q.begin() + 2); }, true, {{100, 50, 40, 40}}},
-      {"one more", [](std::vector<Quad>& q) { q.push_back({150, 10, 10, 10}); }, true, {{150, 10, 10, 10}}},
+      {"one more",
+       [](std::vector<Quad>& q) {
+         q.push_back({150, 10, 10, 10});
+       },
+       true,
+       {{150, 10, 10, 10}}},
       {"two swapped", [](std::vector<Quad>& q) { std::swap(q[1], q[2]); }, true, {{20, 20, 40, 30}}},
       {"a small turn", [](std::vector<Quad>& q) { q[2].turn = 2; }, true, {{100, 50, 42, 40}}},
   };
@@ -128,7 +133,7 @@ TEST_F(FrameDiffTest, ASlowDriftShowsEachTimeItHasMovedItsStepFromWhereItIsSeen)
     frame.Update(make(), kW, kH, kBackground);
     int redrawn = 0;
     for (int i = 1; i <= 40; ++i) {
-      q[1].x += 0.1f;  // four pixels in all
+      q[1].x += 0.1f;            // four pixels in all
       if (i == 25) q[2].y += 1;  // a neighbour's own change leaves the drift where it is seen
       const DirtyRegion r = frame.Update(make(), kW, kH, kBackground);
       if (!r.Empty() && i != 25) ++redrawn;
@@ -183,7 +188,10 @@ TEST_F(FrameDiffTest, OnlyTheVeryListLastBuiltIsKnownAsStill) {
       {"nothing", [](std::vector<Quad>&) {}, kW, kH, kBackground, true},
       {"a hundredth of a pixel", [](std::vector<Quad>& q) { q[2].x += 0.01f; }},
       {"a colour", [](std::vector<Quad>& q) { q[1].color.a = 254; }},
-      {"one more quad", [](std::vector<Quad>& q) { q.push_back({5, 5, 5, 5}); }},
+      {"one more quad",
+       [](std::vector<Quad>& q) {
+         q.push_back({5, 5, 5, 5});
+       }},
       {"another size", [](std::vector<Quad>&) {}, kW, kH + 1},
       {"another background", [](std::vector<Quad>&) {}, kW, kH, engine::Color32{0, 0, 0, 255}},
   };
@@ -221,7 +229,9 @@ TEST_F(FrameDiffTest, WhatMovesUnderAnOpaqueFullScreenLayerIsLeftOut) {
   const std::vector<Case> cases = {
       {"an opaque shade", shade.get(), {0, 0, kW, kH}, true},
       {"an opaque shade reaching past the edges", shade.get(), {-50, -50, kW + 100, kH + 100}, true},
-      {"a turned opaque sheet over the screen", shade.get(), {-300, -300, kW + 600, kH + 600, {255, 255, 255, 255}, 80},
+      {"a turned opaque sheet over the screen",
+       shade.get(),
+       {-300, -300, kW + 600, kH + 600, {255, 255, 255, 255}, 80},
        true},
       {"a see-through texture", glass.get(), {0, 0, kW, kH}, false},
       {"a faded shade", shade.get(), {0, 0, kW, kH, {255, 255, 255, 200}}, false},

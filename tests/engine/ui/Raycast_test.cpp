@@ -2,8 +2,8 @@
 // switch, active flags, and which target is on top.
 #include <gtest/gtest.h>
 
-#include "engine/ui/Camera.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectMask.h"
