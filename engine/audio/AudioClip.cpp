@@ -389,8 +389,9 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const void* data, size_t size, cons
 
 std::shared_ptr<AudioClip> AudioClipDecoding::File(const std::filesystem::path& file, const std::string& described) {
   std::vector<char> bytes;
-  if (!ReadWholeFile(file, bytes)) {
-    Log::Error("Audio clip " + described + " cannot be read");
+  std::string why;
+  if (!ReadWholeFile(file, bytes, FileLimit(AssetKind::AudioClip), why)) {
+    Log::Error("Audio clip " + described + " cannot be read: " + why);
     return nullptr;
   }
   return Any(bytes.data(), bytes.size(), described);

@@ -68,18 +68,16 @@ std::shared_ptr<Font> Font::FromFile(const fs::path& file, int faceIndex) {
   if (!EnsureTtf()) return nullptr;
   std::shared_ptr<Font> font(new Font());
   std::string reason;
-  const bool read = ReadWholeFile(file, font->bytes);
-  if (read && !CheckFontFile(reinterpret_cast<const unsigned char*>(font->bytes.data()), font->bytes.size(), reason)) {
+  if (!ReadWholeFile(file, font->bytes, FileLimit(AssetKind::Font), reason) ||
+      !CheckFontFile(reinterpret_cast<const unsigned char*>(font->bytes.data()), font->bytes.size(), reason)) {
     Log::Warning("Font file " + file.filename().string() + " cannot be used: " + reason);
     return nullptr;
   }
   font->filePath = file;
   font->face = faceIndex;
-  // A file that cannot be read is opened by name, and the font library says why.
   const auto open = [&](int size) {
-    return read ? TTF_OpenFontIndexRW(SDL_RWFromConstMem(font->bytes.data(), static_cast<int>(font->bytes.size())), 1,
-                                      size, faceIndex)
-                : TTF_OpenFontIndex(file.string().c_str(), size, faceIndex);
+    return TTF_OpenFontIndexRW(SDL_RWFromConstMem(font->bytes.data(), static_cast<int>(font->bytes.size())), 1, size,
+                               faceIndex);
   };
   font->metrics = open(kMetricsSize);
   font->raster = open(32);
