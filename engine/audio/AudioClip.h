@@ -50,6 +50,16 @@ class AudioClip final : public Asset {
   [[nodiscard]] static std::shared_ptr<AudioClip> Create(const std::string& name, const std::vector<float>& samples,
                                                          int channels, int frequency);
 
+  // What a clip is, by its name (the last part of its path): "music..." is
+  // music, "fx..." an effect, anything else speech (a word, a letter, a
+  // phrase). A clip may last limits::kMusicSeconds, kEffectSeconds or
+  // kSpeechSeconds by its kind; a longer one is refused (one error naming it
+  // and the limit), a WAV file by its header before it is decoded. Clips
+  // made in code may last as long as music.
+  enum class Kind { Speech, Effect, Music };
+  static Kind KindOf(const std::string& path);
+  static int MaxSeconds(const std::string& path);
+
   // Installs the resource store's loader for AssetKind::AudioClip. Done when
   // the program starts; calling it again changes nothing.
   static void RegisterLoader();
