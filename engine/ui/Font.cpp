@@ -119,6 +119,14 @@ std::shared_ptr<Font> Font::Interface(FontStyle style, bool extended) {
   std::shared_ptr<Font> font;
   const bool inStore = !slot.root.empty() && ResourceStore::Exists(AssetKind::Font, path);
   if (inStore) font = ResourceStore::Load<Font>(path);
+  if (!font && inStore) {
+    // A damaged face (cut short, empty: its loader said so once) gives way
+    // to the store's other face of the same script before any system font.
+    const char* other = InterfacePath(style == FontStyle::Bold ? FontStyle::Regular : FontStyle::Bold, extended);
+    if (ResourceStore::Exists(AssetKind::Font, other)) font = ResourceStore::Load<Font>(other);
+    if (font)
+      Log::Message(std::string("Interface font ") + path + " cannot be used (see above); using " + other + " instead");
+  }
   if (!font) {
     const char* standIn = SystemStandIn(style, extended);
     auto& known = SystemFonts()[standIn];
