@@ -1,5 +1,6 @@
 #include "packs/ThemePackList.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/Serialization.h"
@@ -60,19 +61,19 @@ class Scanner {
   }
 
   // The end (one past '>') of the tag starting at `at`, quotes respected; npos
-  // when it never ends.
+  // when it never ends, or a '<' comes first (never in a tag, not even in a
+  // quoted value).
   std::size_t TagEnd(std::size_t at) const {
     char quote = 0;
     for (std::size_t i = at + 1; i < text.size(); ++i) {
       const char c = text[i];
+      if (c == '<') return std::string_view::npos;
       if (quote) {
         if (c == quote) quote = 0;
       } else if (c == '"' || c == '\'') {
         quote = c;
       } else if (c == '>') {
         return i + 1;
-      } else if (c == '<') {
-        return std::string_view::npos;  // a '<' never stands in a tag
       }
     }
     return std::string_view::npos;
@@ -84,7 +85,8 @@ class Scanner {
     const auto past = [&](std::string_view open, std::string_view close) -> std::size_t {
       if (text.compare(at, open.size(), open) != 0) return at;
       const std::size_t found = text.find(close, at + open.size());
-      return found == std::string_view::npos ? text.size() : found + close.size();
+      // One that never closes is only its '<': what follows may still read.
+      return found == std::string_view::npos ? at + 1 : found + close.size();
     };
     for (const auto& [open, close] : {std::pair<std::string_view, std::string_view>{"<!--", "-->"},
                                       {"<![CDATA[", "]]>"},
@@ -189,7 +191,8 @@ std::optional<ThemePackList> Salvage(std::string_view text, std::string_view sou
     if (tagEnd == std::string_view::npos) {
       engine::Log::Warning(where + ", line " + std::to_string(packLine) + ": the pack \"" + id +
                            "\" is left out: its start tag never ends");
-      break;
+      at += 1;  // what follows may still be packs
+      continue;
     }
     const bool empty = text[tagEnd - 2] == '/';
     // The pack's own attributes, read from its start tag alone.
@@ -236,11 +239,14 @@ std::optional<ThemePackList> Salvage(std::string_view text, std::string_view sou
         const std::string lead = where + ", line " + std::to_string(wordLine) + ": the word \"" + wordId +
                                  "\" of the pack \"" + id + "\" is left out: ";
         if (wordEnd == std::string_view::npos) {
-          engine::Log::Warning(lead + "its end tag is missing");
-          if (!bad) badWhy = "a word in it never ends";
-          bad = true;
-          at = text.size();
-          break;
+          // Passed over to the next word or the pack's end: those may still
+          // read.
+          engine::Log::Warning(lead + "its tags never end");
+          std::size_t next = text.size();
+          for (const char* mark : {"<Word", "</ThemePack", "<ThemePack"})
+            next = std::min(next, text.find(mark, at + 1));
+          at = next;
+          continue;
         }
         const std::string_view piece = text.substr(at, wordEnd - at);
         at = wordEnd;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
@@ -292,6 +293,20 @@ struct AudioClipDecoding {
     return false;
   }
 
+  // Where the data chunk starts when its length runs past the file's end;
+  // 0 when it does not (or there is none).
+  static size_t DataChunkPastEnd(const unsigned char* data, size_t size) {
+    for (size_t at = 12; at + 8 <= size;) {
+      const uint32_t length = uint32_t{data[at + 4]} | (uint32_t{data[at + 5]} << 8) | (uint32_t{data[at + 6]} << 16) |
+                              (uint32_t{data[at + 7]} << 24);
+      if (std::memcmp(data + at, "data", 4) == 0) return length > size - at - 8 ? at : 0;
+      const size_t next = at + 8 + length + (length & 1);
+      if (next <= at || next > size) return 0;
+      at = next;
+    }
+    return 0;
+  }
+
   static std::shared_ptr<AudioClip> Wav(const void* data, size_t size, int maxSeconds, std::string& reason) {
     if (size > INT_MAX) {
       reason = "the file is too large";
@@ -304,6 +319,16 @@ struct AudioClipDecoding {
     if (WavDeclared(static_cast<const unsigned char*>(data), size, declared, declaredRate) &&
         TooLong(declared, declaredRate, maxSeconds, reason))
       return nullptr;
+    // SDL takes a data chunk's length on trust and allocates it before it
+    // reads: a chunk said to run past the file's end is given its real
+    // length first (a copy, the file being bounded by its size limit).
+    std::vector<unsigned char> mended;
+    if (const size_t at = DataChunkPastEnd(static_cast<const unsigned char*>(data), size); at != 0) {
+      mended.assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size);
+      const uint32_t real = static_cast<uint32_t>(size - at - 8);
+      for (int k = 0; k < 4; ++k) mended[at + 4 + static_cast<size_t>(k)] = static_cast<unsigned char>(real >> (8 * k));
+      data = mended.data();
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     SDL_AudioSpec wavFormat;
     Uint8* buffer = nullptr;

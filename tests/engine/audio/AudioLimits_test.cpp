@@ -108,4 +108,14 @@ TEST(AudioLimits, ALongClipConvertedPieceByPieceKeepsItsSamples) {
   EXPECT_EQ(resampled->samples(), 48000 * 40);
 }
 
+// SDL allocated a data chunk's declared length before reading it: 2 GB for
+// a file of a hundred bytes saying so.
+TEST(AudioLimits, ADataChunkSaidToRunPastTheFileIsTakenAtItsRealLength) {
+  std::string wav = Wav(800, 8000, 1, 16);
+  wav.replace(40, 4, std::string("\xff\xff\xff\x7f", 4));
+  auto clip = engine::AudioClip::Decode(wav.data(), wav.size(), "Audio/fx_tap");
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->samples(), 800 * 6);
+}
+
 }  // namespace
