@@ -122,7 +122,11 @@ std::optional<std::vector<int16_t>> Convert(const void* data, int64_t bytes, SDL
 struct AudioClip::Stream {
   std::vector<unsigned char> encoded;  // the file; the decoder reads from it
   stb_vorbis* decoder = nullptr;       // null once every frame is decoded
-  std::unique_ptr<int16_t[]> pcm;
+  // The samples, kBlockFrames frames a block, each allocated when decoding
+  // first reaches it: a declared length costs nothing until it is decoded.
+  // The list itself is sized once (a pointer a block) and never moves.
+  std::vector<std::unique_ptr<int16_t[]>> blocks;
+  std::atomic<int> silentFrom{INT_MAX};  // frames from here on are silence (the stream ended early)
   int frames = 0;
   int channels = 1;
   std::atomic<int> ready{0};  // frames decoded; written last, with release
@@ -247,9 +251,8 @@ struct AudioClipDecoding {
       reason = std::string("damaged Ogg Vorbis data: ") + VorbisErrorText(error);
       return nullptr;
     }
-    // Left uninitialised: the pages of a track are touched only as it is
-    // decoded.
-    stream->pcm.reset(new int16_t[static_cast<size_t>(frames) * static_cast<size_t>(channels)]);
+    // Blocks are allocated as decoding reaches them.
+    stream->blocks.resize(static_cast<size_t>(frames / AudioClip::kBlockFrames + 1));
     stream->frames = frames;
     stream->channels = channels;
     auto clip = std::make_shared<AudioClip>();
@@ -364,7 +367,45 @@ int AudioClip::MaxSeconds(const std::string& path) {
   return limits::kSpeechSeconds;
 }
 
-const int16_t* AudioClip::data() const { return stream ? stream->pcm.get() : pcm.data(); }
+const int16_t* AudioClip::data() const { return stream ? nullptr : pcm.data(); }
+
+namespace {
+// What frames a stream never decoded read as.
+const int16_t* Silence() {
+  static const std::vector<int16_t> zeros(static_cast<size_t>(AudioClip::kBlockFrames) * 2, 0);
+  return zeros.data();
+}
+}  // namespace
+
+const int16_t* AudioClip::FramesAt(int64_t frame, int64_t& run) const {
+  run = 0;
+  if (frame < 0 || frame >= frameCount) return nullptr;
+  if (!stream) {
+    run = frameCount - frame;
+    return pcm.data() + frame * channelCount;
+  }
+  const int64_t inBlock = frame % kBlockFrames;
+  run = std::min<int64_t>(kBlockFrames - inBlock, frameCount - frame);
+  const int silentFrom = stream->silentFrom.load(std::memory_order_relaxed);
+  if (frame >= silentFrom) return Silence();
+  run = std::min<int64_t>(run, silentFrom - frame);
+  const int16_t* block = stream->blocks[static_cast<size_t>(frame / kBlockFrames)].get();
+  return block ? block + inBlock * channelCount : Silence();
+}
+
+int64_t AudioClip::heldFrames() const {
+  if (!stream) return frameCount;
+  int64_t held = 0;
+  for (size_t b = 0; b < stream->blocks.size(); ++b)
+    if (stream->blocks[b]) held += std::min<int64_t>(kBlockFrames, frameCount - static_cast<int64_t>(b) * kBlockFrames);
+  return held;
+}
+
+int16_t AudioClip::Sample(int64_t frame, int channel) const {
+  int64_t run = 0;
+  const int16_t* at = FramesAt(frame, run);
+  return at && run > 0 ? at[channel] : int16_t{0};
+}
 
 int AudioClip::decodedFrames() const { return stream ? stream->ready.load(std::memory_order_acquire) : frameCount; }
 
@@ -374,14 +415,17 @@ void AudioClip::DecodeTo(int64_t frame) const {
   int at = s.ready.load(std::memory_order_relaxed);
   const int goal = static_cast<int>(std::clamp<int64_t>(frame, 0, s.frames));
   while (at < goal) {
-    const int want = std::min(4096, s.frames - at);
+    auto& block = s.blocks[static_cast<size_t>(at / kBlockFrames)];
+    const int blockStart = at / kBlockFrames * kBlockFrames;
+    const int blockFrames = std::min(kBlockFrames, s.frames - blockStart);
+    if (!block) block.reset(new int16_t[static_cast<size_t>(blockFrames) * static_cast<size_t>(s.channels)]);
+    const int want = std::min({4096, s.frames - at, blockStart + blockFrames - at});
     const int n = stb_vorbis_get_samples_short_interleaved(
-        s.decoder, s.channels, s.pcm.get() + static_cast<size_t>(at) * s.channels, want * s.channels);
+        s.decoder, s.channels, block.get() + static_cast<size_t>(at - blockStart) * s.channels, want * s.channels);
     if (n <= 0) {
       Log::Error("Audio clip '" + path + "' ends early (" + std::to_string(at) + " of " + std::to_string(s.frames) +
                  " frames); the rest stays silent");
-      std::fill(s.pcm.get() + static_cast<size_t>(at) * s.channels,
-                s.pcm.get() + static_cast<size_t>(s.frames) * s.channels, int16_t{0});
+      s.silentFrom.store(at, std::memory_order_relaxed);  // before `ready`, which publishes it
       at = s.frames;
     } else {
       at += n;
