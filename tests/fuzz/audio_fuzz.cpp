@@ -32,8 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   clip->DecodeTo(clip->samples());
   if (clip->decodedFrames() != clip->samples()) fuzzsupport::Finding("a clip that does not decode to its end");
   int64_t sum = 0;
-  const int16_t* pcm = clip->data();
-  for (int64_t i = 0; i < int64_t{clip->samples()} * clip->channels(); i += 97) sum += pcm[i];
+  for (int64_t frame = 0; frame < clip->samples();) {
+    int64_t run = 0;
+    const int16_t* at = clip->FramesAt(frame, run);
+    if (!at || run <= 0) fuzzsupport::Finding("a frame of a clip that cannot be read");
+    for (int64_t i = 0; i < run * clip->channels(); i += 97) sum += at[i];
+    frame += run;
+  }
+  if (clip->heldFrames() > clip->samples()) fuzzsupport::Finding("a clip holding more than its frames");
   (void)sum;
   return 0;
 }
