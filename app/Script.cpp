@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+#include "engine/platform/Limits.h"
 
 namespace app {
 
@@ -90,6 +93,10 @@ std::string ScriptTarget::Describe() const {
 }
 
 std::optional<Script> Script::Parse(const std::string& text, const std::string& name, std::string& error) {
+  if (text.size() > engine::limits::kScriptFileBytes) {
+    error = name + ": the script is larger than " + engine::limits::Bytes(engine::limits::kScriptFileBytes);
+    return std::nullopt;
+  }
   Script script;
   script.name = name;
   std::istringstream in(text);
@@ -102,6 +109,8 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
       error = name + ":" + std::to_string(number) + ": " + what;
       return std::nullopt;
     };
+    if (line.size() > engine::limits::kScriptLineBytes)
+      return fail("the line is longer than " + engine::limits::Bytes(engine::limits::kScriptLineBytes));
     std::string clean;
     if (!Words(line, w, clean)) return fail("a quote is not closed");
     if (w.empty()) continue;
@@ -170,14 +179,15 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
 }
 
 std::optional<Script> Script::Load(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot read the script " + file.string();
+  // A regular file of at most limits::kScriptFileBytes: /dev/zero or a FIFO
+  // is refused, not read until memory runs out.
+  std::vector<char> bytes;
+  std::string why;
+  if (!engine::ReadRegularFile(file, engine::limits::kScriptFileBytes, bytes, why)) {
+    error = "cannot read the script " + file.string() + ": " + why;
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), file.filename().string(), error);
+  return Parse(std::string(bytes.begin(), bytes.end()), file.filename().string(), error);
 }
 
 }  // namespace app

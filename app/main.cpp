@@ -1,6 +1,7 @@
 // Little Words: the program entry. Everything else starts in app::RunApp.
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +11,11 @@
 #include "engine/platform/Platform.h"
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+  // A write past the file size limit (ulimit -f) fails with EFBIG, which the
+  // settings store and the analytics file handle, instead of killing the game.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto options = app::ParseCommandLine(args, error);

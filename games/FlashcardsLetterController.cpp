@@ -7,6 +7,8 @@
 #include "core/LanguageManager.h"
 #include "core/ResourcesManager.h"
 #include "core/Settings.h"
+#include "engine/log/Log.h"
+#include "engine/platform/Limits.h"
 #include "engine/scene/ActionList.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -57,7 +59,17 @@ void FlashcardsLetterController::SetAsset() {
     source = engine::Template::Load(*path);
   if (!source) return;
 
-  const std::vector<std::string> characters = engine::Unicode::Characters(word);
+  std::vector<std::string> characters = engine::Unicode::Characters(word);
+  // A row builds one object a character and weighs its line breaks: a word
+  // past the limit (one the packs file could not have given) shows its first
+  // characters only.
+  if (characters.size() > static_cast<size_t>(engine::limits::kLetterRow)) {
+    engine::Log::WarningOnce("flashcards-long-word " + std::to_string(wordIndex),
+                             "FlashcardsLetterController: the word " + std::to_string(wordIndex) + " has " +
+                                 engine::limits::Count(characters.size()) + " characters; its row shows the first " +
+                                 std::to_string(engine::limits::kLetterRow));
+    characters.resize(static_cast<size_t>(engine::limits::kLetterRow));
+  }
   size_t colour = 0;
   for (size_t k = 0; k < characters.size(); ++k) {
     engine::GameObject* letter = engine::Instantiate(*source, gameObject());
@@ -94,6 +106,8 @@ void FlashcardsLetterController::LateUpdate() {
 
 void FlashcardsLetterController::Layout(const std::vector<std::string>& characters) {
   engine::RectTransform* area = rect();
+  // Rows are built at most limits::kLetterRow long (SetAsset), so the
+  // choices of breaks weighed below stay few.
   const int n = static_cast<int>(characters.size());
   laidOut = characters;
   if (area) laidOutSize = area->rect().size();

@@ -11,7 +11,13 @@
 // After the words only the end of the element may follow, apart from stray
 // text after a word, which is skipped. Anything else raises engine::XmlError.
 // <ThemePack .../> with its attributes is a pack without words.
+//
+// Bounds (engine/platform/Limits.h): a word whose text in any language is
+// longer than limits::kWordCharacters is left out with one warning naming
+// it; a pack keeps its first limits::kWordsPerPack words, the rest are left
+// out with one warning for all of them.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,9 +57,24 @@ class ThemePack : public XmlRecord {
   const std::string& packName() const;
 
   void ReadXml(engine::XmlReader& reader) override;
+  // Why a word cannot be one of a pack's (a text too long), or nothing.
+  static std::optional<std::string> WordTooLong(const Word& word);
+  // Adds a word read from `source` at `line`, unless it is too long (one
+  // warning naming it) or the pack is full (counted for EndWords). True when
+  // it was added.
+  bool AddWord(Word word, std::string_view source, int line);
+  // Writes the one warning for the words left out of a full pack, if any.
+  void EndWords(std::string_view source);
   // Attributes "id" then the ten names (line breaks written as backslash-n),
   // then one <Word> per word.
   void WriteXml(engine::XmlWriter& writer) const override;
 
-  bool operator==(const ThemePack&) const = default;
+  bool operator==(const ThemePack& other) const {
+    return id == other.id && order == other.order && pt == other.pt && en == other.en && es == other.es &&
+           de == other.de && fr == other.fr && it == other.it && ja == other.ja && zh == other.zh &&
+           zhHans == other.zhHans && zhHant == other.zhHant && hidden == other.hidden && words == other.words;
+  }
+
+ private:
+  int wordsLeftOut = 0;  // words past the limit while reading
 };

@@ -39,11 +39,13 @@ void ApplyCatalogue(ThemePackController& controller, ThemePackList list, const s
   }
   // Faults the reader cannot see but the game would trip over.
   for (const ThemePack& pack : controller.packList) {
-    if (pack.words.empty()) engine::Log::Warning(source + ": the pack \"" + pack.id + "\" has no words");
+    if (pack.words.empty())
+      engine::Log::WarningOfKind("pack-no-words", source + ": the pack \"" + pack.id + "\" has no words");
     if (pack.id.empty() || pack.id.find(',') != std::string::npos)
       engine::Log::Warning(source + ": the pack id \"" + pack.id +
                            "\" cannot be chosen (an id must not be empty nor hold a \",\")");
   }
+  engine::Log::EndKind("pack-no-words", "packs without words");
 }
 
 }  // namespace
@@ -93,7 +95,7 @@ void ThemePackController::Init() {
     if (const auto asset = ResourcesManager::Load<engine::TextAsset>(AssetsPath::ThemePacks, "packs")) {
       // A rejected file is logged by DecodeXML with its line; the catalogue
       // stays empty.
-      if (auto list = Serialization::DecodeXML<ThemePackList>(asset->text, source)) {
+      if (auto list = ThemePackList::Decode(asset->text, source)) {
         try {
           ApplyCatalogue(*controller, std::move(*list), source);
         } catch (const std::exception& e) {

@@ -156,6 +156,7 @@ void ThemePackGrid::Build() {
     elements.emplace_back(element);
     packRects.push_back(element->packAsset);
   }
+  engine::Log::EndKind("pack-cover", "packs without a cover");
 
   engine::GameObject* mixObject = Place(ObjectTemplate("ThemePackMix").get(), parent);
   if (!mixObject) return;

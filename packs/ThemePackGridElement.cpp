@@ -59,8 +59,10 @@ void ThemePackGridElement::ReloadSprites() {
   auto sprite = ResourcesManager::LoadReduced(AssetsPath::ThemePacksAssets, id + "_unlocked",
                                               std::max(place.width, place.height) * engine::Sprite::kSharpPixelsPerUnit);
   if (!sprite) {
-    engine::Log::WarningOnce("pack-cover " + id, "ThemePackGridElement: no cover 'ThemePacks/assets/" + id +
-                                                     "_unlocked' for the pack '" + id + "'");
+    engine::Log::WarningOfKind("pack-cover",
+                               "ThemePackGridElement: no cover 'ThemePacks/assets/" + id + "_unlocked' for the pack '" +
+                                   id + "'",
+                               "pack-cover " + id);
     return;
   }
   image->sprite = sprite;

@@ -50,6 +50,16 @@ class AudioClip final : public Asset {
   [[nodiscard]] static std::shared_ptr<AudioClip> Create(const std::string& name, const std::vector<float>& samples,
                                                          int channels, int frequency);
 
+  // What a clip is, by its name (the last part of its path): "music..." is
+  // music, "fx..." an effect, anything else speech (a word, a letter, a
+  // phrase). A clip may last limits::kMusicSeconds, kEffectSeconds or
+  // kSpeechSeconds by its kind; a longer one is refused (one error naming it
+  // and the limit), a WAV file by its header before it is decoded. Clips
+  // made in code may last as long as music.
+  enum class Kind { Speech, Effect, Music };
+  static Kind KindOf(const std::string& path);
+  static int MaxSeconds(const std::string& path);
+
   // Installs the resource store's loader for AssetKind::AudioClip. Done when
   // the program starts; calling it again changes nothing.
   static void RegisterLoader();
@@ -68,9 +78,20 @@ class AudioClip final : public Asset {
   int sourceFrequency() const { return sourceRate; }
   int sourceChannels() const { return sourceChannelCount; }
 
-  // Interleaved samples, samples() * channels() of them; only the first
-  // decodedFrames() frames are decoded yet.
+  // Interleaved samples, samples() * channels() of them, of a clip held
+  // whole; null for a clip decoded as it plays (its samples are in blocks:
+  // FramesAt).
   const int16_t* data() const;
+  // The interleaved samples from `frame` on, and in `run` how many frames
+  // follow in one piece (to the end of a block or of the clip); only the
+  // first decodedFrames() frames are decoded yet. Null (run 0) past the end.
+  // Safe from the audio thread for frames below decodedFrames().
+  const int16_t* FramesAt(int64_t frame, int64_t& run) const;
+  // Frames whose memory the clip holds: samples() for a clip held whole, the
+  // blocks decoded so far for one decoded as it plays.
+  int64_t heldFrames() const;
+  // One sample (0 past the end): for tests and the dump.
+  int16_t Sample(int64_t frame, int channel = 0) const;
   // Frames decoded so far: samples() unless the clip is decoded as it plays.
   // Safe to read from the audio thread.
   int decodedFrames() const;
@@ -79,6 +100,8 @@ class AudioClip final : public Asset {
   void DecodeTo(int64_t frame) const;
 
   static constexpr int kStreamedFrames = 3 * 48000;
+  // Frames of one block of a clip decoded as it plays (some 0.7 s).
+  static constexpr int kBlockFrames = 1 << 15;
   static constexpr int kLeadFrames = 48000 / 2;
 
   // Use the factories above; public for make_shared.

@@ -53,7 +53,6 @@ void AudioMixer::MixVoice(AudioVoice& v, float* out, int frames, float masterGai
   const float target = v.mute ? 0.0f : v.volume * masterGain;
   const float start = v.gainKnown ? v.appliedGain : target;
   const float step = (target - start) / static_cast<float>(frames);
-  const int16_t* pcm = clip->data();
   const bool mono = clip->channels() == 1;
   // Frames a clip decoded as it plays has not reached yet are silence.
   const int64_t ready = clip->decodedFrames();
@@ -70,22 +69,29 @@ void AudioMixer::MixVoice(AudioVoice& v, float* out, int frames, float masterGai
     }
     const int n = static_cast<int>(std::min<int64_t>(frames - done, length - v.position));
     const int heard = static_cast<int>(std::clamp<int64_t>(ready - v.position, 0, n));
-    float* dst = out + static_cast<size_t>(done) * 2;
-    if (mono) {
-      const int16_t* src = pcm + v.position;
-      for (int i = 0; i < heard; ++i) {
-        const float g = (start + step * static_cast<float>(done + i + 1)) * kSampleScale;
-        const float s = static_cast<float>(src[i]) * g;
-        dst[2 * i] += s;
-        dst[2 * i + 1] += s;
+    // The samples come in runs (a clip decoded as it plays keeps them in
+    // blocks).
+    for (int i = 0; i < heard;) {
+      int64_t run = 0;
+      const int16_t* src = clip->FramesAt(v.position + i, run);
+      if (!src || run <= 0) break;
+      const int count = static_cast<int>(std::min<int64_t>(run, heard - i));
+      float* dst = out + static_cast<size_t>(done + i) * 2;
+      if (mono) {
+        for (int k = 0; k < count; ++k) {
+          const float g = (start + step * static_cast<float>(done + i + k + 1)) * kSampleScale;
+          const float s = static_cast<float>(src[k]) * g;
+          dst[2 * k] += s;
+          dst[2 * k + 1] += s;
+        }
+      } else {
+        for (int k = 0; k < count; ++k) {
+          const float g = (start + step * static_cast<float>(done + i + k + 1)) * kSampleScale;
+          dst[2 * k] += static_cast<float>(src[2 * k]) * g;
+          dst[2 * k + 1] += static_cast<float>(src[2 * k + 1]) * g;
+        }
       }
-    } else {
-      const int16_t* src = pcm + v.position * 2;
-      for (int i = 0; i < heard; ++i) {
-        const float g = (start + step * static_cast<float>(done + i + 1)) * kSampleScale;
-        dst[2 * i] += static_cast<float>(src[2 * i]) * g;
-        dst[2 * i + 1] += static_cast<float>(src[2 * i + 1]) * g;
-      }
+      i += count;
     }
     v.position += n;
     done += n;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
+
+#include "engine/platform/Limits.h"
 
 namespace engine {
 namespace {
@@ -13,6 +16,15 @@ std::vector<LogCapture*>& Captures() {
 std::set<std::string, std::less<>>& OnceKeys() {
   static std::set<std::string, std::less<>> keys;
   return keys;
+}
+// Warnings of each kind written and held back since its last EndKind.
+struct KindCount {
+  int written = 0;
+  std::uint64_t held = 0;
+};
+std::map<std::string, KindCount, std::less<>>& Kinds() {
+  static std::map<std::string, KindCount, std::less<>> kinds;
+  return kinds;
 }
 bool echo = true;
 thread_local LogHold* held = nullptr;
@@ -54,7 +66,32 @@ void ErrorOnce(std::string_view key, std::string_view text) {
   else if (OnceKeys().insert(std::string(key)).second)
     Error(text);
 }
-void ResetOnce() { OnceKeys().clear(); }
+void ResetOnce() {
+  OnceKeys().clear();
+  Kinds().clear();
+}
+void WarningOfKind(std::string_view kind, std::string_view text, std::string_view onceKey) {
+  if (held) {
+    held->lines.push_back({LogLevel::Warning, std::string(text), std::string(onceKey)});
+    return;
+  }
+  if (!onceKey.empty() && !OnceKeys().insert(std::string(onceKey)).second) return;
+  auto it = Kinds().find(kind);
+  if (it == Kinds().end()) it = Kinds().emplace(std::string(kind), KindCount{}).first;
+  if (it->second.written < limits::kWarningsOfAKind) {
+    ++it->second.written;
+    Warning(text);
+  } else {
+    ++it->second.held;
+  }
+}
+void EndKind(std::string_view kind, std::string_view what) {
+  auto it = Kinds().find(kind);
+  if (it == Kinds().end()) return;
+  const std::uint64_t count = it->second.held;
+  Kinds().erase(it);
+  if (count > 0) Warning("... and " + limits::Count(count) + " more " + std::string(what));
+}
 void SetEchoToStderr(bool echo_) { echo = echo_; }
 }  // namespace Log
 

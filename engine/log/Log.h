@@ -27,8 +27,19 @@ void Write(LogLevel level, std::string_view text);
 void WarningOnce(std::string_view key, std::string_view text);
 // The same for an error (a template value that cannot be used, say).
 void ErrorOnce(std::string_view key, std::string_view text);
-// Forgets the keys seen by WarningOnce and ErrorOnce (tests start from a clean slate).
+// Forgets the keys seen by WarningOnce and ErrorOnce, and the warnings held
+// back by WarningOfKind (tests start from a clean slate).
 void ResetOnce();
+
+// Warnings of one kind collapse: the first limits::kWarningsOfAKind of
+// `kind` are written, later ones only counted until EndKind writes one line
+// for all of them ("... and 9,990 more packs without a cover"). With
+// `onceKey`, a warning already written or counted under that key (as with
+// WarningOnce) is not counted again.
+void WarningOfKind(std::string_view kind, std::string_view text, std::string_view onceKey = {});
+// Writes "... and N more <what>" when warnings of `kind` were held back since
+// the last EndKind, and starts the kind afresh. Nothing when none were.
+void EndKind(std::string_view kind, std::string_view what);
 
 // When false, lines go only to captures (tests keep their output quiet).
 void SetEchoToStderr(bool echo);

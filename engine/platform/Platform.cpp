@@ -11,6 +11,7 @@
 
 #include "BuildInfo.h"
 #include "engine/log/Log.h"
+#include "engine/platform/Limits.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -180,9 +181,37 @@ void Platform::AnalyticsEvent(const std::string& name, const std::map<std::strin
   std::string text = line.dump();
   Log::Message("Analytics: " + text);
   if (dataDir.empty()) return;
-  std::ofstream out(dataDir / "analytics.jsonl", std::ios::app);
+  const std::filesystem::path file = dataDir / "analytics.jsonl";
+  // The file keeps its last limits::kAnalyticsLines lines: once it holds
+  // that many, each event writes it anew with the last ones and itself.
+  std::vector<char> bytes;
+  std::string why;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  const bool read = !ec && size <= limits::kTextFileBytes && ReadRegularFile(file, limits::kTextFileBytes, bytes, why);
+  const auto lines = read ? std::count(bytes.begin(), bytes.end(), '\n') : 0;
+  if ((read && lines >= limits::kAnalyticsLines) || (!ec && size > limits::kTextFileBytes)) {
+    // The last kAnalyticsLines - 1 lines, then this event's.
+    std::string kept;
+    if (read) {
+      std::size_t start = bytes.size();
+      for (int seen = 0; start > 0;) {
+        if (bytes[start - 1] == '\n' && start != bytes.size() && ++seen == limits::kAnalyticsLines - 1) break;
+        --start;
+      }
+      kept.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
+      if (!kept.empty() && kept.back() != '\n') kept += '\n';
+    }
+    std::ofstream out(file, std::ios::trunc | std::ios::binary);
+    out << kept << text << "\n";
+    out.close();
+    if (!out) Log::WarningOnce("analytics-file", "Analytics: cannot write " + file.string());
+    DataFolderWritten();
+    return;
+  }
+  std::ofstream out(file, std::ios::app);
   if (!out) {
-    Log::WarningOnce("analytics-file", "Analytics: cannot append to " + (dataDir / "analytics.jsonl").string());
+    Log::WarningOnce("analytics-file", "Analytics: cannot append to " + file.string());
     return;
   }
   out << text << "\n";

@@ -5,6 +5,41 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/platform/Limits.h"
+
+namespace engine {
+namespace {
+
+// What stb_image may grow while it decodes one picture (this thread's): the
+// IDAT chunks joined, up to what the file holds, and the buffer the pixel
+// data inflates into, up to what the picture's header needs. stb_image
+// grows the first from nothing and the second from a buffer of its first
+// guess, both by doubling, through STBI_REALLOC below; a request past its
+// bound is refused, and stb_image then gives up on the picture.
+struct InflateBudget {
+  bool active = false;
+  std::size_t joinedLimit = 0;   // the IDAT chunks joined
+  std::size_t inflateLimit = 0;  // the inflated pixel data
+  void* joined = nullptr;        // the joined chunks' buffer, as last grown
+  bool exceeded = false;         // the inflated data asked for more
+};
+thread_local InflateBudget budget;
+
+void* BoundedRealloc(void* p, std::size_t size) {
+  if (!budget.active) return SDL_realloc(p, size);
+  const bool joining = p == nullptr || p == budget.joined;
+  if (size > (joining ? budget.joinedLimit : budget.inflateLimit)) {
+    if (!joining) budget.exceeded = true;
+    return nullptr;
+  }
+  void* grown = SDL_realloc(p, size);
+  if (joining && grown) budget.joined = grown;
+  return grown;
+}
+
+}  // namespace
+}  // namespace engine
+
 // Our own copy of stb_image's PNG reader, private to this file: only the PNG
 // code is built (every other format's reader stays out of reach), nothing
 // reads files, and pictures are refused past the side limit.
@@ -17,7 +52,7 @@
 #define STBI_MAX_DIMENSIONS 2048
 // Decoded pixels go to a surface as they are (no second copy): SDL frees them.
 #define STBI_MALLOC(size) SDL_malloc(size)
-#define STBI_REALLOC(p, size) SDL_realloc(p, size)
+#define STBI_REALLOC(p, size) engine::BoundedRealloc(p, size)
 #define STBI_FREE(p) SDL_free(p)
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -31,7 +66,7 @@
 #pragma GCC diagnostic pop
 #endif
 
-static_assert(STBI_MAX_DIMENSIONS == engine::kMaxPictureSide);
+static_assert(STBI_MAX_DIMENSIONS == engine::limits::kPictureSide);
 
 namespace engine {
 
@@ -63,10 +98,43 @@ uint32_t Crc32(const unsigned char* bytes, std::size_t size) {
   return c ^ 0xffffffffu;
 }
 
+// The bytes a picture's pixel data inflates to, by its header: one filter
+// byte a row and the row's pixels, for each of the seven passes of an
+// interlaced picture. 0 for a header that names no picture.
+std::uint64_t InflatedSize(const unsigned char* ihdr) {
+  const std::uint64_t w = BigEndian(ihdr), h = BigEndian(ihdr + 4);
+  const unsigned depth = ihdr[8], colour = ihdr[9], interlace = ihdr[12];
+  unsigned channels = 0;
+  switch (colour) {
+    case 0: channels = 1; break;
+    case 2: channels = 3; break;
+    case 3: channels = 1; break;
+    case 4: channels = 2; break;
+    case 6: channels = 4; break;
+    default: return 0;
+  }
+  if (depth == 0 || depth > 16 || w == 0 || h == 0) return 0;
+  const std::uint64_t bits = std::uint64_t{channels} * depth;
+  const auto rows = [&](std::uint64_t pw, std::uint64_t ph) { return pw == 0 || ph == 0 ? 0 : ph * ((pw * bits + 7) / 8 + 1); };
+  if (interlace == 0) return rows(w, h);
+  // Adam7: each pass's first column and row, and its steps.
+  static constexpr unsigned kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  std::uint64_t total = 0;
+  for (const auto& p : kPass) {
+    const std::uint64_t pw = w > p[0] ? (w - p[0] + p[2] - 1) / p[2] : 0;
+    const std::uint64_t ph = h > p[1] ? (h - p[1] + p[3] - 1) / p[3] : 0;
+    total += rows(pw, ph);
+  }
+  return total;
+}
+
 // Walks the chunks before anything is decoded: each whole, with a name and
 // a matching check sum, IHDR first, IEND last. stb_image reads no check sums,
-// so this is where a flipped bit or a cut shows.
-bool CheckChunks(const unsigned char* bytes, std::size_t size, std::string& reason) {
+// so this is where a flipped bit or a cut shows. `joined`: the bytes of its
+// IDAT chunks together.
+bool CheckChunks(const unsigned char* bytes, std::size_t size, std::string& reason, std::uint64_t& joined) {
+  joined = 0;
   std::size_t at = sizeof kSignature;
   bool first = true;
   while (true) {
@@ -99,6 +167,7 @@ bool CheckChunks(const unsigned char* bytes, std::size_t size, std::string& reas
       reason = "it has an empty IDAT chunk";
       return false;
     }
+    if (name == "IDAT") joined += length;
     if (name == "IEND") return true;
     first = false;
     at += 12 + std::size_t{length};
@@ -116,26 +185,50 @@ SDL_Surface* DecodePng(const void* data, std::size_t size, std::string& reason) 
     reason = "it is not a PNG file";
     return nullptr;
   }
-  if (size > 64u * 1024 * 1024) {
-    reason = "it is larger than 64 MB";
+  if (size > limits::kPictureFileBytes) {
+    reason = "it is larger than " + limits::Bytes(limits::kPictureFileBytes);
     return nullptr;
   }
   const auto* bytes = static_cast<const stbi_uc*>(data);
-  if (!CheckChunks(bytes, size, reason)) return nullptr;
+  std::uint64_t joined = 0;
+  if (!CheckChunks(bytes, size, reason, joined)) return nullptr;
+  // The side limit is read off the header first: stb_image's own check
+  // would only call the header damaged.
+  const unsigned char* ihdr = bytes + sizeof kSignature + 8;
+  if (BigEndian(ihdr) > static_cast<uint32_t>(limits::kPictureSide) ||
+      BigEndian(ihdr + 4) > static_cast<uint32_t>(limits::kPictureSide)) {
+    reason = "it is " + std::to_string(BigEndian(ihdr)) + " x " + std::to_string(BigEndian(ihdr + 4)) +
+             " pixels (at most " + std::to_string(limits::kPictureSide) + " a side)";
+    return nullptr;
+  }
   const int length = static_cast<int>(size);
   int w = 0, h = 0, channels = 0;
   if (!stbi_info_from_memory(bytes, length, &w, &h, &channels)) {
     reason = std::string("its header is damaged (") + stbi_failure_reason() + ")";
     return nullptr;
   }
-  if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide) {
+  if (w <= 0 || h <= 0 || w > limits::kPictureSide || h > limits::kPictureSide) {
     reason = "it is " + std::to_string(w) + " x " + std::to_string(h) + " pixels (at most " +
-             std::to_string(kMaxPictureSide) + " a side)";
+             std::to_string(limits::kPictureSide) + " a side)";
     return nullptr;
   }
+  // The pixel data may inflate to what the header needs, and no further: a
+  // small file declaring one pixel never unfolds into gigabytes.
+  const std::uint64_t needs = InflatedSize(ihdr);
+  budget = InflateBudget{};
+  budget.active = true;
+  budget.joinedLimit = static_cast<std::size_t>(2 * joined + 4096);
+  budget.inflateLimit = static_cast<std::size_t>(limits::PictureInflateLimit(needs));
   stbi_uc* pixels = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
+  const bool exceeded = budget.exceeded;
+  budget = InflateBudget{};
   if (!pixels) {
-    reason = std::string("it is damaged (") + stbi_failure_reason() + ")";
+    if (exceeded)
+      reason = "its pixel data inflates to more than its header needs (" + limits::Bytes(needs) + " for " +
+               std::to_string(w) + " x " + std::to_string(h) + " pixels; at most " +
+               limits::Bytes(limits::PictureInflateLimit(needs)) + " are allowed)";
+    else
+      reason = std::string("it is damaged (") + stbi_failure_reason() + ")";
     return nullptr;
   }
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);

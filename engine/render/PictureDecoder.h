@@ -7,19 +7,26 @@
 //   pixels. It never loops, never writes to
 //   the log and never returns part of a picture; `reason` says what was
 //   wrong, in a few words.
-// - Pictures wider or taller than kMaxPictureSide are refused before any
-//   pixel is decoded (a damaged header cannot make it allocate gigabytes).
+// - Pictures wider or taller than limits::kPictureSide, or files larger than
+//   limits::kPictureFileBytes, are refused before any pixel is decoded (a
+//   damaged header cannot make it allocate gigabytes).
+// - The pixel data inflates to what the header needs (its width, height,
+//   bit depth and colour type), within limits::PictureInflateLimit, and no
+//   further: a small file declaring one pixel and inflating to gigabytes is
+//   refused, having cost a few kilobytes.
 // - The result is an RGBA32 surface the caller owns (SDL_FreeSurface).
 
 #include <cstddef>
 #include <string>
 
+#include "engine/platform/Limits.h"
+
 struct SDL_Surface;
 
 namespace engine {
 
-// Twice the largest picture the game ships.
-constexpr int kMaxPictureSide = 2048;
+// Twice the largest picture the game ships (limits::kPictureSide).
+constexpr int kMaxPictureSide = limits::kPictureSide;
 
 SDL_Surface* DecodePng(const void* data, std::size_t size, std::string& reason);
 

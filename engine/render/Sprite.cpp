@@ -109,10 +109,13 @@ void ReadSettings(Sprite& sprite, const fs::path& file, const std::string& path)
       return;
     }
   }
-  std::ifstream in(real, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+  std::vector<char> text;
+  std::string why;
+  if (!ReadWholeFile(real, text, FileLimit(AssetKind::Template), why)) {
+    Log::Warning("Sprite '" + path + "': " + settings.filename().string() + " is not read (" + why + "); ignored");
+    return;
+  }
+  nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     Log::Warning("Sprite '" + path + "': " + settings.filename().string() + " is not a JSON object; ignored");
     return;
@@ -133,8 +136,8 @@ void ReadSettings(Sprite& sprite, const fs::path& file, const std::string& path)
 
 std::shared_ptr<Asset> LoadSprite(const fs::path& file, const std::string& path) {
   std::vector<char> bytes;
-  const bool read = ReadWholeFile(file, bytes);
   std::string reason;
+  const bool read = ReadWholeFile(file, bytes, FileLimit(AssetKind::Sprite), reason);
   SDL_Surface* surface = read ? DecodePng(bytes.data(), bytes.size(), reason) : nullptr;
   if (!surface) {
     if (reason.empty()) reason = "it cannot be read";

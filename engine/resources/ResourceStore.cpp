@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/log/Log.h"
+#include "engine/platform/Limits.h"
 #include "engine/resources/LoadingThread.h"
 #include "engine/resources/RemoteStore.h"
 
@@ -110,36 +111,33 @@ bool IsSafeShape(const std::string& path) {
   return true;
 }
 
-std::shared_ptr<Asset> LoadText(const fs::path& file, const std::string& path) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Log::Warning("Resource '" + path + "': cannot read " + file.filename().string());
+std::shared_ptr<Asset> LoadTextOfKind(AssetKind kind, const fs::path& file, const std::string& path) {
+  std::vector<char> bytes;
+  std::string why;
+  if (!ReadWholeFile(file, bytes, FileLimit(kind), why)) {
+    Log::Warning("Resource '" + path + "': " + file.filename().string() + " is not read: " + why);
     return nullptr;
   }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
   auto asset = std::make_shared<TextAsset>();
-  asset->text = buffer.str();
+  asset->text.assign(bytes.begin(), bytes.end());
   return asset;
 }
 
 }  // namespace
 
-bool ReadWholeFile(const fs::path& file, std::vector<char>& bytes) {
-  bytes.clear();
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return false;  // a folder "opens" and claims any size
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size < 0) return false;
-  bytes.resize(static_cast<size_t>(size));
-  in.seekg(0);
-  if (size > 0 && !in.read(bytes.data(), size)) {
-    bytes.clear();
-    return false;
+bool ReadWholeFile(const fs::path& file, std::vector<char>& bytes, std::uint64_t limit, std::string& why) {
+  return ReadRegularFile(file, limit, bytes, why);
+}
+
+std::uint64_t FileLimit(AssetKind kind) {
+  switch (kind) {
+    case AssetKind::Text: return limits::kTextFileBytes;
+    case AssetKind::Sprite: return limits::kPictureFileBytes;
+    case AssetKind::AudioClip: return limits::kAudioFileBytes;
+    case AssetKind::Template: return limits::kTemplateFileBytes;
+    case AssetKind::Font: return limits::kFontFileBytes;
   }
-  return true;
+  return limits::kTextFileBytes;
 }
 
 const char* AssetKindName(AssetKind kind) {
@@ -224,7 +222,7 @@ std::shared_ptr<Asset> ResourceStore::Load(AssetKind kind, const std::string& pa
     }
     asset = standIn->second(*file, path, remote->width, remote->height);
   } else if (kind == AssetKind::Text || kind == AssetKind::Template) {
-    asset = LoadText(*file, path);
+    asset = LoadTextOfKind(kind, *file, path);
   } else {
     auto loader = Loaders().find(kind);
     if (loader == Loaders().end()) {

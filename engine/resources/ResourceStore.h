@@ -21,6 +21,7 @@
 // resolve, and a load asks for them; a kind with a stand-in (pictures) loads
 // at once as that stand-in, other kinds load as nothing until they are here.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -36,9 +37,14 @@ enum class AssetKind { Text, Sprite, AudioClip, Template, Font };
 
 const char* AssetKindName(AssetKind kind);
 
-// Reads a whole file in one go into `bytes`; false (and `bytes` empty) when it
+// Reads a whole regular file of at most `limit` bytes (its kind's, from
+// engine/platform/Limits.h) in one go into `bytes`; false (and `bytes` empty,
+// `why` saying what it was) when it is larger, is not a regular file, or
 // cannot be opened or read.
-bool ReadWholeFile(const std::filesystem::path& file, std::vector<char>& bytes);
+bool ReadWholeFile(const std::filesystem::path& file, std::vector<char>& bytes, std::uint64_t limit,
+                   std::string& why);
+// The size limit of a resource of that kind.
+std::uint64_t FileLimit(AssetKind kind);
 
 class Asset {
  public:

@@ -12,10 +12,12 @@
 #include <sstream>
 #include <system_error>
 #include <variant>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/log/Log.h"
+#include "engine/platform/Limits.h"
 #include "engine/platform/Platform.h"
 
 namespace engine {
@@ -38,16 +40,162 @@ State& S() {
   return state;
 }
 
+// The length of the well-formed UTF-8 sequence at `at` (no overlong form, no
+// surrogate, nothing past U+10FFFF), or 0.
+std::size_t Utf8Sequence(const std::string& text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+  const unsigned c = byte(at);
+  const auto cont = [&](std::size_t i, unsigned lo = 0x80, unsigned hi = 0xBF) {
+    return byte(i) >= lo && byte(i) <= hi;
+  };
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) return cont(at + 1) ? 2 : 0;
+  if (c == 0xE0) return cont(at + 1, 0xA0) && cont(at + 2) ? 3 : 0;
+  if (c == 0xED) return cont(at + 1, 0x80, 0x9F) && cont(at + 2) ? 3 : 0;
+  if (c >= 0xE1 && c <= 0xEF) return cont(at + 1) && cont(at + 2) ? 3 : 0;
+  if (c == 0xF0) return cont(at + 1, 0x90) && cont(at + 2) && cont(at + 3) ? 4 : 0;
+  if (c >= 0xF1 && c <= 0xF3) return cont(at + 1) && cont(at + 2) && cont(at + 3) ? 4 : 0;
+  if (c == 0xF4) return cont(at + 1, 0x80, 0x8F) && cont(at + 2) && cont(at + 3) ? 4 : 0;
+  return 0;
+}
+
+int HexValue(const std::string& text, std::size_t at) {
+  if (at + 4 > text.size()) return -1;
+  int v = 0;
+  for (std::size_t i = at; i < at + 4; ++i) {
+    const char c = text[i];
+    v <<= 4;
+    if (c >= '0' && c <= '9') v |= c - '0';
+    else if (c >= 'a' && c <= 'f') v |= c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') v |= c - 'A' + 10;
+    else return -1;
+  }
+  return v;
+}
+
+// What is wrong with a string of the file, for the warning.
+struct BadString {
+  std::string key;   // the top-level key it belongs to (its value or itself)
+  std::string what;  // "invalid UTF-8", "a lone surrogate (\\ud800)", ...
+};
+
+// Copies the text with every string that JSON cannot hold (invalid UTF-8, an
+// escaped lone surrogate, a raw control character) made readable: each
+// fault becomes U+FFFD, and the top-level key the string belongs to is noted
+// in `bad` (once). The structure is untouched, so a file that is JSON but
+// for its strings then parses, and one that is not still fails.
+std::string MendStrings(const std::string& text, std::vector<BadString>& bad) {
+  static const std::string kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(text.size());
+  int depth = 0;
+  bool expectKey = false;  // at depth 1, the next string is a key
+  std::string key;         // the current top-level key
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c != '"') {
+      if (c == '{' || c == '[') {
+        ++depth;
+        if (depth == 1 && c == '{') expectKey = true;
+      } else if (c == '}' || c == ']') {
+        --depth;
+      } else if (c == ',' && depth == 1) {
+        expectKey = true;
+      }
+      out += c;
+      ++i;
+      continue;
+    }
+    // A string: copied as it is, its faults mended.
+    const bool isKey = depth == 1 && expectKey;
+    std::string value;
+    std::string fault;
+    ++i;
+    bool closed = false;
+    while (i < text.size()) {
+      const unsigned char b = static_cast<unsigned char>(text[i]);
+      if (b == '"') {
+        closed = true;
+        ++i;
+        break;
+      }
+      if (b == '\\') {
+        if (i + 1 < text.size() && text[i + 1] == 'u') {
+          const int u = HexValue(text, i + 2);
+          if (u >= 0xD800 && u <= 0xDBFF) {
+            const int low = i + 7 < text.size() && text[i + 6] == '\\' && text[i + 7] == 'u' ? HexValue(text, i + 8) : -1;
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+              value.append(text, i, 12);
+              i += 12;
+              continue;
+            }
+          }
+          if (u >= 0xD800 && u <= 0xDFFF) {
+            if (fault.empty()) fault = "a lone surrogate (\\u" + text.substr(i + 2, 4) + ")";
+            value += kReplacement;
+            i += 6;
+            continue;
+          }
+        }
+        // Any other escape is JSON's to judge.
+        value += text[i];
+        if (i + 1 < text.size()) value += text[i + 1];
+        i += 2;
+        continue;
+      }
+      if (b < 0x20) {
+        if (fault.empty()) fault = "a control character";
+        value += kReplacement;
+        ++i;
+        continue;
+      }
+      const std::size_t n = Utf8Sequence(text, i);
+      if (n == 0) {
+        if (fault.empty()) fault = "invalid UTF-8";
+        value += kReplacement;
+        ++i;
+        continue;
+      }
+      value.append(text, i, n);
+      i += n;
+    }
+    out += '"';
+    out += value;
+    if (closed) out += '"';
+    if (isKey) {
+      key = value;
+      expectKey = false;
+    }
+    if (!fault.empty() && depth >= 1 && (bad.empty() || bad.back().key != key)) bad.push_back({key, fault});
+  }
+  return out;
+}
+
 // Reads every key whose value is an integer or a string; the others are
-// dropped, each with a warning. False (with `why`) only when the text is not
-// a JSON object at all.
+// dropped, each with a warning, and so is a string that JSON cannot hold
+// (invalid UTF-8, a lone surrogate), named with its key. False (with `why`)
+// only when the text is not a JSON object at all.
 bool ParseSettings(const std::string& text, std::map<std::string, Value>& out, std::string& why) {
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
+  std::vector<BadString> bad;
+  const std::string mended = MendStrings(text, bad);
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(mended);
+  } catch (const nlohmann::json::exception& e) {
+    why = std::string("not JSON: ") + e.what();
+    return false;
+  }
+  if (!j.is_object()) {
     why = "not a JSON object";
     return false;
   }
   std::map<std::string, Value> values;
+  for (const BadString& b : bad) {
+    Log::Warning("Settings file: the value of '" + b.key + "' holds " + b.what +
+                 ", which is not text; that setting is dropped, the others are kept");
+    j.erase(b.key);
+  }
   for (auto& [key, v] : j.items()) {
     if (v.is_number_unsigned()) {
       // Past the largest int (a launch counter run far, or a hand edit): the
@@ -105,8 +253,13 @@ void SetAside(const fs::path& file, const std::string& why) {
     aside += ".corrupt." + std::to_string(n);
   }
   fs::rename(file, aside, ec);
-  Log::Warning("Settings file " + file.filename().string() + " could not be read (" + why + "); moved aside as " +
-               aside.filename().string() + ", defaults apply");
+  if (ec)
+    Log::Warning("Settings file " + file.filename().string() + " could not be read (" + why +
+                 "); it could not be moved aside either (" + ec.message() +
+                 "), defaults apply and the next change writes over it");
+  else
+    Log::Warning("Settings file " + file.filename().string() + " could not be read (" + why + "); moved aside as " +
+                 aside.filename().string() + ", defaults apply");
 }
 
 }  // namespace
@@ -125,13 +278,15 @@ void SettingsStore::Open(const fs::path& folder) {
   s.file = folder / "settings.json";
   s.writeFailing = false;
   RemoveStaleTemporaries(s.file);
-  if (!fs::exists(s.file, ec)) return;
-  std::ifstream in(s.file, std::ios::binary);
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
+  if (!fs::exists(fs::symlink_status(s.file, ec))) return;
+  // Only a regular file of at most limits::kSettingsFileBytes is read: a
+  // FIFO would hold the start up, a link to /dev/zero would be read without
+  // end.
+  std::vector<char> bytes;
   std::string why;
-  if (!in.good() && !in.eof()) why = "unreadable";
-  if (why.empty() && ParseSettings(buffer.str(), s.values, why)) return;
+  if (ReadRegularFile(s.file, limits::kSettingsFileBytes, bytes, why) &&
+      ParseSettings(std::string(bytes.begin(), bytes.end()), s.values, why))
+    return;
   s.values.clear();
   SetAside(s.file, why);
 }

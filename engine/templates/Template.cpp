@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "engine/platform/Limits.h"
 #include "engine/render/Sprite.h"
 #include "engine/resources/ResourceStore.h"
 #include "engine/scene/Engine.h"
@@ -27,7 +28,7 @@ std::map<std::string, CacheEntry>& Cache() {
   return cache;
 }
 
-constexpr int kMaxJsonDepth = 512;
+constexpr int kMaxJsonDepth = limits::kJsonDepth;  // engine/platform/Limits.h
 
 // Builds the JSON value like nlohmann's own parser and remembers where the
 // first error was. Values nest at most kMaxJsonDepth deep: printing or

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "engine/platform/Limits.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/templates/Template.h"
@@ -18,12 +19,12 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kMaxNesting = 16;
-// The largest real screen has a few dozen objects a few levels deep; a tree
-// far beyond these is damaged (or hostile) and would exhaust the stack, the
-// memory or the log.
-constexpr int kMaxDepth = 64;
-constexpr int kMaxObjects = 10000;
+// From the limits table (engine/platform/Limits.h). The largest real screen
+// has a few dozen objects a few levels deep; a tree far beyond these is
+// damaged (or hostile) and would exhaust the stack, the memory or the log.
+constexpr int kMaxNesting = limits::kTemplateNesting;
+constexpr int kMaxDepth = limits::kTemplateDepth;
+constexpr int kMaxObjects = limits::kTemplateObjects;
 constexpr int kMaxWarnings = 50;
 
 // [SECTION] the builder's state and messages -------------------------------------------

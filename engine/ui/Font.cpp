@@ -68,18 +68,16 @@ std::shared_ptr<Font> Font::FromFile(const fs::path& file, int faceIndex) {
   if (!EnsureTtf()) return nullptr;
   std::shared_ptr<Font> font(new Font());
   std::string reason;
-  const bool read = ReadWholeFile(file, font->bytes);
-  if (read && !CheckFontFile(reinterpret_cast<const unsigned char*>(font->bytes.data()), font->bytes.size(), reason)) {
+  if (!ReadWholeFile(file, font->bytes, FileLimit(AssetKind::Font), reason) ||
+      !CheckFontFile(reinterpret_cast<const unsigned char*>(font->bytes.data()), font->bytes.size(), reason)) {
     Log::Warning("Font file " + file.filename().string() + " cannot be used: " + reason);
     return nullptr;
   }
   font->filePath = file;
   font->face = faceIndex;
-  // A file that cannot be read is opened by name, and the font library says why.
   const auto open = [&](int size) {
-    return read ? TTF_OpenFontIndexRW(SDL_RWFromConstMem(font->bytes.data(), static_cast<int>(font->bytes.size())), 1,
-                                      size, faceIndex)
-                : TTF_OpenFontIndex(file.string().c_str(), size, faceIndex);
+    return TTF_OpenFontIndexRW(SDL_RWFromConstMem(font->bytes.data(), static_cast<int>(font->bytes.size())), 1, size,
+                               faceIndex);
   };
   font->metrics = open(kMetricsSize);
   font->raster = open(32);
@@ -121,6 +119,14 @@ std::shared_ptr<Font> Font::Interface(FontStyle style, bool extended) {
   std::shared_ptr<Font> font;
   const bool inStore = !slot.root.empty() && ResourceStore::Exists(AssetKind::Font, path);
   if (inStore) font = ResourceStore::Load<Font>(path);
+  if (!font && inStore) {
+    // A damaged face (cut short, empty: its loader said so once) gives way
+    // to the store's other face of the same script before any system font.
+    const char* other = InterfacePath(style == FontStyle::Bold ? FontStyle::Regular : FontStyle::Bold, extended);
+    if (ResourceStore::Exists(AssetKind::Font, other)) font = ResourceStore::Load<Font>(other);
+    if (font)
+      Log::Message(std::string("Interface font ") + path + " cannot be used (see above); using " + other + " instead");
+  }
   if (!font) {
     const char* standIn = SystemStandIn(style, extended);
     auto& known = SystemFonts()[standIn];

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
+#include "TestSupport.h"
+#include "engine/platform/Limits.h"
+
 namespace {
 
 using Kind = app::ScriptCommand::Kind;
@@ -90,3 +96,24 @@ TEST(Script, MistakesNameTheLine) {
 }
 
 }  // namespace
+
+// `--script /dev/zero` aborted with an uncaught bad_alloc.
+TEST(ScriptLimits, AScriptIsARegularFileOfBoundedSizeAndLines) {
+  std::string error;
+  EXPECT_FALSE(app::Script::Load("/dev/zero", error));
+  EXPECT_NE(error.find("it is not a regular file (a character device)"), std::string::npos) << error;
+  testsupport::ScratchDir dir;
+  {
+    std::ofstream(dir.path() / "big.script") << std::string(engine::limits::kScriptFileBytes + 1, '\n');
+    EXPECT_FALSE(app::Script::Load(dir.path() / "big.script", error));
+    EXPECT_NE(error.find("it is larger than 1 MB"), std::string::npos) << error;
+  }
+  {
+    std::ofstream(dir.path() / "just.script") << std::string(engine::limits::kScriptFileBytes - 5, '\n') << "quit\n";
+    EXPECT_TRUE(app::Script::Load(dir.path() / "just.script", error)) << error;
+  }
+  EXPECT_TRUE(app::Script::Parse("wait 1 #" + std::string(engine::limits::kScriptLineBytes - 8, 'x') + "\n", "s", error))
+      << error;
+  EXPECT_FALSE(app::Script::Parse("wait 1 #" + std::string(engine::limits::kScriptLineBytes - 7, 'x') + "\n", "s", error));
+  EXPECT_EQ(error, "s:1: the line is longer than 4 KB");
+}

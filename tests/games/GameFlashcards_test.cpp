@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "core/Settings.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Limits.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Sprite.h"
 #include "engine/text/Unicode.h"
@@ -320,6 +322,34 @@ INSTANTIATE_TEST_SUITE_P(Words, FlashcardsRowTest,
                                            RowCase{"en", "food/iceCream", 6, 7, 1},  // アイスクリーム, a Japanese row
                                            RowCase{"en", "animals/cat", 0, 3, 1}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// A word far past any real one builds a row of limits::kLetterRow letters at
+// most, at once: one object a character and every choice of two breaks took
+// 43 s for 20,000 characters.
+TEST_F(FlashcardsTest, AVeryLongWordBuildsABoundedRowAtOnce) {
+  ASSERT_TRUE(Open("animals"));
+  TurnTo("animals/cat");
+  std::string word;
+  for (int i = 0; i < 20000; ++i) word += i % 3 == 2 ? ' ' : 'a';
+  game()->gameParts[static_cast<size_t>(game()->currentIndex)].word.en = word;
+  FlashcardsLetterController* row = Card()->letterController.Get();
+  row->languageIndex = 0;
+  engine::LogCapture log;
+  const auto before = std::chrono::steady_clock::now();
+  row->SetAsset();
+  Run(1);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+  EXPECT_EQ(static_cast<int>(Letters(Card()).size()), engine::limits::kLetterRow);
+  EXPECT_LT(seconds, 5.0);
+  EXPECT_EQ(log.Count("20,000 characters; its row shows the first 64", engine::LogLevel::Warning), 1);
+  // Just at the limit: every character has its letter, and nothing is said.
+  game()->gameParts[static_cast<size_t>(game()->currentIndex)].word.en = word.substr(0, engine::limits::kLetterRow);
+  log.Clear();
+  row->SetAsset();
+  Run(1);
+  EXPECT_EQ(static_cast<int>(Letters(Card()).size()), engine::limits::kLetterRow);
+  EXPECT_FALSE(log.Contains("its row shows the first"));
+}
 
 // --- The card -----------------------------------------------------------------------------------------
 

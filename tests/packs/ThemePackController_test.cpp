@@ -103,16 +103,21 @@ TEST_F(ThemePackControllerTest, TheExcludedPackIsRemovedEveryTimeAndIsNotSpecial
   EXPECT_FALSE(ThemePackController::hasSpecial);
 }
 
-TEST_F(ThemePackControllerTest, ARejectedFileLeavesAnEmptyCatalogueAndStillAnnouncesIt) {
+// A fault in one pack or one word costs that pack or word, never the
+// catalogue: the rest is kept, the part left out named with its line.
+TEST_F(ThemePackControllerTest, ADamagedFileKeepsWhatReadsAndNamesWhatIsLeftOut) {
   struct Case {
     const char* fixture;
-    const char* message;
+    const char* packs;    // what the catalogue keeps
+    const char* message;  // the warning naming what was left out
   };
   const Case cases[] = {
-      {"packs/packs-missing-name.xml", "line 18: <ThemePack> has no attribute \"zh-Hant\""},
-      {"packs/packs-bad-word.xml", "line 27: expected <zh>, found <zh-Hans>"},
-      {"packs/packs-unexpected-element.xml", "line 31: expected </ThemePack>, found <Picture>"},
-      {"packs/packs-bare-pack.xml", "has no attribute \"id\""},
+      {"packs/packs-missing-name.xml", "a", "line 18: the pack \"b\" is left out: <ThemePack> has no attribute \"zh-Hant\""},
+      {"packs/packs-bad-word.xml", "a,b",
+       "line 19: the word \"dog\" of the pack \"b\" is left out: expected <zh>, found <zh-Hans>"},
+      {"packs/packs-unexpected-element.xml", "a",
+       "line 18: the pack \"b\" is left out: it holds something that is not a word, at line 31"},
+      {"packs/packs-bare-pack.xml", "a", "the pack \"?\" is left out: <ThemePack> has no attribute \"id\""},
   };
   for (const auto& c : cases) {
     testsupport::ResetCoreStatics();
@@ -122,14 +127,13 @@ TEST_F(ThemePackControllerTest, ARejectedFileLeavesAnEmptyCatalogueAndStillAnnou
     ThemePackController::onControllerInit.Subscribe([&] { ++announcements; });
     engine::LogCapture log;
     ThemePackController::Init();
-    EXPECT_TRUE(controller->packList.empty()) << c.fixture;
-    EXPECT_EQ(controller->GetAvailablePackIDs(), "") << c.fixture;
+    EXPECT_EQ(controller->GetAvailablePackIDs(), c.packs) << c.fixture;
     EXPECT_TRUE(ThemePackController::hasInit) << c.fixture;
     EXPECT_FALSE(ThemePackController::hasSpecial) << c.fixture;
     EXPECT_EQ(announcements, 1) << c.fixture;
-    ASSERT_EQ(log.Count(engine::LogLevel::Error), 1) << c.fixture;
-    EXPECT_TRUE(log.Contains("ThemePacks/packs", engine::LogLevel::Error)) << c.fixture;
-    EXPECT_TRUE(log.Contains(c.message, engine::LogLevel::Error)) << c.fixture;
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0) << c.fixture;
+    EXPECT_EQ(log.Count(c.message, engine::LogLevel::Warning), 1) << c.fixture;
+    EXPECT_TRUE(log.Contains("ThemePacks/packs", engine::LogLevel::Warning)) << c.fixture;
     engine::Destroy(controller->gameObject());
     engine.Step(0.1f);
   }

@@ -141,7 +141,7 @@ TEST(AudioClip, ALongTrackIsDecodedAsItIsAskedFor) {
   const int frames = stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
                                               static_cast<int>(bytes.size()), &channels, &rate, &whole);
   ASSERT_EQ(frames, 168000);
-  EXPECT_TRUE(std::equal(whole, whole + frames, clip->data()));
+  for (int f = 0; f < frames; ++f) ASSERT_EQ(whole[f], clip->Sample(f)) << f;
   std::free(whole);
 }
 
@@ -173,7 +173,33 @@ TEST(AudioClip, ALongTrackThatEndsEarlyLogsOnceAndStaysSilentAfter) {
   // (The decoder gives the last block whole when the length no longer trims it.)
   EXPECT_TRUE(log.Contains("'Audio/long' ends early (168512 of 170000 frames)", LogLevel::Error))
       << log.Entries()[0].text;
-  EXPECT_TRUE(std::all_of(clip->data() + 168512, clip->data() + 170000, [](int16_t v) { return v == 0; }));
+  for (int f = 168512; f < 170000; ++f) ASSERT_EQ(clip->Sample(f), 0) << f;
+}
+
+// A stream declaring ten minutes took their memory up front: the blocks
+// are held only as decoding reaches them.
+TEST(AudioClip, AStreamedClipHoldsOnlyWhatItHasDecoded) {
+  auto bytes = ReadBytes(testsupport::Fixture("audio/tone_48k_mono_long.ogg"));
+  std::string text(bytes.begin(), bytes.end());
+  const size_t last = text.rfind("OggS");
+  auto* page = reinterpret_cast<unsigned char*>(bytes.data() + last);
+  const uint64_t granule = uint64_t{10} * 60 * 48000 - 1;
+  for (int b = 0; b < 8; ++b) page[6 + b] = static_cast<unsigned char>(granule >> (8 * b));
+  std::fill(page + 22, page + 26, 0);
+  const uint32_t crc = engine::OggCrc(page, bytes.size() - last, 0);
+  for (int b = 0; b < 4; ++b) page[22 + b] = static_cast<unsigned char>(crc >> (8 * b));
+  LogCapture log;
+  auto clip = AudioClip::Decode(bytes.data(), bytes.size(), "Audio/music_long");
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->samples(), static_cast<int>(granule));
+  EXPECT_EQ(clip->heldFrames(), 0);
+  clip->DecodeTo(30000);
+  EXPECT_LE(clip->heldFrames(), 2 * AudioClip::kBlockFrames);
+  clip->DecodeTo(clip->samples());
+  EXPECT_EQ(clip->decodedFrames(), clip->samples());
+  EXPECT_LE(clip->heldFrames(), 200000) << "the real 3.5 s, not the declared ten minutes";
+  EXPECT_EQ(clip->Sample(clip->samples() - 1), 0);
+  EXPECT_TRUE(log.Contains("ends early"));
 }
 
 TEST(AudioClip, CreateConvertsGeneratedSamples) {

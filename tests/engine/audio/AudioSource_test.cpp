@@ -179,7 +179,7 @@ TEST_F(AudioSourceTest, ALongTrackDecodedAsItPlaysSoundsAsIfDecodedWhole) {
   EXPECT_EQ(source->timeSamples(), (100000 + 96000) % 168000);
   const auto mix = AudioDevice::TakeCaptured();
   std::vector<float> expected;
-  for (int i = 0; i < 96000; ++i) expected.push_back(Sample(whole->data()[(100000 + i) % 168000]));
+  for (int i = 0; i < 96000; ++i) expected.push_back(Sample(whole->Sample((100000 + i) % 168000)));
   EXPECT_EQ(Left(mix, 0, 96000), expected) << "every sample in time, none silent";
 
   // Frames not decoded yet are silent; the voice keeps its time.
@@ -197,7 +197,7 @@ TEST_F(AudioSourceTest, ALongTrackDecodedAsItPlaysSoundsAsIfDecodedWhole) {
   engine::AudioMixer::Main().Mix(out.data(), 1024);
   engine::AudioMixer::Main().Remove(&voice);
   EXPECT_EQ(voice.position, ready + 512);
-  EXPECT_EQ(out[2 * 511], Sample(whole->data()[ready - 1]));
+  EXPECT_EQ(out[2 * 511], Sample(whole->Sample(ready - 1)));
   EXPECT_EQ(out[2 * 512], 0.0f);
   EXPECT_EQ(out[2 * 1023], 0.0f);
 }

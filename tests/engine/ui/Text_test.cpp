@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "engine/log/Log.h"
 #include "engine/resources/ResourceStore.h"
@@ -250,6 +252,37 @@ TEST(InterfaceFontTest, TheResourceStoreFontsComeFirst) {
   EXPECT_EQ(stored->path, "Fonts/LatinBold");
   EXPECT_NE(stored.get(), standIn.get());
   EXPECT_STREQ(Font::InterfacePath(FontStyle::Regular, true), "Fonts/ExtendedRegular");
+  engine::ResourceStore::SetRoot(savedRoot);
+  Font::ResetInterfaceFonts();
+}
+
+// A truncated or empty face in the store says so once and gives way to the
+// store's other face, before any system font.
+TEST(InterfaceFontTest, ADamagedFaceSaysSoOnceAndTheOtherFaceStandsIn) {
+  testsupport::ScratchDir store;
+  const std::filesystem::path savedRoot = engine::ResourceStore::Root();
+  std::filesystem::create_directories(store.path() / "Fonts");
+  Font::ResetInterfaceFonts();
+  auto system = Font::Interface(FontStyle::Bold, false);
+  ASSERT_TRUE(system);
+  std::filesystem::copy_file(system->file(), store.path() / "Fonts" / "LatinRegular.ttf");
+  for (const std::size_t keep : {std::size_t{0}, std::size_t{1000}}) {
+    {
+      std::ifstream in(system->file(), std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::ofstream(store.path() / "Fonts" / "LatinBold.ttf", std::ios::binary | std::ios::trunc) << bytes.substr(0, keep);
+    }
+    engine::ResourceStore::SetRoot(store.path());
+    Font::ResetInterfaceFonts();
+    engine::LogCapture log;
+    auto bold = Font::Interface(FontStyle::Bold, false);
+    Font::ResetInterfaceFonts();
+    Font::Interface(FontStyle::Bold, false);
+    ASSERT_TRUE(bold) << keep;
+    EXPECT_EQ(bold->path, "Fonts/LatinRegular") << keep;
+    EXPECT_EQ(log.Count("Font file LatinBold.ttf cannot be used: ", engine::LogLevel::Warning), 1) << keep;
+    EXPECT_TRUE(log.Contains(keep == 0 ? "the file is empty" : "cut short")) << keep;
+  }
   engine::ResourceStore::SetRoot(savedRoot);
   Font::ResetInterfaceFonts();
 }
