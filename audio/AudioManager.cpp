@@ -9,6 +9,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
+#include "engine/platform/StaticState.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/settings/SettingsStore.h"
@@ -273,3 +274,5 @@ LW_REGISTER_COMPONENT(AudioManager) {
               })
       .Action("setMute", &AudioManager::setMute);
 }
+
+LW_STATIC_RESET("AudioManager", Game, [] { AudioManager::ResetStaticsForTests(); })

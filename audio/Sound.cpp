@@ -5,6 +5,7 @@
 #include "audio/AudioManager.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/platform/StaticState.h"
 #include "engine/scene/Engine.h"
 
 std::vector<int> Sound::uniques;
@@ -146,3 +147,5 @@ void Sound::ResetStaticsForTests() {
   usedClips.clear();
   onStarted.Clear();
 }
+
+LW_STATIC_RESET("Sound", Game, [] { Sound::ResetStaticsForTests(); })

@@ -9,6 +9,7 @@
 #include "core/Serialization.h"
 #include "core/Word.h"
 #include "engine/log/Log.h"
+#include "engine/platform/StaticState.h"
 
 namespace {
 
@@ -140,3 +141,5 @@ std::string LanguageManager::RemoveDiacritics(const std::string& text) {
 }
 
 void LanguageManager::ResetStaticsForTests() { S() = State{}; }
+
+LW_STATIC_RESET("LanguageManager", Game, [] { LanguageManager::ResetStaticsForTests(); })

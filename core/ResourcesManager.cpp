@@ -5,6 +5,7 @@
 
 #include "core/LanguageManager.h"
 #include "engine/log/Log.h"
+#include "engine/platform/StaticState.h"
 #include "engine/render/Sprite.h"
 #include "engine/resources/LoadingThread.h"
 #include "engine/resources/RemoteStore.h"
@@ -306,3 +307,5 @@ void ResourcesManager::FetchPacksAhead(const std::string& selection, const std::
 }
 
 bool ResourcesManager::fetching() { return engine::RemoteStore::pending() > 0; }
+
+LW_STATIC_RESET("ResourcesManager", Game, [] { ResourcesManager::ResetStaticsForTests(); })

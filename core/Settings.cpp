@@ -2,6 +2,7 @@
 
 #include "core/ResourcesManager.h"
 #include "engine/log/Log.h"
+#include "engine/platform/StaticState.h"
 #include "engine/settings/SettingsStore.h"
 
 engine::Event<> Settings::onLearningLanguageUpdate;
@@ -42,3 +43,5 @@ void Settings::ResetStaticsForTests() {
   LearningLanguage() = kNone;
   onLearningLanguageUpdate.Clear();
 }
+
+LW_STATIC_RESET("Settings", Game, [] { Settings::ResetStaticsForTests(); })

@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/StaticState.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/settings/SettingsStore.h"
@@ -120,3 +121,5 @@ void SingleVovar::ResetStaticsForTests() {
 }
 
 LW_REGISTER_COMPONENT(SingleVovar) { type.Action("ShowRate", &SingleVovar::ShowRate); }
+
+LW_STATIC_RESET("SingleVovar", Game, [] { SingleVovar::ResetStaticsForTests(); })

@@ -5,6 +5,7 @@
 
 #include "core/ResourcesManager.h"
 #include "engine/math/Random.h"
+#include "engine/platform/StaticState.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -135,3 +136,5 @@ LW_REGISTER_COMPONENT(FlashcardsGamePart) {
       .Action("ShoutAfter", static_cast<void (FlashcardsGamePart::*)(float)>(&FlashcardsGamePart::Shout))
       .Action("PlaySound", &FlashcardsGamePart::PlaySound);
 }
+
+LW_STATIC_RESET("FlashcardsGamePart", Game, [] { FlashcardsGamePart::ResetStaticsForTests(); })

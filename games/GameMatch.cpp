@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/StaticState.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeRegistry.h"
 #include "games/MatchGamePart.h"
@@ -58,3 +59,5 @@ LW_REGISTER_COMPONENT(GameMatch) {
 }
 
 LW_REGISTER_COMPONENT(GameMatchDragListener) { type.Base("CarouselDragListener"); }
+
+LW_STATIC_RESET("GameMatch", Game, [] { GameMatch::ResetStaticsForTests(); })

@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
+#include "engine/platform/StaticState.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -52,9 +53,7 @@ const std::string& GameSettings::Part::GetWordString(const std::string& language
 
 // --- Lifecycle ----------------------------------------------------------------------------
 
-void GameSettings::Awake() {
-  instance = this;
-}
+void GameSettings::Awake() { instance = this; }
 
 void GameSettings::OnDestroy() {
   hasInit = false;
@@ -190,9 +189,9 @@ std::shared_ptr<engine::Sprite> GameSettings::GetWordSprite(int index) const {
   if (!IsWordIndex(index)) return nullptr;
   auto sprite = ResourcesManager::Load<engine::Sprite>(AssetsPath::ThemePacksAssets, PackPlusId(index));
   if (!sprite)
-    engine::Log::WarningOnce("word-picture " + PackPlusId(index),
-                             "GameSettings: the word " + PackPlusId(index) + " has no picture (ThemePacks/assets/" +
-                                 PackPlusId(index) + ")");
+    engine::Log::WarningOnce("word-picture " + PackPlusId(index), "GameSettings: the word " + PackPlusId(index) +
+                                                                      " has no picture (ThemePacks/assets/" +
+                                                                      PackPlusId(index) + ")");
   return sprite;
 }
 
@@ -243,3 +242,5 @@ LW_REGISTER_COMPONENT(GameSettings) {
       .Action("PlayWordAudioCurrLang", &GameSettings::PlayWordAudioCurrLang)
       .Action("PlayWordAudioUniqueCurrLang", &GameSettings::PlayWordAudioUniqueCurrLang);
 }
+
+LW_STATIC_RESET("GameSettings", Game, [] { GameSettings::ResetStaticsForTests(); })

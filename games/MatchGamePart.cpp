@@ -17,6 +17,7 @@
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Random.h"
+#include "engine/platform/StaticState.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -338,3 +339,5 @@ LW_REGISTER_COMPONENT(MatchGamePart) {
       .Action("ShoutAfter", static_cast<void (MatchGamePart::*)(float)>(&MatchGamePart::Shout))
       .Action("PlaySound", &MatchGamePart::PlaySound);
 }
+
+LW_STATIC_RESET("MatchGamePart", Game, [] { MatchGamePart::ResetStaticsForTests(); })

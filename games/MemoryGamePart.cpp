@@ -8,6 +8,7 @@
 #include "core/ResourcesManager.h"
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
+#include "engine/platform/StaticState.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -377,3 +378,5 @@ LW_REGISTER_COMPONENT(MemoryGamePart) {
       .Action("Hide", &MemoryGamePart::Hide)
       .Action("PlaySound", &MemoryGamePart::PlaySound);
 }
+
+LW_STATIC_RESET("MemoryGamePart", Game, [] { MemoryGamePart::ResetStaticsForTests(); })

@@ -7,6 +7,7 @@
 
 #include "core/ResourcesManager.h"
 #include "engine/math/Random.h"
+#include "engine/platform/StaticState.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeRegistry.h"
@@ -83,3 +84,5 @@ void SetCustomThemePackImage::SetAsset() {
 LW_REGISTER_COMPONENT(SetCustomThemePackImage) {
   type.Field("mode", &SetCustomThemePackImage::mode).Action("SetAsset", &SetCustomThemePackImage::SetAsset);
 }
+
+LW_STATIC_RESET("SetCustomThemePackImage", Game, [] { SetCustomThemePackImage::ResetStaticsForTests(); })

@@ -4,6 +4,7 @@
 
 #include "core/ResourcesManager.h"
 #include "engine/log/Log.h"
+#include "engine/platform/StaticState.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -66,3 +67,5 @@ LW_REGISTER_COMPONENT(SetThemePackAsset) {
       .Action("SetAsset", &SetThemePackAsset::SetAsset)
       .Action("PlaySound", &SetThemePackAsset::PlaySound);
 }
+
+LW_STATIC_RESET("SetThemePackAsset", Game, [] { SetThemePackAsset::ResetStaticsForTests(); })

@@ -3,6 +3,7 @@
 #include "audio/AudioManager.h"
 #include "core/ResourcesManager.h"
 #include "engine/log/Log.h"
+#include "engine/platform/StaticState.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -207,3 +208,5 @@ LW_REGISTER_COMPONENT(LoadGamePopup) {
       .Field("fetchWaited", &LoadGamePopup::fetchWaited)
       .Action("SwapScreens", &LoadGamePopup::SwapScreens);
 }
+
+LW_STATIC_RESET("LoadGamePopup", Game, [] { LoadGamePopup::ResetStaticsForTests(); })

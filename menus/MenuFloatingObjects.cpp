@@ -1,5 +1,7 @@
 #include "menus/MenuFloatingObjects.h"
 
+#include "engine/platform/StaticState.h"
+
 // Sections:
 //   [SECTION] start-up      pictures, sprites from the catalogue, tilt
 //   [SECTION] show and hide
@@ -418,3 +420,5 @@ LW_REGISTER_COMPONENT(MenuFloatingObjects) {
       .Action("TurnOn", &MenuFloatingObjects::TurnOn)
       .Action("TurnOff", &MenuFloatingObjects::TurnOff);
 }
+
+LW_STATIC_RESET("MenuFloatingObjects", Game, [] { MenuFloatingObjects::ResetStaticsForTests(); })

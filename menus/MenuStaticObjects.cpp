@@ -1,5 +1,6 @@
 #include "menus/MenuStaticObjects.h"
 
+#include "engine/platform/StaticState.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/TypeRegistry.h"
@@ -89,3 +90,5 @@ LW_REGISTER_COMPONENT(MenuStaticObjects) {
       .Action("TurnOff", &MenuStaticObjects::TurnOff)
       .Action("SetObjToFollow", &MenuStaticObjects::SetObjToFollow);
 }
+
+LW_STATIC_RESET("MenuStaticObjects", Game, [] { MenuStaticObjects::ResetStaticsForTests(); })

@@ -6,6 +6,7 @@
 #include "core/ResourcesManager.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/StaticState.h"
 #include "engine/resources/ResourceStore.h"
 
 namespace {
@@ -67,3 +68,5 @@ const Links& Read() {
 const std::string& StoreLinks::gamePage() { return Read().gamePage; }
 const std::string& StoreLinks::makerPage() { return Read().makerPage; }
 void StoreLinks::ResetStaticsForTests() { links.reset(); }
+
+LW_STATIC_RESET("StoreLinks", Game, [] { StoreLinks::ResetStaticsForTests(); })

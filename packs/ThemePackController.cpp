@@ -8,6 +8,7 @@
 #include "core/Serialization.h"
 #include "core/SingleVovar.h"
 #include "engine/log/Log.h"
+#include "engine/platform/StaticState.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 #include "packs/ThemePackList.h"
@@ -150,3 +151,5 @@ void ThemePackController::ResetStaticsForTests() {
 }
 
 LW_REGISTER_COMPONENT(ThemePackController) {}
+
+LW_STATIC_RESET("ThemePackController", Game, [] { ThemePackController::ResetStaticsForTests(); })

@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/platform/StaticState.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -261,3 +262,5 @@ LW_REGISTER_COMPONENT(ScreenManager) {
       .Action("ShowLoadGamePopup", &ScreenManager::ShowLoadGamePopup)
       .Action("CreateDimmer", &ScreenManager::CreateDimmer);
 }
+
+LW_STATIC_RESET("ScreenManager", Game, [] { ScreenManager::ResetStaticsForTests(); })

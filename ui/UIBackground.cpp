@@ -5,6 +5,7 @@
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Random.h"
+#include "engine/platform/StaticState.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -247,3 +248,5 @@ LW_REGISTER_COMPONENT(UIBackground) {
       .Action("ChangeTheme", &UIBackground::ChangeTheme)
       .Action("Move", static_cast<void (UIBackground::*)(float, float)>(&UIBackground::Move));
 }
+
+LW_STATIC_RESET("UIBackground", Game, [] { UIBackground::ResetStaticsForTests(); })

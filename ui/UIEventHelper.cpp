@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/StaticState.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 #include "ui/ScreenManager.h"
@@ -188,3 +189,5 @@ LW_REGISTER_COMPONENT(UIEventHelper) {
       .Action("QQQ", &UIEventHelper::QQQ)
       .Action("Log", &UIEventHelper::Log);
 }
+
+LW_STATIC_RESET("UIEventHelper", Game, [] { UIEventHelper::ResetStaticsForTests(); })

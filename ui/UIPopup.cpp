@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/platform/StaticState.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeRegistry.h"
@@ -142,3 +143,5 @@ LW_REGISTER_COMPONENT(UIPopup) {
       .Action("EndDim", &UIPopup::EndDim)
       .Action("BringDimmerToFront", &UIPopup::BringDimmerToFront);
 }
+
+LW_STATIC_RESET("UIPopup", Game, [] { UIPopup::ResetStaticsForTests(); })

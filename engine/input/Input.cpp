@@ -14,6 +14,7 @@
 #include <set>
 
 #include "engine/log/Log.h"
+#include "engine/platform/StaticState.h"
 #include "engine/scene/CanvasSpace.h"
 
 namespace engine {
@@ -474,3 +475,5 @@ Vector2 Input::mousePosition() { return S().mouse; }
 bool Input::mousePresent() { return S().mouseSeen; }
 
 }  // namespace engine
+
+LW_STATIC_RESET("Input", Engine, [] { engine::Input::Reset(); })

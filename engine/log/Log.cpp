@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/platform/Limits.h"
+#include "engine/platform/StaticState.h"
 
 namespace engine {
 namespace {
@@ -31,9 +32,12 @@ thread_local LogHold* held = nullptr;
 
 const char* Prefix(LogLevel level) {
   switch (level) {
-    case LogLevel::Warning: return "warning: ";
-    case LogLevel::Error: return "error: ";
-    default: return "";
+    case LogLevel::Warning:
+      return "warning: ";
+    case LogLevel::Error:
+      return "error: ";
+    default:
+      return "";
   }
 }
 }  // namespace
@@ -114,16 +118,16 @@ LogCapture::~LogCapture() {
   captures.erase(std::remove(captures.begin(), captures.end(), this), captures.end());
 }
 bool LogCapture::Contains(std::string_view needle, LogLevel level) const {
-  return std::any_of(entries.begin(), entries.end(), [&](const LogEntry& e) {
-    return e.level == level && e.text.find(needle) != std::string::npos;
-  });
+  return std::any_of(entries.begin(), entries.end(),
+                     [&](const LogEntry& e) { return e.level == level && e.text.find(needle) != std::string::npos; });
 }
 bool LogCapture::Contains(std::string_view needle) const {
   return std::any_of(entries.begin(), entries.end(),
                      [&](const LogEntry& e) { return e.text.find(needle) != std::string::npos; });
 }
 int LogCapture::Count(LogLevel level) const {
-  return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const LogEntry& e) { return e.level == level; }));
+  return static_cast<int>(
+      std::count_if(entries.begin(), entries.end(), [&](const LogEntry& e) { return e.level == level; }));
 }
 int LogCapture::Count(std::string_view needle, LogLevel level) const {
   return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const LogEntry& e) {
@@ -132,3 +136,5 @@ int LogCapture::Count(std::string_view needle, LogLevel level) const {
 }
 
 }  // namespace engine
+
+LW_STATIC_RESET("Log", Engine, [] { engine::Log::ResetOnce(); })

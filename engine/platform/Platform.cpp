@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <optional>
-
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "BuildInfo.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Limits.h"
+#include "engine/platform/StaticState.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -56,7 +56,8 @@ SystemLanguage Platform::LanguageFromLocale(const std::string& localeIn) {
   if (lang == "zh") {
     if (rest.find("hant") != std::string::npos || rest == "tw" || rest == "hk" || rest == "mo")
       return SystemLanguage::ChineseTraditional;
-    if (rest.find("hans") != std::string::npos || rest == "cn" || rest == "sg") return SystemLanguage::ChineseSimplified;
+    if (rest.find("hans") != std::string::npos || rest == "cn" || rest == "sg")
+      return SystemLanguage::ChineseSimplified;
     return SystemLanguage::Chinese;
   }
   return SystemLanguage::Other;
@@ -99,12 +100,18 @@ RuntimePlatform Platform::platform() {
 
 const char* Platform::PlatformName(RuntimePlatform p) {
   switch (p) {
-    case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
-    case RuntimePlatform::WindowsPlayer: return "WindowsPlayer";
-    case RuntimePlatform::OSXPlayer: return "OSXPlayer";
-    case RuntimePlatform::Android: return "Android";
-    case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
-    case RuntimePlatform::WebGLPlayer: return "WebGLPlayer";
+    case RuntimePlatform::LinuxPlayer:
+      return "LinuxPlayer";
+    case RuntimePlatform::WindowsPlayer:
+      return "WindowsPlayer";
+    case RuntimePlatform::OSXPlayer:
+      return "OSXPlayer";
+    case RuntimePlatform::Android:
+      return "Android";
+    case RuntimePlatform::IPhonePlayer:
+      return "IPhonePlayer";
+    case RuntimePlatform::WebGLPlayer:
+      return "WebGLPlayer";
   }
   return "?";
 }
@@ -220,3 +227,11 @@ void Platform::AnalyticsEvent(const std::string& name, const std::map<std::strin
 }
 
 }  // namespace engine
+
+LW_STATIC_RESET("Platform", Engine, [] {
+  engine::Platform::ClearSystemLanguageOverride();
+  engine::Platform::SetDevelopmentBuildForTests(-1);
+  engine::Platform::SetDataFolder({});
+  engine::Platform::ResetLinksForTests();
+  engine::Platform::ResetQuitForTests();
+})

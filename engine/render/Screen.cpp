@@ -1,5 +1,6 @@
 #include "engine/render/Screen.h"
 
+#include "engine/platform/StaticState.h"
 #include "engine/scene/CanvasSpace.h"
 
 namespace engine {
@@ -19,3 +20,8 @@ float Screen::canvasHeight() { return CanvasSpace::Height(screenWidth, screenHei
 float Screen::canvasScale() { return CanvasSpace::Scale(screenWidth); }
 
 }  // namespace engine
+
+LW_STATIC_RESET("Screen", Engine, [] {
+  engine::Screen::SetSize(1280, 720);
+  engine::Screen::SetPixelScale(1);
+})

@@ -8,6 +8,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/platform/Limits.h"
+#include "engine/platform/StaticState.h"
 #include "engine/resources/LoadingThread.h"
 #include "engine/resources/RemoteStore.h"
 
@@ -85,11 +86,16 @@ const std::vector<const char*>& Extensions(AssetKind kind) {
   static const std::vector<const char*> text{".xml", ".txt", ".json"}, sprite{".png"}, clip{".ogg", ".wav"},
       templ{".json"}, font{".ttf", ".otf", ".ttc"};
   switch (kind) {
-    case AssetKind::Text: return text;
-    case AssetKind::Sprite: return sprite;
-    case AssetKind::AudioClip: return clip;
-    case AssetKind::Template: return templ;
-    case AssetKind::Font: return font;
+    case AssetKind::Text:
+      return text;
+    case AssetKind::Sprite:
+      return sprite;
+    case AssetKind::AudioClip:
+      return clip;
+    case AssetKind::Template:
+      return templ;
+    case AssetKind::Font:
+      return font;
   }
   return text;
 }
@@ -97,8 +103,7 @@ const std::vector<const char*>& Extensions(AssetKind kind) {
 // A resource path is relative, uses '/', and has no "." or ".." parts.
 bool IsSafeShape(const std::string& path) {
   if (path.empty() || path.size() > 1024) return false;
-  if (path.front() == '/' || path.find('\\') != std::string::npos || path.find('\0') != std::string::npos)
-    return false;
+  if (path.front() == '/' || path.find('\\') != std::string::npos || path.find('\0') != std::string::npos) return false;
   if (path.size() >= 2 && path[1] == ':') return false;  // a drive letter
   size_t start = 0;
   while (start <= path.size()) {
@@ -131,22 +136,32 @@ bool ReadWholeFile(const fs::path& file, std::vector<char>& bytes, std::uint64_t
 
 std::uint64_t FileLimit(AssetKind kind) {
   switch (kind) {
-    case AssetKind::Text: return limits::kTextFileBytes;
-    case AssetKind::Sprite: return limits::kPictureFileBytes;
-    case AssetKind::AudioClip: return limits::kAudioFileBytes;
-    case AssetKind::Template: return limits::kTemplateFileBytes;
-    case AssetKind::Font: return limits::kFontFileBytes;
+    case AssetKind::Text:
+      return limits::kTextFileBytes;
+    case AssetKind::Sprite:
+      return limits::kPictureFileBytes;
+    case AssetKind::AudioClip:
+      return limits::kAudioFileBytes;
+    case AssetKind::Template:
+      return limits::kTemplateFileBytes;
+    case AssetKind::Font:
+      return limits::kFontFileBytes;
   }
   return limits::kTextFileBytes;
 }
 
 const char* AssetKindName(AssetKind kind) {
   switch (kind) {
-    case AssetKind::Text: return "text";
-    case AssetKind::Sprite: return "sprite";
-    case AssetKind::AudioClip: return "audio clip";
-    case AssetKind::Template: return "template";
-    case AssetKind::Font: return "font";
+    case AssetKind::Text:
+      return "text";
+    case AssetKind::Sprite:
+      return "sprite";
+    case AssetKind::AudioClip:
+      return "audio clip";
+    case AssetKind::Template:
+      return "template";
+    case AssetKind::Font:
+      return "font";
   }
   return "?";
 }
@@ -320,3 +335,5 @@ void ResourceStore::SetLoader(AssetKind kind, Loader loader, Loader prepared) {
 void ResourceStore::SetStandIn(AssetKind kind, StandIn make) { StandIns()[kind] = std::move(make); }
 
 }  // namespace engine
+
+LW_STATIC_RESET("ResourceStore", Engine, [] { engine::ResourceStore::ReleaseAll(); })

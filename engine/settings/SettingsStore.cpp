@@ -1,24 +1,23 @@
 #include "engine/settings/SettingsStore.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/log/Log.h"
 #include "engine/platform/Limits.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/StaticState.h"
 
 namespace engine {
 
@@ -65,10 +64,14 @@ int HexValue(const std::string& text, std::size_t at) {
   for (std::size_t i = at; i < at + 4; ++i) {
     const char c = text[i];
     v <<= 4;
-    if (c >= '0' && c <= '9') v |= c - '0';
-    else if (c >= 'a' && c <= 'f') v |= c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') v |= c - 'A' + 10;
-    else return -1;
+    if (c >= '0' && c <= '9')
+      v |= c - '0';
+    else if (c >= 'a' && c <= 'f')
+      v |= c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      v |= c - 'A' + 10;
+    else
+      return -1;
   }
   return v;
 }
@@ -124,7 +127,8 @@ std::string MendStrings(const std::string& text, std::vector<BadString>& bad) {
         if (i + 1 < text.size() && text[i + 1] == 'u') {
           const int u = HexValue(text, i + 2);
           if (u >= 0xD800 && u <= 0xDBFF) {
-            const int low = i + 7 < text.size() && text[i + 6] == '\\' && text[i + 7] == 'u' ? HexValue(text, i + 8) : -1;
+            const int low =
+                i + 7 < text.size() && text[i + 6] == '\\' && text[i + 7] == 'u' ? HexValue(text, i + 8) : -1;
             if (low >= 0xDC00 && low <= 0xDFFF) {
               value.append(text, i, 12);
               i += 12;
@@ -210,8 +214,11 @@ bool ParseSettings(const std::string& text, std::map<std::string, Value>& out, s
     } else {
       // Named by its kind, never printed: a value may nest deeper than any
       // printer should follow.
-      const char* kind = v.is_boolean() ? "true/false" : v.is_number() ? "a fraction" : v.is_null() ? "null"
-                         : v.is_array() ? "a list" : "an object";
+      const char* kind = v.is_boolean()  ? "true/false"
+                         : v.is_number() ? "a fraction"
+                         : v.is_null()   ? "null"
+                         : v.is_array()  ? "a list"
+                                         : "an object";
       Log::Warning("Settings file: the value of '" + key + "' is " + kind +
                    ", neither a whole number nor a string; that setting is dropped, the others are kept");
     }
@@ -422,3 +429,5 @@ void SettingsStore::Save() {
 }
 
 }  // namespace engine
+
+LW_STATIC_RESET("SettingsStore", Engine, [] { engine::SettingsStore::CloseForTests(); })

@@ -1,5 +1,7 @@
 #include "engine/time/Time.h"
 
+#include "engine/platform/StaticState.h"
+
 namespace engine {
 
 float Time::deltaTime = 0;
@@ -26,3 +28,5 @@ void Time::Reset() {
 }
 
 }  // namespace engine
+
+LW_STATIC_RESET("Time", Engine, [] { engine::Time::Reset(); })

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "engine/platform/StaticState.h"
 #include "engine/ui/FontFile.h"
 
 namespace engine {
@@ -238,3 +239,5 @@ bool FieldCodec<FontStyle>::Read(const nlohmann::json& j, FontStyle& v, const Fi
 }
 
 }  // namespace engine
+
+LW_STATIC_RESET("Font", Engine, [] { engine::Font::ResetInterfaceFonts(); })

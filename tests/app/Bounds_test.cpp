@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -29,7 +30,8 @@ void Chunk(std::string& png, const char* type, const std::string& data) {
   Put32(png, static_cast<uint32_t>(data.size()));
   const std::string body = std::string(type, 4) + data;
   png += body;
-  Put32(png, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+  Put32(png,
+        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
 }
 
 // One RGBA pixel whose pixel data inflates to `size` bytes of zeros.
@@ -126,20 +128,32 @@ struct Measured {
   double seconds = 0;
 };
 
-// Runs a shell command line, its peak memory read from the children's usage
-// (this test's process starts no other).
+// Runs a shell command line; its peak memory is that child's own (wait4),
+// not the largest of every child this test program ever ran.
 Measured RunMeasured(const std::string& command) {
   Measured m;
   const auto started = std::chrono::steady_clock::now();
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return m;
+  int out[2];
+  if (pipe(out) != 0) return m;
+  const pid_t pid = fork();
+  if (pid < 0) return m;
+  if (pid == 0) {
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    close(out[0]);
+    close(out[1]);
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
   char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) m.output.append(buffer, n);
-  const int raw = pclose(pipe);
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) m.output.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  int raw = 0;
+  rusage usage{};
+  if (wait4(pid, &raw, 0, &usage) != pid) return m;
   m.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
   m.peakMegabytes = usage.ru_maxrss / 1024;
   return m;
 }
@@ -170,14 +184,15 @@ TEST(Bounds, AHostileStoreReachesThePackMenuInBoundedTimeAndMemory) {
   const fs::path store = CopyStore(dir.path() / "resources");
   Replace(store / "ThemePacks" / "assets" / "animals_unlocked.png", PngBomb(uint64_t{1536} * 1024 * 1024));
   Replace(store / "Audio" / "music_menu.ogg", SlowWav(9 * 1024 * 1024));
-  Replace(store / "ThemePacks" / "packs.xml", HostilePacks(fs::path(LW_RESOURCES_DIR) / "ThemePacks" / "packs.xml", 20000, 10000));
+  Replace(store / "ThemePacks" / "packs.xml",
+          HostilePacks(fs::path(LW_RESOURCES_DIR) / "ThemePacks" / "packs.xml", 20000, 10000));
   fs::create_directories(dir.path() / "data");
   std::ofstream(dir.path() / "data" / "settings.json") << R"({"learningLang": "en"})";
   std::ofstream(dir.path() / "start.script")
       << "frames 2\nwait 2\ntap MainMenu/Buttons/Flashcards\nwait 3\ndump packs.json\nquit\n";
   const Measured run = RunMeasured(Quoted(LW_GAME_BINARY) + " --headless --size 1280x720 --resources " + Quoted(store) +
-                           " --data-dir " + Quoted(dir.path() / "data") + " --script " +
-                           Quoted(dir.path() / "start.script") + " --screenshot-dir " + Quoted(dir.path()));
+                                   " --data-dir " + Quoted(dir.path() / "data") + " --script " +
+                                   Quoted(dir.path() / "start.script") + " --screenshot-dir " + Quoted(dir.path()));
   RecordProperty("peakMegabytes", std::to_string(run.peakMegabytes));
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_LT(run.seconds, 60) << run.output;

@@ -18,6 +18,7 @@
 #include "core/SingleVovar.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/StaticState.h"
 #include "engine/resources/ResourceStore.h"
 #include "engine/settings/SettingsStore.h"
 #include "games/GameSettings.h"
@@ -32,29 +33,9 @@
 
 namespace testsupport {
 
-inline void ResetCoreStatics() {
-  ResourcesManager::ResetStaticsForTests();
-  LanguageManager::ResetStaticsForTests();
-  Settings::ResetStaticsForTests();
-  SingleVovar::ResetStaticsForTests();
-  ThemePackController::ResetStaticsForTests();
-  GameSettings::ResetStaticsForTests();
-  SetThemePackAsset::ResetStaticsForTests();
-  MatchGamePart::ResetStaticsForTests();
-  GameMatch::ResetStaticsForTests();
-  SetCustomThemePackImage::ResetStaticsForTests();
-  AudioManager::ResetStaticsForTests();
-  engine::SettingsStore::CloseForTests();
-  engine::ResourceStore::ReleaseAll();
-  engine::Platform::ClearSystemLanguageOverride();
-  engine::Platform::SetDevelopmentBuildForTests(-1);
-  engine::Platform::SetDataFolder({});
-  engine::Platform::ResetLinksForTests();
-  MenuFloatingObjects::ResetStaticsForTests();
-  MenuStaticObjects::ResetStaticsForTests();
-  StoreLinks::ResetStaticsForTests();
-  engine::Log::ResetOnce();
-}
+// Every static of the engine and the game back as a fresh process has it
+// (each registers its own reset).
+inline void ResetCoreStatics() { engine::StaticState::ResetAll(); }
 
 // Resets at construction and again at destruction.
 class CoreStatics {

@@ -31,14 +31,8 @@
 
 namespace testsupport {
 
-inline void ResetUiStatics() {
-  ScreenManager::ResetStaticsForTests();
-  UIPopup::ResetStaticsForTests();
-  UIEventHelper::ResetStaticsForTests();
-  UIBackground::ResetStaticsForTests();
-  LoadGamePopup::ResetStaticsForTests();
-  engine::Platform::ResetQuitForTests();
-}
+// The same one reset as ResetCoreStatics: there is one for everything.
+inline void ResetUiStatics() { engine::StaticState::ResetAll(); }
 
 // Resets at construction and destruction; the store is a folder of the
 // test's own holding the templates of tests/fixtures/ui and the fixture
