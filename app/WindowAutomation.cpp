@@ -1,12 +1,12 @@
 #include "app/WindowAutomation.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <cmath>
 
 #if defined(SDL_VIDEO_DRIVER_X11) && !defined(__EMSCRIPTEN__) && __has_include(<X11/Xlib.h>)
 #define LW_WINDOW_X11 1
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>

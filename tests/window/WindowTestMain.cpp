@@ -71,9 +71,14 @@ XServer StartXvfb(const std::filesystem::path& log) {
     return server;
   }
   std::string number;
+  bool ended = false;
   pollfd p{ready[0], POLLIN, 0};
   for (char c = 0; number.empty() || number.back() != '\n';) {
-    if (poll(&p, 1, kStartSeconds * 1000) <= 0 || read(ready[0], &c, 1) != 1) break;
+    if (poll(&p, 1, kStartSeconds * 1000) <= 0) break;
+    if (read(ready[0], &c, 1) != 1) {
+      ended = true;
+      break;
+    }
     number += c;
   }
   close(ready[0]);
@@ -81,7 +86,9 @@ XServer StartXvfb(const std::filesystem::path& log) {
     kill(server.pid, SIGTERM);
     waitpid(server.pid, nullptr, 0);
     server.pid = -1;
-    server.problem = "Xvfb did not start within " + std::to_string(kStartSeconds) + " s: " + ReadAll(log);
+    server.problem = (ended ? std::string("Xvfb ended before it took a display: ")
+                            : "Xvfb took no display within " + std::to_string(kStartSeconds) + " s: ") +
+                     ReadAll(log);
     return server;
   }
   number.pop_back();
