@@ -480,8 +480,8 @@ int RunWindowed(const AppOptions& o) {
   RunInBrowser(*engine.release(), [frame] { frame->Frame(); });
   const int status = 0;  // never reached
 #else
-  const int status = script ? RunScriptInWindow(*script, o, window, *engine, *renderer, *loop)
-                            : RunPaced(window, *renderer, *loop);
+  const int status =
+      script ? RunScriptInWindow(*script, o, window, *engine, *renderer, *loop) : RunPaced(window, *renderer, *loop);
 #endif
   engine::Input::CloseSensors();
   loop.reset();

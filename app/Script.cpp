@@ -158,8 +158,9 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
       if (!wants(1, "one size in pixels: resize 1024x768")) return std::nullopt;
       const size_t x = w[1].find('x');
       long long width = 0, height = 0;
-      if (x == std::string::npos || !WholeNumber(w[1].substr(0, x), width) || !WholeNumber(w[1].substr(x + 1), height) ||
-          width < kMinSide || width > kMaxSide || height < kMinSide || height > kMaxSide)
+      if (x == std::string::npos || !WholeNumber(w[1].substr(0, x), width) ||
+          !WholeNumber(w[1].substr(x + 1), height) || width < kMinSide || width > kMaxSide || height < kMinSide ||
+          height > kMaxSide)
         return fail("resize wants WIDTHxHEIGHT from " + std::to_string(kMinSide) + " to " + std::to_string(kMaxSide) +
                     " pixels, not '" + w[1] + "'");
       c.kind = ScriptCommand::Kind::Resize;
@@ -174,8 +175,9 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
       if (!wants(0, "nothing")) return std::nullopt;
       c.kind = ScriptCommand::Kind::Quit;
     } else {
-      return fail("unknown command '" + verb +
-                  "' (commands: wait, frames, tap, press, release, drag, key back, poke, resize, screenshot, dump, quit)");
+      return fail(
+          "unknown command '" + verb +
+          "' (commands: wait, frames, tap, press, release, drag, key back, poke, resize, screenshot, dump, quit)");
     }
     script.commands.push_back(std::move(c));
   }

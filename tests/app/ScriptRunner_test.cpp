@@ -226,11 +226,12 @@ TEST(ScriptRunner, AWindowsHooksCarryThePointerTheKeyTheFramesAndTheSize) {
     return true;
   };
   const long long before = engine::Time::frameCount;
-  EXPECT_EQ(s.Run("tap \"Play Button\"\ndrag 100,200 to 300,200 0.05\nkey back\nresize 1024x768\nwait 0.1\n", options), 0);
+  EXPECT_EQ(s.Run("tap \"Play Button\"\ndrag 100,200 to 300,200 0.05\nkey back\nresize 1024x768\nwait 0.1\n", options),
+            0);
   EXPECT_EQ(engine::Time::frameCount, before) << "the hooks ran every frame";
   EXPECT_EQ(frames, 2 + (1 + 3 + 1) + 2 + 1 + 6);
-  const std::vector<std::string> expected = {"down 1000,550", "up 1000,550", "down 100,200", "move 166,200",
-                                             "move 233,200",  "move 300,200", "up 300,200",   "back down",
+  const std::vector<std::string> expected = {"down 1000,550", "up 1000,550",    "down 100,200", "move 166,200",
+                                             "move 233,200",  "move 300,200",   "up 300,200",   "back down",
                                              "back up",       "resize 1024x768"};
   EXPECT_EQ(calls, expected);
   EXPECT_TRUE(s.journal.Joined().empty()) << "nothing reached the game past the hooks: " << s.journal.Joined();

@@ -22,10 +22,11 @@ constexpr int kRunSeconds = 300;
 // is within this much in every channel.
 constexpr int kChannelTolerance = 48;
 constexpr int kTile = 32;
-// The most of a picture, and of any tile of it, that may differ: edges of
-// text and shapes that fall between pixels, never a piece of the picture.
+// Pixels that differ along an edge are left by text and shapes falling
+// between pixels; a piece missing, left behind or drawn wrong differs in a
+// patch: a pixel whose eight neighbours all differ too. The most of either.
 constexpr double kMostDiffering = 0.002;
-constexpr double kMostInATile = 0.2;
+constexpr long long kMostInPatches = 64;
 
 std::string Quoted(const fs::path& p) {
   std::string out(1, '\'');
@@ -35,8 +36,8 @@ std::string Quoted(const fs::path& p) {
 }
 
 GameRun RunGame(const std::string& arguments) {
-  const std::string command = "timeout -k 10 " + std::to_string(kRunSeconds) + " " + Quoted(LW_GAME_BINARY) + " " +
-                              arguments + " 2>&1";
+  const std::string command =
+      "timeout -k 10 " + std::to_string(kRunSeconds) + " " + Quoted(LW_GAME_BINARY) + " " + arguments + " 2>&1";
   GameRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -73,7 +74,8 @@ Picture Load(const fs::path& file) {
   p.h = rgb->h;
   p.rgb.resize(static_cast<size_t>(p.w) * p.h * 3);
   for (int y = 0; y < p.h; ++y)
-    std::copy_n(static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch, p.w * 3, &p.rgb[static_cast<size_t>(y) * p.w * 3]);
+    std::copy_n(static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch, p.w * 3,
+                &p.rgb[static_cast<size_t>(y) * p.w * 3]);
   SDL_FreeSurface(rgb);
   return p;
 }
@@ -142,15 +144,14 @@ bool InputThroughTheServer(const std::string& output) {
          std::string::npos;
 }
 
-bool Difference::Same() const {
-  return problem.empty() && differing <= kMostDiffering && worstTile <= kMostInATile;
-}
+bool Difference::Same() const { return problem.empty() && differing <= kMostDiffering && inPatches <= kMostInPatches; }
 
 std::string Difference::Describe() const {
   if (!problem.empty()) return problem;
   std::ostringstream s;
-  s << differing * 100 << "% of the pixels differ (at most " << kMostDiffering * 100 << "%), " << worstTile * 100
-    << "% of the tile at " << worstX << "," << worstY << " (at most " << kMostInATile * 100 << "%)";
+  s << differing * 100 << "% of the pixels differ (at most " << kMostDiffering * 100 << "%), " << inPatches
+    << " of them in patches (at most " << kMostInPatches << "), most in the " << kTile << "-pixel tile at " << worstX
+    << "," << worstY;
   return s.str();
 }
 
@@ -175,21 +176,23 @@ Difference ComparePictures(const fs::path& a, const fs::path& b, const fs::path&
         ++count;
       }
   d.differing = static_cast<double>(count) / static_cast<double>(differs.size());
-  for (int ty = 0; ty < pa.h; ty += kTile)
-    for (int tx = 0; tx < pa.w; tx += kTile) {
-      int n = 0, total = 0;
-      for (int y = ty; y < std::min(ty + kTile, pa.h); ++y)
-        for (int x = tx; x < std::min(tx + kTile, pa.w); ++x) {
-          n += differs[static_cast<size_t>(y) * pa.w + x];
-          ++total;
-        }
-      const double share = static_cast<double>(n) / total;
-      if (share > d.worstTile) {
-        d.worstTile = share;
-        d.worstX = tx;
-        d.worstY = ty;
-      }
+  auto differsAt = [&](int x, int y) {
+    return x < 0 || y < 0 || x >= pa.w || y >= pa.h || differs[static_cast<size_t>(y) * pa.w + x];
+  };
+  std::vector<int> tiles(static_cast<size_t>((pa.w + kTile - 1) / kTile) * ((pa.h + kTile - 1) / kTile));
+  const int across = (pa.w + kTile - 1) / kTile;
+  for (int y = 0; y < pa.h; ++y)
+    for (int x = 0; x < pa.w; ++x) {
+      bool patch = true;
+      for (int dy = -1; dy <= 1 && patch; ++dy)
+        for (int dx = -1; dx <= 1 && patch; ++dx) patch = differsAt(x + dx, y + dy);
+      if (!patch) continue;
+      ++d.inPatches;
+      ++tiles[static_cast<size_t>(y / kTile) * across + x / kTile];
     }
+  const auto worst = std::max_element(tiles.begin(), tiles.end()) - tiles.begin();
+  d.worstX = static_cast<int>(worst % across) * kTile;
+  d.worstY = static_cast<int>(worst / across) * kTile;
   if (!d.Same()) WriteMarked(pa, differs, marked);
   return d;
 }
@@ -248,8 +251,7 @@ std::vector<std::string> Dumps(const fs::path& script) { return FilesOf(script, 
 std::vector<std::string> DumpDifferences(const fs::path& a, const fs::path& b) {
   std::ifstream ia(a), ib(b);
   const nlohmann::json ja = nlohmann::json::parse(ia, nullptr, false), jb = nlohmann::json::parse(ib, nullptr, false);
-  if (ja.is_discarded() || jb.is_discarded())
-    return {"cannot read " + (ja.is_discarded() ? a : b).string()};
+  if (ja.is_discarded() || jb.is_discarded()) return {"cannot read " + (ja.is_discarded() ? a : b).string()};
   std::vector<std::string> out;
   Differences(ByPath(ja), ByPath(jb), "", out);
   return out;

@@ -104,9 +104,10 @@ int main(int argc, char** argv) {
       std::filesystem::temp_directory_path() / ("lw-xvfb-" + std::to_string(getpid()) + ".log");
   XServer server = StartXvfb(log);
   if (server.pid < 0) {
-    std::printf("SKIPPED: the windowed tests need an X server and Xvfb could not start one (tools/setup installs "
-                "the Debian package xvfb): %s\n",
-                server.problem.c_str());
+    std::printf(
+        "SKIPPED: the windowed tests need an X server and Xvfb could not start one (tools/setup installs "
+        "the Debian package xvfb): %s\n",
+        server.problem.c_str());
     std::filesystem::remove(log);
     return kSkipped;
   }

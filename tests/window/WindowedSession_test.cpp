@@ -116,8 +116,8 @@ TEST_P(WindowedSession, EveryModeWithAPackAndTheMixIsPlayedInTheWindow) {
   std::string script = kFirstStart + ShotAndDump("02-main-menu") +
                        // Flashcards: five cards swiped through, then the mix.
                        Mode("Flashcards") + Shot("03-packs") + kAnimals + Shot("04-flashcards") + FiveSwipes() +
-                       ShotAndDump("05-fifth-card") + Home("GameFlashcards") + kMix +
-                       ShotAndDump("06-flashcards-mix") + Home("GameFlashcards") + kBackToMenu +
+                       ShotAndDump("05-fifth-card") + Home("GameFlashcards") + kMix + ShotAndDump("06-flashcards-mix") +
+                       Home("GameFlashcards") + kBackToMenu +
                        // Letter-match: the first word's pins, then the second's once it came.
                        Mode("Spelling") + kAnimals + ShotAndDump("07-letter-match");
   const std::string first = SpellWord(Ahead("ahead-1", script, "07-letter-match.json"));
