@@ -46,9 +46,9 @@ std::vector<std::string> Problems(const std::string& output);
 bool InputThroughTheServer(const std::string& output);
 
 struct Difference {
-  std::string problem;   // why they could not be compared (a missing file, another size)
-  double differing = 0;     // the share of pixels that differ
-  long long inPatches = 0;  // differing pixels whose neighbours all differ too
+  std::string problem;         // why they could not be compared (a missing file, another size)
+  double differing = 0;        // the share of pixels that differ
+  long long inPatches = 0;     // differing pixels whose neighbours all differ too
   int worstX = 0, worstY = 0;  // the corner of the tile with the most of those
   // Within the tolerance: pictures placed half a pixel apart (the window's
   // sit on whole pixels, a screenshot's where they are) differ along their
