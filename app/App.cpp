@@ -381,12 +381,9 @@ int RunScriptInWindow(const Script& script, const AppOptions& o, SDL_Window* win
   };
   return ScriptRunner(engine, runner).Run(script);
 }
-#endif
 
-#ifndef __EMSCRIPTEN__
 // The game as a person plays it: frames paced to the display, resting while
-// the screen is still.
-// 0 once the game ends.
+// the screen is still, until the game ends (0).
 int RunPaced(SDL_Window* window, engine::Renderer& renderer, WindowedLoop& loop) {
   SDL_DisplayMode mode;
   const int display = SDL_GetWindowDisplayIndex(window);
@@ -417,7 +414,6 @@ int RunPaced(SDL_Window* window, engine::Renderer& renderer, WindowedLoop& loop)
   }
   return 0;
 }
-
 #endif
 
 int RunWindowed(const AppOptions& o) {
