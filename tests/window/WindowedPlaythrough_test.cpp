@@ -1,10 +1,10 @@
-// A child's whole session in a real window, at each size: the first start
+// A child's whole playthrough in a real window, at each size: the first start
 // (the language popup, English chosen), each game mode with a pack and with
 // the mix, five flashcards swiped through, two words spelled by dragging
 // their letters, a memory board won, and back to the main menu through the
 // pack grid's back button. Where the letters and cards lie is read from
 // headless dumps first: the game is seeded, and a headless run whose pointer
-// is the mouse reaches the very scene the window does. The session then
+// is the mouse reaches the very scene the window does. The playthrough then
 // runs in the window and headless; the window's run must end well, log
 // nothing but the missing sound card, reach every goal (read from its own
 // dumps), and show what the headless run shows. LW_SCENARIO_DIR=folder keeps
@@ -96,7 +96,7 @@ std::string WinBoard(const nlohmann::json& game) {
 
 nlohmann::json GameDump(const fs::path& file) { return testsupport::ReadJson(file)["services"]["game"]; }
 
-class WindowedSession : public ::testing::TestWithParam<const char*> {
+class WindowedPlaythrough : public ::testing::TestWithParam<const char*> {
  protected:
   // Plays `script` headless (out/NAME) and gives the game section of `dump`.
   nlohmann::json Ahead(const std::string& name, const std::string& script, const std::string& dump) {
@@ -109,10 +109,10 @@ class WindowedSession : public ::testing::TestWithParam<const char*> {
 
   testsupport::ScratchDir scratch;
   Game game{GetParam(), kSeed, "en"};
-  fs::path folder = windowtest::Folder(scratch.path(), std::string("window-session-") + GetParam());
+  fs::path folder = windowtest::Folder(scratch.path(), std::string("window-playthrough-") + GetParam());
 };
 
-TEST_P(WindowedSession, EveryModeWithAPackAndTheMixIsPlayedInTheWindow) {
+TEST_P(WindowedPlaythrough, EveryModeWithAPackAndTheMixIsPlayedInTheWindow) {
   std::string script = kFirstStart + ShotAndDump("02-main-menu") +
                        // Flashcards: five cards swiped through, then the mix.
                        Mode("Flashcards") + Shot("03-packs") + kAnimals + Shot("04-flashcards") + FiveSwipes() +
@@ -136,10 +136,10 @@ TEST_P(WindowedSession, EveryModeWithAPackAndTheMixIsPlayedInTheWindow) {
   script += pairs + "wait 0.6\n" + ShotAndDump("12-memory-won") + "wait 3.6\n" + Shot("13-new-board") +
             Home("GameMemory") + kMix + ShotAndDump("14-memory-mix") + Home("GameMemory") + kBackToMenu +
             ShotAndDump("15-main-menu") + "quit\n";
-  const fs::path session = folder / "session.script";
-  std::ofstream(session) << script;
+  const fs::path playthrough = folder / "playthrough.script";
+  std::ofstream(playthrough) << script;
 
-  if (!windowtest::PlayBothWays(game, session, folder)) return;
+  if (!windowtest::PlayBothWays(game, playthrough, folder)) return;
 
   // The goals, from the window's own dumps.
   const fs::path w = folder / "window";
@@ -159,7 +159,7 @@ TEST_P(WindowedSession, EveryModeWithAPackAndTheMixIsPlayedInTheWindow) {
   EXPECT_EQ(end["services"]["ui"]["currentScreen"], "MainMenu");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, WindowedSession, ::testing::ValuesIn(windowtest::kSizes),
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowedPlaythrough, ::testing::ValuesIn(windowtest::kSizes),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
