@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -21,6 +22,7 @@
 #include "app/ScriptRunner.h"
 #include "app/StartScene.h"
 #include "app/Validator.h"
+#include "app/WindowAutomation.h"
 #include "audio/AudioServicesDump.h"
 #include "audio/SoundLog.h"
 #include "engine/audio/AudioDevice.h"
@@ -154,22 +156,43 @@ class FrameTimes {
   std::vector<long> micros;
 };
 
+// Scripts run on the fixed step of a headless run, in a window too, so that
+// both reach the same moment at the same line.
+constexpr float kScriptStep = 1.0f / 60.0f;
+
+// The script of --script, read whole before anything starts. False (the
+// error logged) when it cannot be read or has a mistake.
+bool LoadScript(const AppOptions& o, std::optional<Script>& script) {
+  if (o.script.empty()) return true;
+  std::string error;
+  script = Script::Load(o.script, error);
+  if (!script) engine::Log::Error("Script: " + error);
+  return script.has_value();
+}
+
+// A headless or scripted run never starts a browser or a software centre:
+// links are recorded (the dump's services.platform.openedLinks) and logged.
+void RecordLinksOnly() {
+  engine::Platform::SetLinkOpener([](const std::string&) { return true; });
+}
+
+// The screen's new size, as a window would announce it.
+SDL_Event SizeChanged(int width, int height) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  e.window.data1 = width;
+  e.window.data2 = height;
+  return e;
+}
+
 int RunHeadless(const AppOptions& o) {
   std::optional<Script> script;
-  if (!o.script.empty()) {
-    std::string error;
-    script = Script::Load(o.script, error);
-    if (!script) {
-      engine::Log::Error("Script: " + error);
-      return 2;
-    }
-  }
+  if (!LoadScript(o, script)) return 2;
 
   engine::Engine engine;
   engine::AudioDevice::OpenHeadless();
-  // A headless run never starts a browser or a software centre: links are
-  // recorded (the dump's services.platform.openedLinks) and logged.
-  engine::Platform::SetLinkOpener([](const std::string&) { return true; });
+  RecordLinksOnly();
   engine::EventSystem events(engine);
   engine::PhysicsWorld physics(engine);
   engine::Input::SetScreenSize(o.width, o.height);
@@ -181,7 +204,7 @@ int RunHeadless(const AppOptions& o) {
     renderer->drawEachFrame = false;
   }
   StartScene(engine);
-  const float step = 1.0f / 60.0f;
+  const float step = kScriptStep;
   engine.Step(step);  // the starting scene is built at the end of the first frame
   MapLargeBlocksApart();
   FrameTimes frameTimes;
@@ -200,6 +223,22 @@ int RunHeadless(const AppOptions& o) {
       error = "the renderer could not save " + file.string();
       return false;
     };
+  if (o.mouse)
+    runner.pointer = [](PointerAction action, engine::Vector2 canvasPoint) {
+      engine::Input::InjectMouseMove(canvasPoint);
+      if (action == PointerAction::Down) engine::Input::InjectMouseDown(canvasPoint);
+      if (action == PointerAction::Up) engine::Input::InjectMouseUp(canvasPoint);
+    };
+  // The picture takes the size at once; the canvas and the input take it at
+  // the next frame, as from a window's event.
+  runner.resize = [&renderer](int width, int height, std::string& error) {
+    if (renderer && !renderer->ResizeOffscreen(width, height)) {
+      error = "the picture cannot take that size";
+      return false;
+    }
+    engine::Input::Feed(SizeChanged(width, height));
+    return true;
+  };
 
   int status = 0;
   if (script) {
@@ -256,6 +295,8 @@ struct WindowedLoop {
   bool hidden = false;
   bool shown = false;
   bool running = true;
+  // A script's run: every frame steps this much, however long it took.
+  float fixedStep = 0;
   Uint64 last = SDL_GetPerformanceCounter();
 
   // Steps the game by `seconds` before the waiting events are handled; the
@@ -286,7 +327,7 @@ struct WindowedLoop {
       engine::Input::Feed(event);
     }
     Uint64 now = SDL_GetPerformanceCounter();
-    float dt = static_cast<float>(Seconds(now - last));
+    float dt = fixedStep > 0 ? fixedStep : static_cast<float>(Seconds(now - last));
     last = now;
     renderer.drawEachFrame = !hidden || !shown;
     engine.Step(dt);
@@ -302,7 +343,89 @@ struct WindowedLoop {
   }
 };
 
+#ifndef __EMSCRIPTEN__
+// A script in the real window: each frame steps the script's fixed step and
+// is drawn and presented as the game's own frames are, one after the other
+// without waiting. The mouse and the back key go in through the window
+// system, and screenshots are what the window shows.
+int RunScriptInWindow(const Script& script, const AppOptions& o, SDL_Window* window, engine::Engine& engine,
+                      engine::Renderer& renderer, WindowedLoop& loop) {
+  loop.fixedStep = kScriptStep;
+  WindowAutomation automation(window);
+  // The first frame builds the starting scene and shows the window.
+  if (!loop.Frame()) return 0;
+  engine::Log::Message("Script: in the window, the mouse and keys going in through " + automation.how());
+
+  RunnerOptions runner;
+  runner.step = kScriptStep;
+  runner.seed = o.seed.value_or(0);
+  runner.outputDir = o.screenshotDir;
+  runner.frame = [&loop] { return loop.Frame(); };
+  runner.pointer = [&automation](PointerAction action, engine::Vector2 canvasPoint) {
+    automation.MoveMouse(engine::Input::CanvasToScreen(canvasPoint));
+    if (action != PointerAction::Move) automation.LeftButton(action == PointerAction::Down);
+  };
+  runner.backKey = [&automation](bool down) { automation.BackKey(down); };
+  runner.resize = [&automation](int width, int height, std::string& error) {
+    return automation.Resize(width, height, error);
+  };
+  runner.screenshot = [&automation, &renderer](const fs::path& file, std::string& error) {
+    SDL_Surface* shot = automation.Capture(error);
+    // Without an X server to ask, the renderer's last picture (not drawn again).
+    if (!shot && !automation.throughTheServer()) shot = renderer.ReadPixels();
+    if (!shot) return false;
+    const bool ok = IMG_SavePNG(shot, file.string().c_str()) == 0;
+    if (!ok) error = std::string("cannot write it: ") + IMG_GetError();
+    SDL_FreeSurface(shot);
+    return ok;
+  };
+  return ScriptRunner(engine, runner).Run(script);
+}
+
+// The game as a person plays it: frames paced to the display, resting while
+// the screen is still, until the game ends (0).
+int RunPaced(SDL_Window* window, engine::Renderer& renderer, WindowedLoop& loop) {
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window);
+  const FramePacer pacer(display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0);
+  int stillFrames = 0;  // frames in a row that drew nothing, or only slow drifts
+  // Frames since one drew a slow drift, up to kStillFramesBeforeRest: a drift
+  // goes on while fewer.
+  int sinceDrift = FramePacer::kStillFramesBeforeRest;
+  for (;;) {
+    const Uint64 frameStart = SDL_GetPerformanceCounter();
+    if (!loop.Frame()) break;
+    if (loop.hidden) continue;
+    const bool drift = renderer.lastFrameDrewOnlyDrifts();
+    stillFrames = renderer.lastFrameDrew() && !drift ? 0 : stillFrames + 1;
+    sinceDrift = drift ? 0 : std::min(sinceDrift + 1, FramePacer::kStillFramesBeforeRest);
+    const double end = Seconds(SDL_GetPerformanceCounter());
+    if (FramePacer::Rests(stillFrames)) {
+      // A still screen: wait for an event (left in the queue for the next
+      // frame) or the next resting step, whichever comes first.
+      const double rest = pacer.RestAfter(Seconds(frameStart), end, sinceDrift < FramePacer::kStillFramesBeforeRest);
+      const bool woken = SDL_WaitEventTimeout(nullptr, rest > 0 ? static_cast<int>(rest * 1000.0 + 0.5) : 0) == 1;
+      if (woken) loop.CatchUp(pacer.CatchUpBefore(Seconds(SDL_GetPerformanceCounter() - loop.last)));
+      continue;
+    }
+    const double sleep =
+        pacer.SleepAfter(Seconds(frameStart), end, renderer.lastFrameDrew() && renderer.presentWaitsForDisplay());
+    if (sleep > 0) SDL_Delay(static_cast<Uint32>(sleep * 1000.0 + 0.5));
+  }
+  return 0;
+}
+#endif
+
 int RunWindowed(const AppOptions& o) {
+  std::optional<Script> script;
+  if (!LoadScript(o, script)) return 2;
+#ifdef __EMSCRIPTEN__
+  if (script) {
+    engine::Log::Error("Script: a page runs scripts only headless");
+    return 2;
+  }
+#endif
+  if (script) RecordLinksOnly();
   engine::RendererOptions rendering;
   rendering.kind = RendererKindFor(o);
   const bool mayAccelerate =
@@ -351,40 +474,16 @@ int RunWindowed(const AppOptions& o) {
   (void)renderer.release();
   WindowedLoop* frame = loop.release();
   RunInBrowser(*engine.release(), [frame] { frame->Frame(); });
+  const int status = 0;  // never reached
 #else
-  SDL_DisplayMode mode;
-  const int display = SDL_GetWindowDisplayIndex(window);
-  const FramePacer pacer(display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0);
-  int stillFrames = 0;  // frames in a row that drew nothing, or only slow drifts
-  // Frames since one drew a slow drift, up to kStillFramesBeforeRest: a drift
-  // goes on while fewer.
-  int sinceDrift = FramePacer::kStillFramesBeforeRest;
-  for (;;) {
-    const Uint64 frameStart = SDL_GetPerformanceCounter();
-    if (!loop->Frame()) break;
-    if (loop->hidden) continue;
-    const bool drift = renderer->lastFrameDrewOnlyDrifts();
-    stillFrames = renderer->lastFrameDrew() && !drift ? 0 : stillFrames + 1;
-    sinceDrift = drift ? 0 : std::min(sinceDrift + 1, FramePacer::kStillFramesBeforeRest);
-    const double end = Seconds(SDL_GetPerformanceCounter());
-    if (FramePacer::Rests(stillFrames)) {
-      // A still screen: wait for an event (left in the queue for the next
-      // frame) or the next resting step, whichever comes first.
-      const double rest = pacer.RestAfter(Seconds(frameStart), end, sinceDrift < FramePacer::kStillFramesBeforeRest);
-      const bool woken = SDL_WaitEventTimeout(nullptr, rest > 0 ? static_cast<int>(rest * 1000.0 + 0.5) : 0) == 1;
-      if (woken) loop->CatchUp(pacer.CatchUpBefore(Seconds(SDL_GetPerformanceCounter() - loop->last)));
-      continue;
-    }
-    const double sleep =
-        pacer.SleepAfter(Seconds(frameStart), end, renderer->lastFrameDrew() && renderer->presentWaitsForDisplay());
-    if (sleep > 0) SDL_Delay(static_cast<Uint32>(sleep * 1000.0 + 0.5));
-  }
+  const int status =
+      script ? RunScriptInWindow(*script, o, window, *engine, *renderer, *loop) : RunPaced(window, *renderer, *loop);
 #endif
   engine::Input::CloseSensors();
   loop.reset();
   renderer.reset();
   SDL_DestroyWindow(window);
-  return 0;
+  return status;
 }
 
 }  // namespace

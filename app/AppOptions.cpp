@@ -10,7 +10,8 @@ const char* Usage() {
          "       littlewords --validate [DIR]\n"
          "       littlewords --help | --version\n"
          "       littlewords --headless [--script FILE] [--frames N] [--screenshot FILE]\n"
-         "                   [--screenshot-dir DIR] [--sound-log FILE] [other options]\n"
+         "                   [--screenshot-dir DIR] [--sound-log FILE] [--mouse] [other options]\n"
+         "       littlewords --script FILE [--screenshot-dir DIR] [other options]\n"
          "\n"
          "  --windowed, --fullscreen  in a window (the default) or on the whole screen\n"
          "  --size WxH           the window's size in pixels (1280x720)\n"
@@ -29,8 +30,12 @@ const char* Usage() {
          "  --headless           no window and no sound card, a fixed step of 1/60 s\n"
          "  --script FILE        run the automation commands in FILE, then end\n"
          "                       (wait, frames, tap, press, release, drag, key back,\n"
-         "                       screenshot, dump, quit)\n"
+         "                       poke, resize, screenshot, dump, quit); without\n"
+         "                       --headless in the window, on the same fixed step, the\n"
+         "                       mouse and keys going through the window system\n"
          "  --screenshot-dir DIR where a script's screenshots and dumps go\n"
+         "  --mouse              headless: the script's pointer is the mouse at whole\n"
+         "                       pixels, as in a window (default: a finger)\n"
          "  --frames N           without a script: run N frames (60), then end\n"
          "  --screenshot FILE    without a script: save the last frame as PNG\n"
          "  --sound-log FILE     write one line per sound started\n"
@@ -108,6 +113,8 @@ std::optional<AppOptions> ParseCommandLine(const std::vector<std::string>& args,
       o.seed = static_cast<unsigned>(n);
     } else if (a == "--script") {
       if (!value(o.script)) return std::nullopt;
+    } else if (a == "--mouse") {
+      o.mouse = true;
     } else if (a == "--screenshot-dir") {
       if (!value(o.screenshotDir)) return std::nullopt;
     } else if (a == "--screenshot") {
@@ -135,16 +142,21 @@ std::optional<AppOptions> ParseCommandLine(const std::vector<std::string>& args,
     }
   }
   if (!o.headless) {
-    const char* headlessOnly = !o.script.empty()          ? "--script"
-                               : !o.screenshotDir.empty() ? "--screenshot-dir"
-                               : !o.screenshot.empty()    ? "--screenshot"
-                               : o.frames >= 0            ? "--frames"
-                               : !o.frameTimes.empty()    ? "--frame-times"
-                                                          : nullptr;
+    // A script may run in the window too; its folder goes with it.
+    const char* headlessOnly = !o.screenshotDir.empty() && o.script.empty() ? "--screenshot-dir"
+                               : !o.screenshot.empty()                      ? "--screenshot"
+                               : o.frames >= 0                              ? "--frames"
+                               : !o.frameTimes.empty()                      ? "--frame-times"
+                                                                            : nullptr;
     if (headlessOnly && !o.help && !o.version) {
-      error = std::string(headlessOnly) + " works only with --headless";
+      error = std::string(headlessOnly) + " works only with --headless" +
+              (o.script.empty() && !o.screenshotDir.empty() ? " or a --script" : "");
       return std::nullopt;
     }
+  }
+  if (o.mouse && (!o.headless || o.script.empty())) {
+    error = "--mouse works only with --headless and a --script (in a window a script always uses the mouse)";
+    return std::nullopt;
   }
   if (!o.script.empty() && (o.frames >= 0 || !o.screenshot.empty())) {
     error = "a --script runs its own frames and screenshots; leave out --frames and --screenshot";

@@ -16,6 +16,9 @@ struct AppOptions {
   std::string lang;          // empty: the system language
   std::optional<unsigned> seed;
   std::string script;
+  // --mouse: a headless script's pointer is the mouse at whole pixels, as in
+  // a window, instead of a finger.
+  bool mouse = false;
   std::string screenshotDir;
   std::string screenshot;    // one screenshot after the run (headless)
   std::string soundLog;

@@ -14,6 +14,8 @@ namespace {
 
 constexpr double kMaxSeconds = 24 * 3600;
 constexpr long long kMaxFrames = 10000000;
+// The sizes --size takes.
+constexpr long long kMinSide = 64, kMaxSide = 16384;
 
 // Splits a line into words; "double quotes" keep spaces; '#' outside quotes
 // starts a comment. False on an unclosed quote.
@@ -161,6 +163,18 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
     } else if (verb == "poke") {
       if (!wants(0, "nothing")) return std::nullopt;
       c.kind = ScriptCommand::Kind::Poke;
+    } else if (verb == "resize") {
+      if (!wants(1, "one size in pixels: resize 1024x768")) return std::nullopt;
+      const size_t x = w[1].find('x');
+      long long width = 0, height = 0;
+      if (x == std::string::npos || !WholeNumber(w[1].substr(0, x), width) ||
+          !WholeNumber(w[1].substr(x + 1), height) || width < kMinSide || width > kMaxSide || height < kMinSide ||
+          height > kMaxSide)
+        return fail("resize wants WIDTHxHEIGHT from " + std::to_string(kMinSide) + " to " + std::to_string(kMaxSide) +
+                    " pixels, not '" + w[1] + "'");
+      c.kind = ScriptCommand::Kind::Resize;
+      c.width = static_cast<int>(width);
+      c.height = static_cast<int>(height);
     } else if (verb == "screenshot" || verb == "dump") {
       if (!wants(1, "one file name (quote it if it has spaces)")) return std::nullopt;
       if (w[1].empty()) return fail(verb + " wants a file name");
@@ -170,8 +184,9 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
       if (!wants(0, "nothing")) return std::nullopt;
       c.kind = ScriptCommand::Kind::Quit;
     } else {
-      return fail("unknown command '" + verb +
-                  "' (commands: wait, frames, tap, press, release, drag, key back, poke, screenshot, dump, quit)");
+      return fail(
+          "unknown command '" + verb +
+          "' (commands: wait, frames, tap, press, release, drag, key back, poke, resize, screenshot, dump, quit)");
     }
     script.commands.push_back(std::move(c));
   }

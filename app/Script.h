@@ -15,6 +15,9 @@
 //                                active objects on the canvas handling a press
 //                                or a click, topmost at their centre; one
 //                                frame of waiting when there is none
+//   resize WxH                   the window (headless: the picture) takes a new
+//                                size in pixels, as a person resizing it would,
+//                                and one frame runs at that size
 //   screenshot FILE              save what is on the screen as PNG
 //   dump FILE                    write the scene as JSON
 //   quit                         stop here
@@ -41,12 +44,13 @@ struct ScriptTarget {
 };
 
 struct ScriptCommand {
-  enum class Kind { Wait, Frames, Tap, Press, Release, Drag, KeyBack, Poke, Screenshot, Dump, Quit };
+  enum class Kind { Wait, Frames, Tap, Press, Release, Drag, KeyBack, Poke, Resize, Screenshot, Dump, Quit };
   Kind kind = Kind::Wait;
   int line = 0;
   std::string text;  // the line as written, without its comment
   float seconds = 0;
   long long frames = 0;
+  int width = 0, height = 0;  // resize
   ScriptTarget target, to;
   std::string file;
 };

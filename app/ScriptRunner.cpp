@@ -112,9 +112,29 @@ std::vector<engine::Vector2> ScriptRunner::Controls() const {
 bool ScriptRunner::Frames(long long count) {
   for (long long i = 0; i < count; ++i) {
     if (engine::Platform::quitRequested()) return false;
-    engine.Step(options.step);
+    if (!options.frame)
+      engine.Step(options.step);
+    else if (!options.frame())
+      return false;
   }
   return !engine::Platform::quitRequested();
+}
+
+void ScriptRunner::Pointer(PointerAction action, engine::Vector2 canvasPoint) {
+  if (options.pointer) return options.pointer(action, canvasPoint);
+  switch (action) {
+    case PointerAction::Down:
+      return engine::Input::InjectTouchDown(kFinger, canvasPoint);
+    case PointerAction::Move:
+      return engine::Input::InjectTouchMove(kFinger, canvasPoint);
+    case PointerAction::Up:
+      return engine::Input::InjectTouchUp(kFinger, canvasPoint);
+  }
+}
+
+void ScriptRunner::BackKey(bool down) {
+  if (options.backKey) return options.backKey(down);
+  engine::Input::InjectKey(engine::Key::Back, down);
 }
 
 std::filesystem::path ScriptRunner::Output(const std::string& file) const {
@@ -145,10 +165,10 @@ int ScriptRunner::Run(const Script& script) {
         if (held) return fail("a press is still held; release it first");
         auto p = Locate(c.target, error);
         if (!p) return fail(error);
-        engine::Input::InjectTouchDown(kFinger, *p);
+        Pointer(PointerAction::Down, *p);
         running = Frames(1);
         if (c.kind == Kind::Tap) {
-          engine::Input::InjectTouchUp(kFinger, *p);
+          Pointer(PointerAction::Up, *p);
           running = running && Frames(1);
         } else {
           held = p;
@@ -157,7 +177,7 @@ int ScriptRunner::Run(const Script& script) {
       }
       case Kind::Release:
         if (!held) return fail("nothing is pressed");
-        engine::Input::InjectTouchUp(kFinger, *held);
+        Pointer(PointerAction::Up, *held);
         held.reset();
         running = Frames(1);
         break;
@@ -167,22 +187,22 @@ int ScriptRunner::Run(const Script& script) {
         if (!from) return fail(error);
         auto to = Locate(c.to, error);
         if (!to) return fail(error);
-        engine::Input::InjectTouchDown(kFinger, *from);
+        Pointer(PointerAction::Down, *from);
         running = Frames(1);
         long long steps = std::max<long long>(1, FramesFor(c.seconds, options.step));
         for (long long i = 1; i <= steps && running; ++i) {
           float t = static_cast<float>(i) / static_cast<float>(steps);
-          engine::Input::InjectTouchMove(kFinger, *from + (*to - *from) * t);
+          Pointer(PointerAction::Move, *from + (*to - *from) * t);
           running = Frames(1);
         }
-        engine::Input::InjectTouchUp(kFinger, *to);
+        Pointer(PointerAction::Up, *to);
         running = running && Frames(1);
         break;
       }
       case Kind::KeyBack:
-        engine::Input::InjectKey(engine::Key::Back, true);
+        BackKey(true);
         running = Frames(1);
-        engine::Input::InjectKey(engine::Key::Back, false);
+        BackKey(false);
         running = running && Frames(1);
         break;
       case Kind::Poke: {
@@ -193,12 +213,18 @@ int ScriptRunner::Run(const Script& script) {
           break;
         }
         const engine::Vector2 p = controls[std::uniform_int_distribution<size_t>(0, controls.size() - 1)(pokes)];
-        engine::Input::InjectTouchDown(kFinger, p);
+        Pointer(PointerAction::Down, p);
         running = Frames(1);
-        engine::Input::InjectTouchUp(kFinger, p);
+        Pointer(PointerAction::Up, p);
         running = running && Frames(1);
         break;
       }
+      case Kind::Resize:
+        if (held) return fail("a press is still held; release it first");
+        if (!options.resize) return fail("this run cannot change the screen's size");
+        if (!options.resize(c.width, c.height, error)) return fail(error);
+        running = Frames(1);
+        break;
       case Kind::Screenshot: {
         std::filesystem::path file = Output(c.file);
         if (!options.screenshot) {

@@ -1,11 +1,12 @@
 #pragma once
 // Runs an automation script against the live engine on a fixed step. Pointer
 // commands go in as one finger through the same injection path tests use
-// (engine/input/Input.h); a tap is a press in one frame and a release in the
-// next. A command that cannot be carried out (a path that names no active
-// object on the canvas, a release without a press, a file that cannot be
-// written) logs the script's name, the line and what went wrong, and stops
-// the run.
+// (engine/input/Input.h), or through the hooks a windowed run gives (the
+// mouse of a real window); a tap is a press in one frame and a release in
+// the next. A command that cannot be carried out (a path that names no
+// active object on the canvas, a release without a press, a file that
+// cannot be written, a size the window does not take) logs the script's
+// name, the line and what went wrong, and stops the run.
 
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,8 @@ class GameObject;
 
 namespace app {
 
+enum class PointerAction { Down, Move, Up };
+
 struct RunnerOptions {
   float step = 1.0f / 60.0f;
   // Chooses the controls `poke` taps.
@@ -32,6 +35,17 @@ struct RunnerOptions {
   // Saves what is on the screen as PNG; false (with an error) when it cannot.
   // Unset (no renderer), screenshot lines are skipped with a warning.
   std::function<bool(const std::filesystem::path& file, std::string& error)> screenshot;
+  // Where the finger goes down, moves and lifts, in canvas units. Unset: an
+  // injected touch.
+  std::function<void(PointerAction action, engine::Vector2 canvasPoint)> pointer;
+  // The back key goes down or up. Unset: an injected key.
+  std::function<void(bool down)> backKey;
+  // Runs one frame of `step`; false once the game should end. Unset: one
+  // Engine::Step.
+  std::function<bool()> frame;
+  // Gives the screen a new size in pixels, taking effect at the next frame;
+  // false (with an error) when it cannot. Unset: resize lines fail.
+  std::function<bool(int width, int height, std::string& error)> resize;
 };
 
 class ScriptRunner {
@@ -52,6 +66,8 @@ class ScriptRunner {
 
  private:
   bool Frames(long long count);  // false once the game asked to quit
+  void Pointer(PointerAction action, engine::Vector2 canvasPoint);
+  void BackKey(bool down);
   std::filesystem::path Output(const std::string& file) const;
 
   engine::Engine& engine;

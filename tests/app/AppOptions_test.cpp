@@ -37,6 +37,13 @@ TEST(AppOptions, GoodCommandLines) {
          EXPECT_EQ(o.screenshotDir, "out");
          EXPECT_EQ(o.soundLog, "sounds.txt");
        }},
+      {"--script flow.script --screenshot-dir out --renderer software",
+       [](const app::AppOptions& o) {
+         EXPECT_FALSE(o.headless) << "a script runs in the window too";
+         EXPECT_EQ(o.script, "flow.script");
+         EXPECT_EQ(o.screenshotDir, "out");
+       }},
+      {"--headless --script s --mouse", [](const app::AppOptions& o) { EXPECT_TRUE(o.mouse); }},
       {"--headless --frames 5 --screenshot shot.png --size 1024x768",
        [](const app::AppOptions& o) {
          EXPECT_EQ(o.frames, 5);
@@ -97,10 +104,12 @@ TEST(AppOptions, MistakesNameTheArgument) {
       {"--seed -1", "--seed wants a whole number"},
       {"--renderer opengl", "--renderer wants software, accelerated or auto, not 'opengl'"},
       {"--headless --frames many", "--frames wants a whole number"},
-      {"--script smoke.script", "--script works only with --headless"},
       {"--frames 3", "--frames works only with --headless"},
-      {"--screenshot-dir out", "--screenshot-dir works only with --headless"},
+      {"--script s --screenshot shot.png", "--screenshot works only with --headless"},
+      {"--screenshot-dir out", "--screenshot-dir works only with --headless or a --script"},
       {"--headless --script s --frames 3", "leave out --frames and --screenshot"},
+      {"--script s --mouse", "--mouse works only with --headless and a --script"},
+      {"--headless --mouse", "--mouse works only with --headless and a --script"},
   };
   for (const Case& c : cases) {
     std::string error;

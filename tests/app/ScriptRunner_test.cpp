@@ -203,6 +203,64 @@ TEST(ScriptRunner, ScreenshotsAndDumpsGoToTheOutputFolder) {
   EXPECT_TRUE(log.Contains("no renderer", engine::LogLevel::Warning));
 }
 
+// A windowed run hands the finger, the back key, each frame and a new size
+// to its own hooks: nothing is injected past them, and every frame the
+// script asks for is one the hook runs.
+TEST(ScriptRunner, AWindowsHooksCarryThePointerTheKeyTheFramesAndTheSize) {
+  Stage s;
+  std::vector<std::string> calls;
+  app::RunnerOptions options;
+  options.pointer = [&](app::PointerAction action, engine::Vector2 p) {
+    const char* name = action == app::PointerAction::Down ? "down" : action == app::PointerAction::Move ? "move" : "up";
+    calls.push_back(std::string(name) + " " + std::to_string(static_cast<int>(p.x)) + "," +
+                    std::to_string(static_cast<int>(p.y)));
+  };
+  options.backKey = [&](bool down) { calls.push_back(down ? "back down" : "back up"); };
+  int frames = 0;
+  options.frame = [&] {
+    ++frames;
+    return true;
+  };
+  options.resize = [&](int w, int h, std::string&) {
+    calls.push_back("resize " + std::to_string(w) + "x" + std::to_string(h));
+    return true;
+  };
+  const long long before = engine::Time::frameCount;
+  EXPECT_EQ(s.Run("tap \"Play Button\"\ndrag 100,200 to 300,200 0.05\nkey back\nresize 1024x768\nwait 0.1\n", options),
+            0);
+  EXPECT_EQ(engine::Time::frameCount, before) << "the hooks ran every frame";
+  EXPECT_EQ(frames, 2 + (1 + 3 + 1) + 2 + 1 + 6);
+  const std::vector<std::string> expected = {"down 1000,550", "up 1000,550",    "down 100,200", "move 166,200",
+                                             "move 233,200",  "move 300,200",   "up 300,200",   "back down",
+                                             "back up",       "resize 1024x768"};
+  EXPECT_EQ(calls, expected);
+  EXPECT_TRUE(s.journal.Joined().empty()) << "nothing reached the game past the hooks: " << s.journal.Joined();
+  EXPECT_EQ(s.watcher->backs, 0);
+}
+
+TEST(ScriptRunner, AResizeTheRunCannotMakeStopsTheScript) {
+  struct Case {
+    bool hook;
+    const char* error;
+  };
+  const Case cases[] = {
+      {false, "test.script:2: this run cannot change the screen's size"},
+      {true, "test.script:2: the window stayed small"},
+  };
+  for (const Case& c : cases) {
+    Stage s;
+    app::RunnerOptions options;
+    if (c.hook)
+      options.resize = [](int, int, std::string& error) {
+        error = "the window stayed small";
+        return false;
+      };
+    engine::LogCapture log;
+    EXPECT_EQ(s.Run("frames 1\nresize 1024x768\ndump never.json\n", options), 1);
+    EXPECT_TRUE(log.Contains(c.error, engine::LogLevel::Error)) << c.error;
+  }
+}
+
 TEST(ScriptRunner, TheGameQuittingEndsTheScriptCleanly) {
   Stage s;
   s.watcher->quitOnBack = true;

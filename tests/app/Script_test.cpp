@@ -28,12 +28,13 @@ TEST(Script, EveryCommandReads) {
       "key back\n"
       "screenshot shots/menu.png\n"
       "dump scene.json\n"
+      "resize 1560x720\n"
       "quit\n";
   std::string error;
   auto script = app::Script::Parse(text, "smoke.script", error);
   ASSERT_TRUE(script) << error;
   const auto& c = script->commands;
-  ASSERT_EQ(c.size(), 11u);
+  ASSERT_EQ(c.size(), 12u);
   EXPECT_EQ(c[0].kind, Kind::Wait);
   EXPECT_EQ(c[0].seconds, 0.5f);
   EXPECT_EQ(c[0].line, 3);
@@ -54,8 +55,11 @@ TEST(Script, EveryCommandReads) {
   EXPECT_EQ(c[7].kind, Kind::KeyBack);
   EXPECT_EQ(c[8].file, "shots/menu.png");
   EXPECT_EQ(c[9].kind, Kind::Dump);
-  EXPECT_EQ(c[10].kind, Kind::Quit);
-  EXPECT_EQ(c[10].line, 13);
+  EXPECT_EQ(c[10].kind, Kind::Resize);
+  EXPECT_EQ(c[10].width, 1560);
+  EXPECT_EQ(c[10].height, 720);
+  EXPECT_EQ(c[11].kind, Kind::Quit);
+  EXPECT_EQ(c[11].line, 14);
 }
 
 TEST(Script, MistakesNameTheLine) {
@@ -82,6 +86,11 @@ TEST(Script, MistakesNameTheLine) {
       {"screenshot", "screenshot takes one file name"},
       {"dump a b", "dump takes one file name"},
       {"quit now", "quit takes nothing"},
+      {"resize", "resize takes one size in pixels"},
+      {"resize 1024 768", "resize takes one size in pixels"},
+      {"resize wide", "resize wants WIDTHxHEIGHT from 64 to 16384 pixels, not 'wide'"},
+      {"resize 10x768", "resize wants WIDTHxHEIGHT"},
+      {"resize 1024x", "resize wants WIDTHxHEIGHT"},
   };
   for (const Case& c : cases) {
     std::string error;
