@@ -29,35 +29,29 @@ const bool kStartupStepRegistered = [] {
   return true;
 }();
 
-template <class T>
-T* Live(const engine::Ref<T>& ref) {
-  T* t = ref.Get();
-  return t && !t->IsDestroying() ? t : nullptr;
-}
-
 }  // namespace
 
 // --- Start-up ------------------------------------------------------------------------
 
 void AudioManager::EnsureService() {
-  if (Live(instance) && Live(instanceObject)) return;
+  if (instance.Live() && instanceObject.Live()) return;
   if (!engine::Engine::HasCurrent()) {
     engine::Log::Error("AudioManager: there is no scene to put the audio service in");
     return;
   }
-  engine::GameObject* root = Live(SingleVovar::instance);
+  engine::GameObject* root = SingleVovar::instance.Live();
   if (!root) {
     root = engine::GameObject::Create("AudioManager");
     engine::DontDestroyOnLoad(root);
     engine::Log::Warning("AudioManager: there is no app root; the audio service was put on an object of its own, " +
                          engine::Engine::Describe(root));
   }
-  if (!Live(instanceObject)) {
+  if (!instanceObject.Live()) {
     engine::GameObject* container = engine::GameObject::Create("AudioContainer", root);
     container->AddComponent<engine::AudioListener>();
     instanceObject = container;
   }
-  if (!Live(instance)) {
+  if (!instance.Live()) {
     AudioManager* manager = root->GetComponent<AudioManager>();
     if (!manager) {
       engine::Log::Warning("AudioManager: " + engine::Engine::Describe(root) +
@@ -83,14 +77,14 @@ void AudioManager::Init() {
 }
 
 engine::GameObject* AudioManager::Container() {
-  if (engine::GameObject* container = Live(instanceObject)) return container;
+  if (engine::GameObject* container = instanceObject.Live()) return container;
   if (!engine::Engine::HasCurrent()) {
     engine::Log::Error("AudioManager: a sound was asked for with no scene to play it in");
     return nullptr;
   }
   engine::Log::WarningOnce("audio-no-init", "AudioManager: a sound was asked for before AudioManager.Init ran");
   EnsureService();
-  return Live(instanceObject);
+  return instanceObject.Live();
 }
 
 // --- Sounds ------------------------------------------------------------------------------
@@ -155,7 +149,7 @@ void AudioManager::RegisterSound(const std::shared_ptr<Sound>& sound) {
 // --- Music -----------------------------------------------------------------------------------
 
 void AudioManager::ChangeBGM(int index) {
-  if (AudioManager* manager = Live(instance)) manager->currentBgm = index;
+  if (AudioManager* manager = instance.Live()) manager->currentBgm = index;
 }
 
 void AudioManager::setMute() {

@@ -17,15 +17,9 @@
 // [SECTION] Sections: starting; the buttons; a match and the win; the dump;
 // the registry. The deal itself is in GameMemoryDeal.cpp.
 
-namespace {
-
-bool Live(const engine::Object* o) { return o && !o->IsDestroying(); }
-
-}  // namespace
-
 GameMemory* GameMemory::memory() {
   auto* game = dynamic_cast<GameMemory*>(GameSettings::instance.Get());
-  return Live(game) ? game : nullptr;
+  return engine::IsLive(game) ? game : nullptr;
 }
 
 void GameMemory::Awake() { GameSettings::Awake(); }
@@ -83,7 +77,7 @@ namespace {
 
 void SetAlpha(const std::vector<engine::Ref<engine::Image>>& images, float alpha) {
   for (const auto& image : images)
-    if (Live(image.Get()) && image->color.a != alpha) image->color = image->color.WithAlpha(alpha);
+    if (engine::IsLive(image.Get()) && image->color.a != alpha) image->color = image->color.WithAlpha(alpha);
 }
 
 }  // namespace
@@ -129,7 +123,7 @@ void GameMemory::AddToDump(nlohmann::json& out) const {
   nlohmann::json cards = nlohmann::json::array();
   for (const auto& ref : parts) {
     const MemoryGamePart* card = ref.Get();
-    if (!Live(card)) continue;
+    if (!engine::IsLive(card)) continue;
     engine::Vector2 at;
     if (auto r = engine::Canvas::CanvasRectOf(card->gameObject())) at = r->center();
     cards.push_back({{"part", card->part},

@@ -19,8 +19,6 @@
 
 namespace {
 
-bool Live(const engine::Object* o) { return o && !o->IsDestroying(); }
-
 // Each position is swapped with one drawn from the whole array.
 void Shuffle(std::vector<int>& values) {
   const int n = static_cast<int>(values.size());
@@ -101,14 +99,14 @@ void GameMemory::Rebuild(int setup) {
 
 void GameMemory::SetLoadingAlpha(float alpha) {
   engine::Text* text = loading.Get();
-  if (Live(text) && text->color.a != alpha) text->color = text->color.WithAlpha(alpha);
+  if (engine::IsLive(text) && text->color.a != alpha) text->color = text->color.WithAlpha(alpha);
 }
 
 engine::Routine GameMemory::RebuildRoutine(int setup) {
   // The old board leaves: every card flies back to the spawn point.
   const int oldCount = static_cast<int>(parts.size());
   for (const auto& card : parts)
-    if (Live(card.Get())) card->Deactivate();
+    if (engine::IsLive(card.Get())) card->Deactivate();
   parts.clear();
   firstTurned = nullptr;
   secondTurned = nullptr;
@@ -130,7 +128,7 @@ engine::Routine GameMemory::RebuildRoutine(int setup) {
   const int count = grid.x * grid.y / 2 * 2;
   const std::vector<int> pool = GeneratePool(std::min(count / 2, wordCount()));
   pairsRemaining = static_cast<int>(pool.size()) / 2;
-  if (engine::GameObject* empty = emptyState.Get(); Live(empty)) empty->SetActive(wordCount() == 0);
+  if (engine::GameObject* empty = emptyState.Get(); engine::IsLive(empty)) empty->SetActive(wordCount() == 0);
 
   // The loading text comes up over the old cards' flight. Meanwhile the new
   // board's pictures are loaded and their colours read, one a frame, so the

@@ -41,12 +41,6 @@ using engine::Vector3;
 
 std::map<std::shared_ptr<engine::Sprite>, int> MatchGamePart::usedSprites;
 
-namespace {
-
-bool Live(const engine::Object* o) { return o && !o->IsDestroying(); }
-
-}  // namespace
-
 // [SECTION] filling the page ------------------------------------------------------------
 
 void MatchGamePart::Awake() {
@@ -162,7 +156,7 @@ int MatchGamePart::TargetAt(Vector3 world) const {
   float nearestDistance = 0;
   for (const auto& ref : row->letters) {
     const engine::GameObject* slot = ref.Get();
-    if (!Live(slot)) continue;
+    if (!engine::IsLive(slot)) continue;
     const Vector3 at = slot->transform()->position();
     const float d = Vector2::Distance({world.x, world.y}, {at.x, at.y});
     if (!nearest || d < nearestDistance) {
@@ -177,7 +171,7 @@ int MatchGamePart::TargetAt(Vector3 world) const {
 }
 
 void MatchGamePart::OnReleasePin(engine::RectTransform* pinTransform, const std::string& letter) {
-  if (pinTransform && Live(pinTransform->gameObject())) {
+  if (pinTransform && engine::IsLive(pinTransform->gameObject())) {
     // Where the pin shows, its middle, whatever its pivot.
     Vector3 corners[4];
     pinTransform->GetWorldCorners(corners);
@@ -276,7 +270,7 @@ engine::Routine MatchGamePart::PinAnimation(engine::RectTransform* letter, engin
 namespace {
 
 nlohmann::json CanvasCentre(const engine::GameObject* object) {
-  if (!Live(object)) return nullptr;
+  if (!engine::IsLive(object)) return nullptr;
   const auto r = engine::Canvas::CanvasRectOf(object);
   if (!r) return nullptr;
   const Vector2 c = r->center();

@@ -33,8 +33,6 @@ constexpr float kMismatchDelay = 0.5f;
 // turned: the turn never goes slower than this share of angularVelocity.
 constexpr float kSlowestTurn = 0.05f;
 
-bool Live(const engine::Object* o) { return o && !o->IsDestroying(); }
-
 engine::Vector2 AnchoredPositionOf(const engine::GameObject* o) {
   const engine::RectTransform* rt = o ? o->rectTransform() : nullptr;
   return rt ? rt->anchoredPosition() : engine::Vector2{};
@@ -132,7 +130,7 @@ bool MemoryGamePart::canTurn() const {
   // A card leaving the board takes no part in an attempt any more.
   if (showing || !entering) return false;
   const GameMemory* g = game.Get();
-  if (!Live(g)) return false;
+  if (!engine::IsLive(g)) return false;
   return !g->firstTurned || !g->secondTurned;
 }
 
@@ -255,10 +253,10 @@ void MemoryGamePart::StepTurn(float dt) {
 void MemoryGamePart::OnEndTurn() {
   if (!showing) return;
   GameMemory* g = game.Get();
-  if (!Live(g)) return;
+  if (!engine::IsLive(g)) return;
   if (g->secondTurned == this && g->firstTurned != this) {
     MemoryGamePart* first = g->firstTurned.Get();
-    if (Live(first) && first->part == part) {
+    if (engine::IsLive(first) && first->part == part) {
       for (MemoryGamePart* card : {first, this}) {
         card->scaling = true;
         card->scaleProgression = 1;
@@ -279,22 +277,22 @@ void MemoryGamePart::OnEndTurn() {
 
 void MemoryGamePart::OnEndTurnDelay() {
   GameMemory* g = game.Get();
-  if (!Live(g)) {
+  if (!engine::IsLive(g)) {
     Hide();
     return;
   }
-  if (MemoryGamePart* first = g->firstTurned.Get(); Live(first)) first->Hide();
+  if (MemoryGamePart* first = g->firstTurned.Get(); engine::IsLive(first)) first->Hide();
   Hide();
   g->firstTurned = nullptr;
   g->secondTurned = nullptr;
 }
 
 void MemoryGamePart::SpeakWord() {
-  if (GameMemory* g = game.Get(); Live(g)) g->PlayWordAudioCurrLang(part);
+  if (GameMemory* g = game.Get(); engine::IsLive(g)) g->PlayWordAudioCurrLang(part);
 }
 
 void MemoryGamePart::PlaySound() {
-  if (GameMemory* g = game.Get(); Live(g)) g->PlayWordAudioUniqueCurrLang(part);
+  if (GameMemory* g = game.Get(); engine::IsLive(g)) g->PlayWordAudioUniqueCurrLang(part);
 }
 
 // [SECTION] the picture and its colour --------------------------------------------------------

@@ -18,8 +18,6 @@ namespace {
 constexpr const char* kPopupName = "ChildLockPopup";
 constexpr int kDigits = 3;
 
-bool Live(const engine::Object* o) { return o && !o->IsDestroying(); }
-
 std::string WithoutSpaces(const std::string& s) {
   std::string out;
   for (char c : s)
@@ -37,12 +35,12 @@ void ReplaceAll(std::string& text, const std::string& placeholder, const std::st
 
 ChildLockPopup* ChildLockPopup::CallChildLock(std::function<void()> success) {
   ScreenManager* manager = ScreenManager::instance.Get();
-  if (!Live(manager)) {
+  if (!engine::IsLive(manager)) {
     engine::Log::Warning("CallChildLock: there is no screen manager; the lock does not open");
     return nullptr;
   }
   for (const auto& open : manager->popups)
-    if (auto* gate = dynamic_cast<ChildLockPopup*>(open.Get()); Live(gate) && !gate->closing) {
+    if (auto* gate = dynamic_cast<ChildLockPopup*>(open.Get()); engine::IsLive(gate) && !gate->closing) {
       engine::Log::Message("CallChildLock: a lock is open already");
       return nullptr;
     }
@@ -75,19 +73,19 @@ void ChildLockPopup::SetProblem() {
   ReplaceAll(question, firstEntry, LanguageManager::GetWord(std::to_string(digits[0])));
   ReplaceAll(question, secondEntry, LanguageManager::GetWord(std::to_string(digits[1])));
   ReplaceAll(question, thirdEntry, LanguageManager::GetWord(std::to_string(digits[2])));
-  if (engine::Text* text = problemText.Get(); Live(text)) text->text = question;
-  if (engine::Text* input = inputText.Get(); Live(input)) input->text.clear();
+  if (engine::Text* text = problemText.Get(); engine::IsLive(text)) text->text = question;
+  if (engine::Text* input = inputText.Get(); engine::IsLive(input)) input->text.clear();
 }
 
 bool ChildLockPopup::TakesInput() const { return !isSolved && !closing && !IsDestroying(); }
 
 std::string ChildLockPopup::typedDigits() const {
   const engine::Text* input = inputText.Get();
-  return Live(input) ? WithoutSpaces(input->text) : std::string();
+  return engine::IsLive(input) ? WithoutSpaces(input->text) : std::string();
 }
 
 void ChildLockPopup::SetBackground(const engine::Color& colour) {
-  if (engine::Image* bg = inputTextBg.Get(); Live(bg)) bg->color = colour;
+  if (engine::Image* bg = inputTextBg.Get(); engine::IsLive(bg)) bg->color = colour;
 }
 
 void ChildLockPopup::KeyPress(int number) {
@@ -97,7 +95,7 @@ void ChildLockPopup::KeyPress(int number) {
     Clear();
   }
   engine::Text* input = inputText.Get();
-  if (!Live(input)) return;
+  if (!engine::IsLive(input)) return;
   const size_t typed = WithoutSpaces(input->text).size();
   const char digit = static_cast<char>('0' + number);
   if (typed == 0)
@@ -124,7 +122,7 @@ void ChildLockPopup::OnSubmit() {
 
 void ChildLockPopup::Clear() {
   if (isSolved) return;
-  if (engine::Text* input = inputText.Get(); Live(input)) input->text.clear();
+  if (engine::Text* input = inputText.Get(); engine::IsLive(input)) input->text.clear();
   toClear = false;
 }
 
@@ -137,7 +135,7 @@ void ChildLockPopup::Finish() {
 
 void ChildLockPopup::Update() {
   engine::Image* bg = inputTextBg.Get();
-  if (!Live(bg)) return;
+  if (!engine::IsLive(bg)) return;
   const engine::Color next = engine::Color::Lerp(bg->color, defaultColor, engine::Time::deltaTime);
   if (!(next == bg->color)) bg->color = next;
 }

@@ -10,19 +10,11 @@
 #include "ui/UIEventHelper.h"
 #include "ui/UIScreenBase.h"
 
-namespace {
-template <class T>
-T* Live(const engine::Ref<T>& ref) {
-  T* t = ref.Get();
-  return t && !t->IsDestroying() ? t : nullptr;
-}
-}  // namespace
-
 namespace MenuActions {
 
 void MainMenuObjects(int state, engine::GameObject* screen) {
-  MenuFloatingObjects* floating = Live(MenuFloatingObjects::instance);
-  MenuStaticObjects* decorations = Live(MenuStaticObjects::instance);
+  MenuFloatingObjects* floating = MenuFloatingObjects::instance.Live();
+  MenuStaticObjects* decorations = MenuStaticObjects::instance.Live();
   if (state != 0) {
     if (floating) floating->Show();
     if (decorations) decorations->Show();
@@ -36,7 +28,7 @@ void MainMenuObjects(int state, engine::GameObject* screen) {
 }
 
 void MainMenuSetReference(engine::GameObject* obj) {
-  if (MenuStaticObjects* decorations = Live(MenuStaticObjects::instance)) decorations->SetObjToFollow(obj);
+  if (MenuStaticObjects* decorations = MenuStaticObjects::instance.Live()) decorations->SetObjToFollow(obj);
 }
 
 void OpenGameStorePage() {

@@ -54,8 +54,6 @@ constexpr float kGrabbedDrag = 100;
 constexpr float kGrabbedAngularDrag = 5;
 constexpr float kWallThickness = 400;
 
-bool Live(const engine::Object* o) { return o && !o->IsDestroying(); }
-
 // The world point under a screen point (window pixels), at depth 0.
 Vector3 WorldAt(Vector2 windowPoint) {
   const int w = engine::Screen::width(), h = engine::Screen::height();
@@ -73,7 +71,7 @@ const engine::Touch* TouchOf(int fingerId) {
 
 bool PopupOpen() {
   const ScreenManager* manager = ScreenManager::instance.Get();
-  return Live(manager) && manager->popupsCount > 0;
+  return engine::IsLive(manager) && manager->popupsCount > 0;
 }
 
 }  // namespace
@@ -119,7 +117,7 @@ void MenuFloatingObjects::ChooseSprites() {
   if (spritesChosen) return;
   spritesChosen = true;
   std::vector<const ThemePack*> candidates;
-  if (const ThemePackController* catalogue = ThemePackController::instance.Get(); Live(catalogue))
+  if (const ThemePackController* catalogue = ThemePackController::instance.Get(); engine::IsLive(catalogue))
     for (auto it = catalogue->packList.rbegin(); it != catalogue->packList.rend(); ++it) candidates.push_back(&*it);
   if (candidates.empty()) engine::Log::Warning("MenuFloatingObjects: the catalogue is empty; the toys show nothing");
 
@@ -128,7 +126,7 @@ void MenuFloatingObjects::ChooseSprites() {
   std::vector<std::string> thumbs(rends.size());
   for (size_t i = 0; i < rends.size(); ++i) {
     engine::SpriteRenderer* renderer = rends[i].Get();
-    if (!Live(renderer)) continue;
+    if (!engine::IsLive(renderer)) continue;
     Tilt(*renderer->gameObject());
     renderer->sprite.reset();
     if (candidates.empty()) continue;
@@ -140,7 +138,7 @@ void MenuFloatingObjects::ChooseSprites() {
   }
   for (size_t i = 0; i < rends.size(); ++i) {
     engine::SpriteRenderer* renderer = rends[i].Get();
-    if (!Live(renderer)) continue;
+    if (!engine::IsLive(renderer)) continue;
     GameObject& picture = *renderer->gameObject();
     if (const std::string& thumb = thumbs[i]; !thumb.empty()) {
       auto sprite = ResourcesManager::Load<engine::Sprite>(AssetsPath::ThemePacksAssets, thumb);
@@ -182,7 +180,7 @@ void MenuFloatingObjects::TurnOn() {
   lastAwake = engine::Time::time;
   for (size_t i = 0; i < rends.size(); ++i) {
     engine::SpriteRenderer* renderer = rends[i].Get();
-    if (!Live(renderer)) continue;
+    if (!engine::IsLive(renderer)) continue;
     GameObject& picture = *renderer->gameObject();
     picture.SetActive(true);
     const Vector3 rest = startingPos[i];
@@ -221,18 +219,18 @@ void MenuFloatingObjects::TurnOff() {
   leaving.End();
   FollowLeaving();
   for (auto& ref : rends)
-    if (Live(ref.Get())) ref->gameObject()->SetActive(false);
+    if (engine::IsLive(ref.Get())) ref->gameObject()->SetActive(false);
 }
 
 void MenuFloatingObjects::SetColliders(bool enabled) {
   for (auto& ref : rends)
-    if (Live(ref.Get()))
+    if (engine::IsLive(ref.Get()))
       if (auto* circle = ref->GetComponent<engine::CircleCollider2D>()) circle->SetEnabled(enabled);
 }
 
 void MenuFloatingObjects::RemoveBodies() {
   for (auto& ref : rends)
-    if (Live(ref.Get()))
+    if (engine::IsLive(ref.Get()))
       if (auto* body = ref->GetComponent<engine::Rigidbody2D>()) {
         body->bodyType = engine::RigidbodyType2D::Kinematic;
         engine::Destroy(body);
@@ -242,7 +240,7 @@ void MenuFloatingObjects::RemoveBodies() {
 void MenuFloatingObjects::EndDrags() {
   StopAllRoutines();
   for (auto& drag : activeDrags)
-    if (GameObject* dragger = drag->dragger.Get(); Live(dragger)) engine::Destroy(dragger);
+    if (GameObject* dragger = drag->dragger.Get(); engine::IsLive(dragger)) engine::Destroy(dragger);
   activeDrags.clear();
 }
 
@@ -273,12 +271,13 @@ void MenuFloatingObjects::Update() {
 
 void MenuFloatingObjects::UpdateWalls() {
   const engine::CameraView view = engine::Camera::MainView(engine::Screen::width(), engine::Screen::height());
-  if (walls.size() == 4 && std::all_of(walls.begin(), walls.end(), [](const auto& w) { return Live(w.Get()); }) &&
+  if (walls.size() == 4 &&
+      std::all_of(walls.begin(), walls.end(), [](const auto& w) { return engine::IsLive(w.Get()); }) &&
       view.halfWidth == wallsHalfWidth && view.halfHeight == wallsHalfHeight && view.center == wallsCentre)
     return;
   if (walls.size() != 4) {
     for (auto& wall : walls)
-      if (Live(wall.Get())) engine::Destroy(wall.Get());
+      if (engine::IsLive(wall.Get())) engine::Destroy(wall.Get());
     walls.clear();
     for (int i = 0; i < 4; ++i) {
       GameObject* wall = GameObject::Create("Wall", gameObject());
@@ -298,7 +297,7 @@ void MenuFloatingObjects::UpdateWalls() {
                 {{0, h + t / 2}, {2 * (w + t), t}}};
   for (int i = 0; i < 4; ++i) {
     GameObject* wall = walls[static_cast<size_t>(i)].Get();
-    if (!Live(wall)) continue;
+    if (!engine::IsLive(wall)) continue;
     wall->transform()->SetPosition({view.center.x + place[i].at.x, view.center.y + place[i].at.y, 0});
     wall->transform()->SetRotation(engine::Quaternion::identity());
     wall->GetComponent<engine::BoxCollider2D>()->size = place[i].size;
@@ -362,7 +361,7 @@ engine::Routine MenuFloatingObjects::DragObject(std::shared_ptr<Drag> drag) {
     if (!touch || !state || touch->phase == engine::TouchPhase::Ended || touch->phase == engine::TouchPhase::Canceled)
       break;
     GameObject* dragger = drag->dragger.Get();
-    if (!Live(dragger)) break;
+    if (!engine::IsLive(dragger)) break;
     // The orthographic camera's ray starts under the finger.
     const Vector3 t = WorldAt(touch->position);
     Vector3 at = dragger->transform()->position();
@@ -379,17 +378,17 @@ engine::Routine MenuFloatingObjects::DragObject(std::shared_ptr<Drag> drag) {
   drag->holding = false;
   activeDrags.erase(std::remove(activeDrags.begin(), activeDrags.end(), drag), activeDrags.end());
   engine::Rigidbody2D* held = drag->body.Get();
-  if (Live(held)) {
+  if (engine::IsLive(held)) {
     held->drag = drag->oldDrag;
     held->angularDrag = drag->oldAngularDrag;
   }
-  if (GameObject* dragger = drag->dragger.Get(); Live(dragger)) engine::Destroy(dragger);
-  if (Live(held)) held->AddForce({kFlingForce * drag->storedSpeed.x, kFlingForce * drag->storedSpeed.y});
+  if (GameObject* dragger = drag->dragger.Get(); engine::IsLive(dragger)) engine::Destroy(dragger);
+  if (engine::IsLive(held)) held->AddForce({kFlingForce * drag->storedSpeed.x, kFlingForce * drag->storedSpeed.y});
 
   // Flying: the picture keeps its body until it has come to rest.
   while (true) {
     held = drag->body.Get();
-    if (!Live(held)) co_return;
+    if (!engine::IsLive(held)) co_return;
     if (!held->IsAwake() && !HeldByADrag(held)) break;
     co_await engine::EndOfFrame{};
   }

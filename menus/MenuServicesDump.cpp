@@ -10,19 +10,15 @@
 #include "menus/MenuFloatingObjects.h"
 #include "ui/ScreenManager.h"
 
-namespace {
-bool Live(const engine::Object* o) { return o && !o->IsDestroying(); }
-}  // namespace
-
 nlohmann::json MenuServicesDump() {
   nlohmann::json out;
   nlohmann::json toys = nlohmann::json::array();
   const MenuFloatingObjects* floating = MenuFloatingObjects::instance.Get();
-  if (!Live(floating)) floating = nullptr;
+  if (!engine::IsLive(floating)) floating = nullptr;
   if (floating)
     for (const auto& ref : floating->rends) {
       const engine::SpriteRenderer* renderer = ref.Get();
-      if (!Live(renderer)) continue;
+      if (!engine::IsLive(renderer)) continue;
       const engine::GameObject& picture = *renderer->gameObject();
       const engine::Vector2 at = MenuFloatingObjects::CanvasPosition(picture);
       const engine::Rigidbody2D* body = picture.GetComponent<engine::Rigidbody2D>();
@@ -36,16 +32,16 @@ nlohmann::json MenuServicesDump() {
 
   const HolderMenu* strip =
       engine::Engine::HasCurrent() ? engine::Engine::Current().FindObjectOfType<HolderMenu>() : nullptr;
-  out["offset"] = Live(strip) ? nlohmann::json(strip->offset()) : nullptr;
-  out["xMin"] = Live(strip) ? nlohmann::json(strip->_xMin) : nullptr;
-  out["xMax"] = Live(strip) ? nlohmann::json(strip->_xMax) : nullptr;
+  out["offset"] = engine::IsLive(strip) ? nlohmann::json(strip->offset()) : nullptr;
+  out["xMin"] = engine::IsLive(strip) ? nlohmann::json(strip->_xMin) : nullptr;
+  out["xMax"] = engine::IsLive(strip) ? nlohmann::json(strip->_xMax) : nullptr;
 
   out["childLock"] = nullptr;
-  if (const ScreenManager* manager = ScreenManager::instance.Get(); Live(manager))
+  if (const ScreenManager* manager = ScreenManager::instance.Get(); engine::IsLive(manager))
     for (const auto& popup : manager->popups)
-      if (const auto* gate = dynamic_cast<const ChildLockPopup*>(popup.Get()); Live(gate)) {
+      if (const auto* gate = dynamic_cast<const ChildLockPopup*>(popup.Get()); engine::IsLive(gate)) {
         const engine::Text* input = gate->inputText.Get();
-        out["childLock"] = {{"input", Live(input) ? input->text : std::string()},
+        out["childLock"] = {{"input", engine::IsLive(input) ? input->text : std::string()},
                             {"solved", gate->solved()},
                             {"toClear", gate->toClear},
                             {"closing", gate->closing}};

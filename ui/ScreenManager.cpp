@@ -30,8 +30,6 @@ engine::GameObject* InstantiateFrom(AssetsPath folder, const std::string& name, 
   return engine::Instantiate(*source, parent);
 }
 
-bool Live(const engine::Object* o) { return o && !o->IsDestroying(); }
-
 }  // namespace
 
 void ScreenManager::ResetStaticsForTests() { instance.Reset(); }
@@ -70,8 +68,8 @@ void ScreenManager::Update() {
   if (transitioning || loadGamePopupExists()) return;
   if (!engine::Input::GetKeyDown(engine::Key::Back)) return;
   if (popupsCount > 0 && !popups.empty()) {
-    if (UIPopup* newest = popups.front().Get(); Live(newest)) newest->ExecuteBack();
-  } else if (UIScreen* screen = currentScreen.Get(); Live(screen)) {
+    if (UIPopup* newest = popups.front().Get(); engine::IsLive(newest)) newest->ExecuteBack();
+  } else if (UIScreen* screen = currentScreen.Get(); engine::IsLive(screen)) {
     screen->ExecuteBack();
   }
 }
@@ -116,7 +114,7 @@ void ScreenManager::BeginChange(const std::string& name, int direction) {
   changeFailed = false;
   StartRoutine(ChangeScreenProcess(name, direction));
   if (changeFailed) return;  // the old screen stays, and so does the background
-  if (UIBackground* background = UIBackground::instance.Get(); Live(background))
+  if (UIBackground* background = UIBackground::instance.Get(); engine::IsLive(background))
     background->Move(static_cast<float>(direction), transitionTime, transitionCurve);
 }
 
@@ -125,7 +123,7 @@ void ScreenManager::AbandonChange() {
   transitioning = false;
   // The screen that asked for the change (a mode button turns input off
   // before the slide) takes input again.
-  if (UIScreen* screen = currentScreen.Get(); Live(screen)) screen->SetAllowInput(true);
+  if (UIScreen* screen = currentScreen.Get(); engine::IsLive(screen)) screen->SetAllowInput(true);
 }
 
 namespace {
@@ -142,12 +140,12 @@ struct ChangeGuard {
   ~ChangeGuard() {
     if (finished) return;
     ScreenManager* m = manager.Get();
-    if (!Live(m)) return;
-    if (ScreenMover* slide = mover.Get(); Live(slide)) {
-      if (UIScreen* n = next.Get(); Live(n)) n->rect()->SetAnchoredPosition(slide->nEndPoint);
+    if (!engine::IsLive(m)) return;
+    if (ScreenMover* slide = mover.Get(); engine::IsLive(slide)) {
+      if (UIScreen* n = next.Get(); engine::IsLive(n)) n->rect()->SetAnchoredPosition(slide->nEndPoint);
       engine::Destroy(slide);
     }
-    if (UIScreen* o = old.Get(); Live(o)) o->EndExit();
+    if (UIScreen* o = old.Get(); engine::IsLive(o)) o->EndExit();
     m->AbandonChange();
   }
 };
@@ -174,7 +172,7 @@ engine::Routine ScreenManager::ChangeScreenProcess(std::string nextScreen, int d
   guard.old = old;
   guard.next = next;
 
-  if (Live(old.Get())) {
+  if (engine::IsLive(old.Get())) {
     old->BeginExit();
     if (direction == 0) {
       old->EndExit();
@@ -186,11 +184,11 @@ engine::Routine ScreenManager::ChangeScreenProcess(std::string nextScreen, int d
       while (mover && !mover->done) co_await engine::EndOfFrame{};
       if (mover) engine::Destroy(mover.Get());
     }
-    if (Live(old.Get())) old->EndExit();
+    if (engine::IsLive(old.Get())) old->EndExit();
   }
   guard.finished = true;
   transitioning = false;
-  if (Live(next.Get())) next->onLoaded.Invoke();
+  if (engine::IsLive(next.Get())) next->onLoaded.Invoke();
 }
 
 UIPopup* ScreenManager::CreatePopup(const std::string& popupName) {
@@ -219,7 +217,7 @@ UIPopup* ScreenManager::CreatePopup(const std::string& popupName) {
 
 void ScreenManager::LoadPopup(const std::string& popupName) { CreatePopup(popupName); }
 
-bool ScreenManager::loadGamePopupExists() const { return Live(loadGamePopup.Get()); }
+bool ScreenManager::loadGamePopupExists() const { return engine::IsLive(loadGamePopup.Get()); }
 
 void ScreenManager::ShowLoadGamePopup() {
   if (loadGamePopupExists()) return;

@@ -41,7 +41,14 @@ class Object {
   std::shared_ptr<detail::ObjectHandle> handle;
 };
 
-// A weak reference to a scene object. `!ref` means missing or destroyed.
+// Whether `o` is there and not on its way out: an object marked for
+// destruction keeps its memory until the frame ends, but takes part in
+// nothing any more.
+inline bool IsLive(const Object* o) { return o && !o->IsDestroying(); }
+
+// A weak reference to a scene object. `!ref` means missing or freed: an
+// object destroyed this frame still answers until the frame ends.
+// `ref.Live()` is the one check for "there and not on its way out".
 template <class T>
 class Ref {
  public:
@@ -56,6 +63,11 @@ class Ref {
   T* Get() const {
     if (!handle || !handle->object) return nullptr;
     return static_cast<T*>(static_cast<Object*>(handle->object));
+  }
+  // The target while it is there and not marked for destruction, else null.
+  T* Live() const {
+    T* t = Get();
+    return t && !static_cast<const Object*>(t)->IsDestroying() ? t : nullptr;
   }
   T* operator->() const { return Get(); }
   T& operator*() const { return *Get(); }

@@ -1,7 +1,7 @@
 // The order in which the engine calls component hooks, as whole sequences.
-#include <functional>
-
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "engine/SceneTestSupport.h"
 #include "engine/log/Log.h"
@@ -183,13 +183,18 @@ TEST(EngineRefs, RefEmptiesWhenTheObjectIsFreedAtTheEndOfTheFrame) {
   auto* go = GameObject::Create("a");
   auto* child = GameObject::Create("b", go);
   engine::Ref<GameObject> ref(go), childRef(child);
+  EXPECT_EQ(ref.Live(), go);
   engine::Destroy(go);
   EXPECT_TRUE(ref) << "still there until the end of the frame";
   EXPECT_TRUE(ref->IsDestroying());
   EXPECT_TRUE(childRef->IsDestroying());
+  EXPECT_EQ(ref.Live(), nullptr) << "on its way out: no longer live";
+  EXPECT_EQ(childRef.Live(), nullptr) << "its children with it";
+  EXPECT_FALSE(engine::IsLive(child));
   engine.Step(0.1f);
   EXPECT_FALSE(ref);
   EXPECT_FALSE(childRef);
+  EXPECT_EQ(ref.Live(), nullptr);
   EXPECT_EQ(engine.Roots().size(), 0u);
 }
 
@@ -197,7 +202,8 @@ TEST(EngineTree, DestroyingSiblingsDuringIterationIsSafe) {
   Engine engine;
   auto* root = GameObject::Create("root");
   std::vector<engine::Ref<Recorder>> recs;
-  for (int i = 0; i < 10; ++i) recs.emplace_back(GameObject::Create("c" + std::to_string(i), root)->AddComponent<Recorder>());
+  for (int i = 0; i < 10; ++i)
+    recs.emplace_back(GameObject::Create("c" + std::to_string(i), root)->AddComponent<Recorder>());
   int updates = 0;
   // Every component destroys all its later siblings and adds a new child.
   for (int i = 0; i < 10; ++i)
