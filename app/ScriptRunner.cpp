@@ -1,17 +1,16 @@
 #include "app/ScriptRunner.h"
 
-#include "engine/ui/Canvas.h"
-
 #include <cmath>
 #include <functional>
 
 #include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
-#include "engine/scene/PointerEvents.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/PointerEvents.h"
 #include "engine/templates/SceneDump.h"
+#include "engine/ui/Canvas.h"
 
 namespace app {
 
@@ -95,7 +94,8 @@ std::vector<engine::Vector2> ScriptRunner::Controls() const {
       bool handles = false;
       for (auto& c : o->Components())
         if (!c->IsDestroying() && c->isActiveAndEnabled() &&
-            (dynamic_cast<engine::IPointerClickHandler*>(c.get()) || dynamic_cast<engine::IPointerDownHandler*>(c.get())))
+            (dynamic_cast<engine::IPointerClickHandler*>(c.get()) ||
+             dynamic_cast<engine::IPointerDownHandler*>(c.get())))
           handles = true;
       if (!handles) return;
       const engine::Vector2 centre = CentreOf(*o->rectTransform());
@@ -144,116 +144,152 @@ std::filesystem::path ScriptRunner::Output(const std::string& file) const {
 }
 
 int ScriptRunner::Run(const Script& script) {
-  using Kind = ScriptCommand::Kind;
   for (const ScriptCommand& c : script.commands) {
     const std::string at = script.name + ":" + std::to_string(c.line) + ": ";
     std::string error;
-    auto fail = [&](const std::string& what) {
-      engine::Log::Error("Script " + at + what + " (\"" + c.text + "\")");
-      return 1;
-    };
-    bool running = true;
-    switch (c.kind) {
-      case Kind::Wait:
-        running = Frames(FramesFor(c.seconds, options.step));
+    switch (RunCommand(c, at, error)) {
+      case Outcome::Next:
         break;
-      case Kind::Frames:
-        running = Frames(c.frames);
-        break;
-      case Kind::Tap:
-      case Kind::Press: {
-        if (held) return fail("a press is still held; release it first");
-        auto p = Locate(c.target, error);
-        if (!p) return fail(error);
-        Pointer(PointerAction::Down, *p);
-        running = Frames(1);
-        if (c.kind == Kind::Tap) {
-          Pointer(PointerAction::Up, *p);
-          running = running && Frames(1);
-        } else {
-          held = p;
-        }
-        break;
-      }
-      case Kind::Release:
-        if (!held) return fail("nothing is pressed");
-        Pointer(PointerAction::Up, *held);
-        held.reset();
-        running = Frames(1);
-        break;
-      case Kind::Drag: {
-        if (held) return fail("a press is still held; release it first");
-        auto from = Locate(c.target, error);
-        if (!from) return fail(error);
-        auto to = Locate(c.to, error);
-        if (!to) return fail(error);
-        Pointer(PointerAction::Down, *from);
-        running = Frames(1);
-        long long steps = std::max<long long>(1, FramesFor(c.seconds, options.step));
-        for (long long i = 1; i <= steps && running; ++i) {
-          float t = static_cast<float>(i) / static_cast<float>(steps);
-          Pointer(PointerAction::Move, *from + (*to - *from) * t);
-          running = Frames(1);
-        }
-        Pointer(PointerAction::Up, *to);
-        running = running && Frames(1);
-        break;
-      }
-      case Kind::KeyBack:
-        BackKey(true);
-        running = Frames(1);
-        BackKey(false);
-        running = running && Frames(1);
-        break;
-      case Kind::Poke: {
-        if (held) return fail("a press is still held; release it first");
-        const std::vector<engine::Vector2> controls = Controls();
-        if (controls.empty()) {
-          running = Frames(1);
-          break;
-        }
-        const engine::Vector2 p = controls[std::uniform_int_distribution<size_t>(0, controls.size() - 1)(pokes)];
-        Pointer(PointerAction::Down, p);
-        running = Frames(1);
-        Pointer(PointerAction::Up, p);
-        running = running && Frames(1);
-        break;
-      }
-      case Kind::Resize:
-        if (held) return fail("a press is still held; release it first");
-        if (!options.resize) return fail("this run cannot change the screen's size");
-        if (!options.resize(c.width, c.height, error)) return fail(error);
-        running = Frames(1);
-        break;
-      case Kind::Screenshot: {
-        std::filesystem::path file = Output(c.file);
-        if (!options.screenshot) {
-          engine::Log::Warning("Script " + at + "no renderer to take screenshots with; " + file.string() + " skipped");
-          break;
-        }
-        std::error_code ec;
-        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-        bool ok = false;
-        try {
-          ok = options.screenshot(file, error);
-        } catch (const std::exception& e) {
-          error = e.what();
-        }
-        if (!ok) return fail("screenshot " + file.string() + " failed: " + (error.empty() ? "no reason given" : error));
-        break;
-      }
-      case Kind::Dump:
-        if (!engine::SceneDump::WriteFile(engine, Output(c.file), error)) return fail(error);
-        break;
-      case Kind::Quit:
+      case Outcome::ScriptQuit:
         return 0;
-    }
-    if (!running) {
-      engine::Log::Message("Script " + at + "the game asked to quit; the script stops here");
-      return 0;
+      case Outcome::GameQuit:
+        engine::Log::Message("Script " + at + "the game asked to quit; the script stops here");
+        return 0;
+      case Outcome::Failed:
+        engine::Log::Error("Script " + at + error + " (\"" + c.text + "\")");
+        return 1;
     }
   }
   return 0;
+}
+
+ScriptRunner::Outcome ScriptRunner::RunCommand(const ScriptCommand& c, const std::string& at, std::string& error) {
+  using Kind = ScriptCommand::Kind;
+  switch (c.kind) {
+    case Kind::Wait:
+      return Ran(Frames(FramesFor(c.seconds, options.step)));
+    case Kind::Frames:
+      return Ran(Frames(c.frames));
+    case Kind::Tap:
+    case Kind::Press:
+    case Kind::Release:
+    case Kind::Drag:
+    case Kind::Poke:
+      return Touch(c, error);
+    case Kind::KeyBack: {
+      BackKey(true);
+      bool running = Frames(1);
+      BackKey(false);
+      return Ran(running && Frames(1));
+    }
+    case Kind::Resize:
+    case Kind::Screenshot:
+    case Kind::Dump:
+      return Screen(c, at, error);
+    case Kind::Quit:
+      return Outcome::ScriptQuit;
+  }
+  return Outcome::Next;
+}
+
+ScriptRunner::Outcome ScriptRunner::Touch(const ScriptCommand& c, std::string& error) {
+  using Kind = ScriptCommand::Kind;
+  auto fail = [&](const std::string& what) {
+    error = what;
+    return Outcome::Failed;
+  };
+  if (c.kind == Kind::Release) {
+    if (!held) return fail("nothing is pressed");
+    Pointer(PointerAction::Up, *held);
+    held.reset();
+    return Ran(Frames(1));
+  }
+  if (held) return fail("a press is still held; release it first");
+  bool running = true;
+  switch (c.kind) {
+    case Kind::Tap:
+    case Kind::Press: {
+      auto p = Locate(c.target, error);
+      if (!p) return Outcome::Failed;
+      Pointer(PointerAction::Down, *p);
+      running = Frames(1);
+      if (c.kind == Kind::Tap) {
+        Pointer(PointerAction::Up, *p);
+        running = running && Frames(1);
+      } else {
+        held = p;
+      }
+      break;
+    }
+    case Kind::Drag: {
+      auto from = Locate(c.target, error);
+      if (!from) return Outcome::Failed;
+      auto to = Locate(c.to, error);
+      if (!to) return Outcome::Failed;
+      Pointer(PointerAction::Down, *from);
+      running = Frames(1);
+      long long steps = std::max<long long>(1, FramesFor(c.seconds, options.step));
+      for (long long i = 1; i <= steps && running; ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(steps);
+        Pointer(PointerAction::Move, *from + (*to - *from) * t);
+        running = Frames(1);
+      }
+      Pointer(PointerAction::Up, *to);
+      running = running && Frames(1);
+      break;
+    }
+    case Kind::Poke: {
+      const std::vector<engine::Vector2> controls = Controls();
+      if (controls.empty()) return Ran(Frames(1));
+      const engine::Vector2 p = controls[std::uniform_int_distribution<size_t>(0, controls.size() - 1)(pokes)];
+      Pointer(PointerAction::Down, p);
+      running = Frames(1);
+      Pointer(PointerAction::Up, p);
+      running = running && Frames(1);
+      break;
+    }
+    default:
+      break;
+  }
+  return Ran(running);
+}
+
+ScriptRunner::Outcome ScriptRunner::Screen(const ScriptCommand& c, const std::string& at, std::string& error) {
+  using Kind = ScriptCommand::Kind;
+  auto fail = [&](const std::string& what) {
+    error = what;
+    return Outcome::Failed;
+  };
+  switch (c.kind) {
+    case Kind::Resize:
+      if (held) return fail("a press is still held; release it first");
+      if (!options.resize) return fail("this run cannot change the screen's size");
+      if (!options.resize(c.width, c.height, error)) return Outcome::Failed;
+      return Ran(Frames(1));
+    case Kind::Screenshot: {
+      std::filesystem::path file = Output(c.file);
+      if (!options.screenshot) {
+        engine::Log::Warning("Script " + at + "no renderer to take screenshots with; " + file.string() + " skipped");
+        return Outcome::Next;
+      }
+      std::error_code ec;
+      if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+      bool ok = false;
+      std::string reason;
+      try {
+        ok = options.screenshot(file, reason);
+      } catch (const std::exception& e) {
+        reason = e.what();
+      }
+      if (!ok) return fail("screenshot " + file.string() + " failed: " + (reason.empty() ? "no reason given" : reason));
+      return Outcome::Next;
+    }
+    case Kind::Dump:
+      if (!engine::SceneDump::WriteFile(engine, Output(c.file), error)) return Outcome::Failed;
+      return Outcome::Next;
+    default:
+      return Outcome::Next;
+  }
 }
 
 }  // namespace app

@@ -65,6 +65,15 @@ class ScriptRunner {
   std::vector<engine::Vector2> Controls() const;
 
  private:
+  // What one command led to: the next command, the end of the script (a
+  // quit line, or the game asked to quit), or a failure with its reason.
+  enum class Outcome { Next, ScriptQuit, GameQuit, Failed };
+  Outcome RunCommand(const ScriptCommand& c, const std::string& at, std::string& error);
+  // tap, press, release, drag and poke: the finger on the canvas.
+  Outcome Touch(const ScriptCommand& c, std::string& error);
+  // resize, screenshot and dump: the screen and what is written of it.
+  Outcome Screen(const ScriptCommand& c, const std::string& at, std::string& error);
+  static Outcome Ran(bool running) { return running ? Outcome::Next : Outcome::GameQuit; }
   bool Frames(long long count);  // false once the game asked to quit
   void Pointer(PointerAction action, engine::Vector2 canvasPoint);
   void BackKey(bool down);
