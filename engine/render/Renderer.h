@@ -42,7 +42,7 @@
 
 #include "engine/math/Color.h"
 #include "engine/render/DrawList.h"
-#include "engine/render/FrameDiff.h"
+#include "engine/render/RetainedFrame.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;

@@ -116,6 +116,22 @@ class RetainedFrame {
     ClipRect clip;
     bool operator==(const Ink&) const = default;
   };
+  // One Update's comparison of the next frame with the one on screen.
+  struct Comparison {
+    explicit Comparison(const DrawList& next_) : next(next_) {}
+    const DrawList& next;
+    std::vector<DrawPiece> nextPieces;
+    std::vector<Ink> nextInks;           // per command of `next`
+    std::vector<int> match;              // per next piece: the old piece it is, or -1
+    std::vector<char> kept;              // per old piece: matched by a next one
+    std::vector<char> slidOld, slidNew;  // pieces that only slid
+    std::vector<ClipRect> slidRects;     // where slid pieces look different
+  };
+  void MatchPieces(Comparison& cmp) const;
+  void FindSlid(Comparison& cmp) const;
+  DirtyRegion Gather(const Comparison& cmp) const;
+  // Makes the next frame current, the pieces that stayed put where they were drawn.
+  void KeepStill(Comparison& cmp);
   static Ink InkOf(const DrawCommand& c);
   static std::uint64_t Signature(const Ink& ink, const SDL_Vertex* v, int count);
   static bool SamePiece(const Ink& inkA, const SDL_Vertex* a, const Ink& inkB, const SDL_Vertex* b, int count);

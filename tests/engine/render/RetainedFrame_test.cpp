@@ -2,7 +2,7 @@
 // (or a slow drift's own step),
 // the boxes of what changed (old place and new), the whole screen on a new
 // size or background, and nothing for what moves under an opaque layer.
-#include "engine/render/FrameDiff.h"
+#include "engine/render/RetainedFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ long long Area(const DirtyRegion& r) {
   return a;
 }
 
-class FrameDiffTest : public ::testing::Test {
+class RetainedFrameTest : public ::testing::Test {
  protected:
   std::shared_ptr<engine::Sprite> picture = engine::Sprite::Solid(8, 8, {200, 100, 50, 255});
   std::shared_ptr<engine::Sprite> other = engine::Sprite::Solid(8, 8, {50, 100, 200, 255});
@@ -68,7 +68,7 @@ class FrameDiffTest : public ::testing::Test {
   DirtyRegion Show(const std::vector<Quad>& quads) { return frame.Update(Make(quads), kW, kH, kBackground); }
 };
 
-TEST_F(FrameDiffTest, TheFirstFrameAndANewSizeOrBackgroundRedrawEverything) {
+TEST_F(RetainedFrameTest, TheFirstFrameAndANewSizeOrBackgroundRedrawEverything) {
   EXPECT_TRUE(Show(Start()).full);
   EXPECT_TRUE(Show(Start()).Empty());
   EXPECT_TRUE(frame.Update(Make(Start()), kW + 1, kH, kBackground).full);
@@ -78,7 +78,7 @@ TEST_F(FrameDiffTest, TheFirstFrameAndANewSizeOrBackgroundRedrawEverything) {
   EXPECT_TRUE(frame.Update(Make(Start()), kW + 1, kH, {0, 0, 0, 255}, /*exact=*/true).full);
 }
 
-TEST_F(FrameDiffTest, WhatChangedIsDrawnAgainInItsOldAndNewPlace) {
+TEST_F(RetainedFrameTest, WhatChangedIsDrawnAgainInItsOldAndNewPlace) {
   struct Case {
     const char* what;
     std::function<void(std::vector<Quad>&)> change;
@@ -114,7 +114,7 @@ TEST_F(FrameDiffTest, WhatChangedIsDrawnAgainInItsOldAndNewPlace) {
   }
 }
 
-TEST_F(FrameDiffTest, ASlowDriftShowsEachTimeItHasMovedItsStepFromWhereItIsSeen) {
+TEST_F(RetainedFrameTest, ASlowDriftShowsEachTimeItHasMovedItsStepFromWhereItIsSeen) {
   struct Case {
     float step;  // the drifting picture's redraw step; the others keep half a pixel
     int fewest, most;
@@ -151,7 +151,7 @@ TEST_F(FrameDiffTest, ASlowDriftShowsEachTimeItHasMovedItsStepFromWhereItIsSeen)
   }
 }
 
-TEST_F(FrameDiffTest, ANewTexturePictureOrClipIsAChange) {
+TEST_F(RetainedFrameTest, ANewTexturePictureOrClipIsAChange) {
   Show(Start());
   DrawList list;
   AddQuad(list, picture.get(), Start()[0]);
@@ -176,7 +176,7 @@ TEST_F(FrameDiffTest, ANewTexturePictureOrClipIsAChange) {
 
 // A still screen is known by its built list alone; the least change, a new
 // screen or background, or Invalidate, says otherwise.
-TEST_F(FrameDiffTest, OnlyTheVeryListLastBuiltIsKnownAsStill) {
+TEST_F(RetainedFrameTest, OnlyTheVeryListLastBuiltIsKnownAsStill) {
   struct Case {
     const char* what;
     std::function<void(std::vector<Quad>&)> change;
@@ -216,7 +216,7 @@ TEST_F(FrameDiffTest, OnlyTheVeryListLastBuiltIsKnownAsStill) {
   EXPECT_FALSE(frame.SameAsBuilt(Make(Start()), kW, kH, kBackground));
 }
 
-TEST_F(FrameDiffTest, WhatMovesUnderAnOpaqueFullScreenLayerIsLeftOut) {
+TEST_F(RetainedFrameTest, WhatMovesUnderAnOpaqueFullScreenLayerIsLeftOut) {
   auto opaque = [](const engine::TextureSource* t) { return t->opaque(); };
   auto shade = engine::Sprite::Solid(4, 4, {40, 40, 60, 255});
   auto glass = engine::Sprite::Solid(4, 4, {40, 40, 60, 120});
@@ -266,7 +266,7 @@ TEST_F(FrameDiffTest, WhatMovesUnderAnOpaqueFullScreenLayerIsLeftOut) {
 // A picture that slides (a stain drifting a step) is drawn again only where
 // it looks different: everywhere the nearest texel under a pixel changed,
 // and little more where its middle is plain.
-TEST_F(FrameDiffTest, APictureThatSlidIsDrawnAgainWhereItLooksDifferent) {
+TEST_F(RetainedFrameTest, APictureThatSlidIsDrawnAgainWhereItLooksDifferent) {
   constexpr int kSide = 128;
   auto make = [](bool detailed) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGBA32);
@@ -344,7 +344,7 @@ TEST_F(FrameDiffTest, APictureThatSlidIsDrawnAgainWhereItLooksDifferent) {
 // A piece that slides off the screen, or onto it (a screen change, a card
 // flying in from off the board), is drawn again only on the screen: no
 // rectangle reaches past its edges, and none is empty.
-TEST_F(FrameDiffTest, WhatSlidesOffOrOntoTheScreenIsDrawnAgainOnlyOnIt) {
+TEST_F(RetainedFrameTest, WhatSlidesOffOrOntoTheScreenIsDrawnAgainOnlyOnIt) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {

@@ -1,4 +1,4 @@
-#include "engine/render/FrameDiff.h"
+#include "engine/render/RetainedFrame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -403,16 +403,16 @@ void RetainedFrame::RememberBuilt(const DrawList& list, int screenW, int screenH
 }
 
 DirtyRegion RetainedFrame::Update(const DrawList& next, int screenW, int screenH, Color32 background, bool exact) {
-  std::vector<DrawPiece> nextPieces = SplitIntoPieces(next);
-  std::vector<Ink> nextInks;
-  nextInks.reserve(next.Commands().size());
-  for (const DrawCommand& c : next.Commands()) nextInks.push_back(InkOf(c));
+  Comparison cmp(next);
+  cmp.nextPieces = SplitIntoPieces(next);
+  cmp.nextInks.reserve(next.Commands().size());
+  for (const DrawCommand& c : next.Commands()) cmp.nextInks.push_back(InkOf(c));
 
   DirtyRegion region;
   if (!valid || exact || screenW != width || screenH != height || !(background == clearColor)) {
     current = next;
-    pieces = std::move(nextPieces);
-    inks = std::move(nextInks);
+    pieces = std::move(cmp.nextPieces);
+    inks = std::move(cmp.nextInks);
     valid = true;
     width = screenW;
     height = screenH;
@@ -421,6 +421,20 @@ DirtyRegion RetainedFrame::Update(const DrawList& next, int screenW, int screenH
     return region;
   }
 
+  MatchPieces(cmp);
+  FindSlid(cmp);
+  region = Gather(cmp);
+  if (region.Empty()) return region;
+  KeepStill(cmp);
+  return region;
+}
+
+// Which old piece each new one is (drawn the same, where it was): mostly the
+// next in order, else one of the same signature a little further on.
+void RetainedFrame::MatchPieces(Comparison& cmp) const {
+  const std::vector<DrawPiece>& nextPieces = cmp.nextPieces;
+  const std::vector<Ink>& nextInks = cmp.nextInks;
+  const DrawList& next = cmp.next;
   // Old pieces by signature, in order.
   const SDL_Vertex* oldV = current.Vertices().data();
   const SDL_Vertex* newV = next.Vertices().data();
@@ -439,8 +453,10 @@ DirtyRegion RetainedFrame::Update(const DrawList& next, int screenW, int screenH
   };
   std::unordered_map<std::uint64_t, size_t> cursors;
 
-  std::vector<int> match(nextPieces.size(), -1);
-  std::vector<char> kept(pieces.size(), 0);
+  std::vector<int>& match = cmp.match;
+  std::vector<char>& kept = cmp.kept;
+  match.assign(nextPieces.size(), -1);
+  kept.assign(pieces.size(), 0);
   int last = -1;
   const int oldCount = static_cast<int>(pieces.size());
   for (size_t j = 0; j < nextPieces.size(); ++j) {
@@ -475,13 +491,26 @@ DirtyRegion RetainedFrame::Update(const DrawList& next, int screenW, int screenH
       last = found;
     }
   }
+}
 
+void RetainedFrame::FindSlid(Comparison& cmp) const {
+  const std::vector<DrawPiece>& nextPieces = cmp.nextPieces;
+  const std::vector<Ink>& nextInks = cmp.nextInks;
+  const DrawList& next = cmp.next;
+  const std::vector<int>& match = cmp.match;
+  const std::vector<char>& kept = cmp.kept;
+  const SDL_Vertex* oldV = current.Vertices().data();
+  const SDL_Vertex* newV = next.Vertices().data();
   // A piece that only slid, in the same place in the drawing order (between
   // the same kept pieces, as many changed on either side), changes the
   // screen only where its picture is not plain: a large soft stain drifting
   // a step redraws its edges, not everything it covers.
-  std::vector<char> slidOld(pieces.size(), 0), slidNew(nextPieces.size(), 0);
-  std::vector<ClipRect> slidRects, parts;
+  std::vector<char>& slidOld = cmp.slidOld;
+  std::vector<char>& slidNew = cmp.slidNew;
+  std::vector<ClipRect>& slidRects = cmp.slidRects;
+  slidOld.assign(pieces.size(), 0);
+  slidNew.assign(nextPieces.size(), 0);
+  std::vector<ClipRect> parts;
   std::vector<int> gapOld, gapNew;
   for (size_t i = 0, j = 0;; ++i, ++j) {
     gapOld.clear();
@@ -509,7 +538,21 @@ DirtyRegion RetainedFrame::Update(const DrawList& next, int screenW, int screenH
       }
     if (i >= pieces.size() || j >= nextPieces.size()) break;
   }
+}
 
+// What must be drawn again: the boxes of what changed, gathered into a few
+// rectangles, with the parts of slid pieces that look different; the whole
+// screen when that is most of it.
+DirtyRegion RetainedFrame::Gather(const Comparison& cmp) const {
+  const std::vector<DrawPiece>& nextPieces = cmp.nextPieces;
+  const std::vector<Ink>& nextInks = cmp.nextInks;
+  const DrawList& next = cmp.next;
+  const std::vector<int>& match = cmp.match;
+  const std::vector<char>& kept = cmp.kept;
+  const std::vector<char>& slidOld = cmp.slidOld;
+  const std::vector<char>& slidNew = cmp.slidNew;
+  const std::vector<ClipRect>& slidRects = cmp.slidRects;
+  DirtyRegion region;
   RectGatherer gather;
   bool slowOnly = true;
   for (size_t i = 0; i < pieces.size(); ++i)
@@ -535,8 +578,15 @@ DirtyRegion RetainedFrame::Update(const DrawList& next, int screenW, int screenH
     region.full = true;
     region.rects.clear();
   }
-  if (region.Empty()) return region;
+  return region;
+}
 
+void RetainedFrame::KeepStill(Comparison& cmp) {
+  const std::vector<DrawPiece>& nextPieces = cmp.nextPieces;
+  const DrawList& next = cmp.next;
+  const std::vector<int>& match = cmp.match;
+  const SDL_Vertex* oldV = current.Vertices().data();
+  const SDL_Vertex* newV = next.Vertices().data();
   // The new frame, with the pieces that stayed put where they were drawn.
   DrawList now;
   for (size_t j = 0; j < nextPieces.size(); ++j) {
@@ -549,8 +599,7 @@ DirtyRegion RetainedFrame::Update(const DrawList& next, int screenW, int screenH
   }
   current = std::move(now);
   pieces = SplitIntoPieces(current);
-  inks = std::move(nextInks);
-  return region;
+  inks = std::move(cmp.nextInks);
 }
 
 }  // namespace engine
