@@ -10,6 +10,8 @@
 // [SECTION] a private window without storage
 // [SECTION] loading: what comes before the first frame, what comes later, and
 //           the cover that waits for a pack on a slow network
+// [SECTION] files that do not come: answers never worth another try, answers
+//           tried again, a pack while offline, and the trouble cover
 // [SECTION] scripted play: the same scripts as the desktop's scenario tests,
 //           the same dumps
 import { test, before, after } from 'node:test';
@@ -311,6 +313,175 @@ test('on a slow network the closed cover waits for the pack\'s pictures and word
     await game.close();
   }
 });
+
+// [SECTION] files that do not come --------------------------------------------------------
+// The manifest's late files of one kind: a pack's word pictures, its spoken words.
+async function lateFiles(game) {
+  const manifest = await game.page.evaluate(async () => (await fetch(window.LW_PAGE.manifest)).json());
+  return Object.keys(manifest.remote);
+}
+
+// The way into a pack's game on a phone: German words, Memory, the pack menu.
+async function toPackMenu(game) {
+  await game.firstFrame();
+  await game.until((d) => ui(d).popups?.includes('LanguagePopup'), 'the first-start popup');
+  await game.wait(0.6);
+  await game.tap('LanguagePopup/Window/Languages/de');
+  await game.until((d) => ui(d).popupsCount === 0, 'the popup to close');
+  await game.page.waitForFunction(() => window.lwPage.pending === 0, null, { timeout: 10000 });
+  await game.tap('MainMenu/Buttons/Memory');
+  await game.until((d) => ui(d).currentScreen === 'PackMenu' && !ui(d).transitioning, 'the pack menu');
+}
+
+// Taps `pack` and waits for its game; ms from the tap to the game's screen.
+async function openPack(game, pack, timeout) {
+  const tapped = Date.now();
+  await game.tap(`PackMenu/Grid/Packs/${pack}`);
+  await game.until((d) => ui(d).currentScreen === 'GameMemory', `the game of ${pack}`, timeout);
+  return Date.now() - tapped;
+}
+
+const warningsOf = (game) => {
+  const seen = [];
+  game.page.on('console', (m) => m.type() === 'warning' && seen.push(m.text()));
+  return seen;
+};
+
+test('a pack whose pictures and words are not there (404): each asked once, the game goes on within 1 s of the answers', async () => {
+  const game = await GamePage.open(env, { device: devices.phone, query: '?lang=en' });
+  const warnings = warningsOf(game);
+  try {
+    const missing = new RegExp('/store/(ThemePacks/assets/food/|ThemePacks/audio/de/.*food)');
+    const asked = new Map();
+    let lastAnswer = 0;
+    await game.context.route(missing, async (route) => {
+      const file = new URL(route.request().url()).pathname;
+      asked.set(file, (asked.get(file) || 0) + 1);
+      await route.fulfill({ status: 404, body: 'not here' });
+      lastAnswer = Date.now();
+    });
+    await toPackMenu(game);
+    await openPack(game, 'food', 20000);
+    const opened = Date.now();
+    const s = await game.state();
+    const pictures = [...asked.keys()].filter((f) => f.endsWith('.png'));
+    assert.ok(pictures.length >= 4, `the pack's pictures were asked for: ${[...asked.keys()].join(' ')}`);
+    assert.ok(opened - lastAnswer <= 1000, `the game opened ${opened - lastAnswer} ms after the last answer`);
+    assert.deepEqual([...asked.entries()].filter(([, n]) => n > 1), [], 'no file asked twice');
+    assert.deepEqual(s.tries, {}, 'no second try');
+    assert.equal(s.failed.length, asked.size);
+    for (const file of s.failed)
+      assert.equal(warnings.filter((w) => w.includes(`'${file}'`) && w.includes('HTTP 404')).length, 1, `${file} logged once`);
+    assert.equal(await game.page.locator('#notice').evaluate((n) => n.classList.contains('shown')), false,
+      'a file that is not there is no news about the connection');
+  } finally {
+    await game.close();
+  }
+});
+
+// One late file under answers given in turn ('drop' is a broken connection;
+// the last answer repeats). The page's rules, file by file, asked for as the
+// game asks (the game's own log of a failure is checked with the pack above).
+const answerCases = [
+  { what: 'a picture not there (404)', pick: /^ThemePacks\/assets\/.*\.png$/, answers: [404], arrives: false, requests: 1, settles: 1000 },
+  { what: 'a spoken word gone for good (410)', pick: /^ThemePacks\/audio\/.*\.(ogg|wav)$/, answers: [410], arrives: false, requests: 1, settles: 1000 },
+  { what: 'a picture through a dropped connection, 503, 429 and another drop', pick: /^ThemePacks\/assets\/.*\.png$/,
+    answers: ['drop', 503, 429, 'drop', 200], arrives: true, requests: 5 },
+  { what: 'a clip whose server keeps failing (500)', pick: /^Localization\/.*\/Audio\/.*\.(ogg|wav)$/, answers: [500],
+    arrives: false, requestsAtLeast: 3, settles: 5500 },
+];
+
+test('files that do not come: a permanent answer at once, a transient one tried again for at most 5 s', async (t) => {
+  const game = await GamePage.open(env, { query: '?lang=en' });
+  try {
+    await game.firstFrame();
+    await game.page.waitForFunction(() => window.lwPage.pending === 0, null, { timeout: 10000 });
+    const files = await lateFiles(game);
+    const used = new Set();
+    for (const c of answerCases) {
+      await t.test(c.what, async () => {
+        const file = files.find((f) => c.pick.test(f) && !used.has(f) && !f.includes('/en/'));
+        assert.ok(file, `a late file for ${c.pick}`);
+        used.add(file);
+        const times = [];
+        await game.context.route(`**/store/${file.split('/').map(encodeURIComponent).join('/')}?*`, async (route) => {
+          const answer = c.answers[Math.min(times.length, c.answers.length - 1)];
+          if (answer === 'drop') await route.abort('connectionreset');
+          else if (answer === 200) await route.continue();
+          else await route.fulfill({ status: answer, body: 'no' });
+          times.push(Date.now());
+        });
+        await game.page.evaluate((f) => Module.lwFetch(f), file);
+        await game.page.waitForFunction((f) => window.lwPage.pending === 0, file, { timeout: 15000 });
+        const settled = Date.now();
+        const s = await game.state();
+        assert.equal(s.failed.includes(file), !c.arrives, `failed: ${s.failed.join(' ')}`);
+        assert.equal(await game.page.evaluate((f) => Module.FS.analyzePath('/store/' + f).exists, file), c.arrives);
+        if (c.requests) assert.equal(times.length, c.requests, 'requests');
+        if (c.requestsAtLeast) assert.ok(times.length >= c.requestsAtLeast, `${times.length} requests`);
+        if (c.settles) assert.ok(settled - times[0] <= c.settles, `settled ${settled - times[0]} ms after the first answer`);
+      });
+    }
+  } finally {
+    await game.close();
+  }
+});
+
+test('a pack never fetched, while offline: the game goes on within seconds and says the connection is down', async () => {
+  const game = await GamePage.open(env, { device: devices.phone, query: '?lang=en' });
+  try {
+    await toPackMenu(game);
+    await game.context.setOffline(true);
+    const ms = await openPack(game, 'clothes', 15000);
+    assert.ok(ms <= 7000, `the game opened ${ms} ms after the tap`);
+    assert.ok((await game.state()).failed.length > 0);
+    const notice = game.page.locator('#notice');
+    assert.equal(await notice.evaluate((n) => n.classList.contains('shown')), true);
+    assert.match(await notice.innerText(), /Couldn\u2019t load — check the connection/);
+    await game.context.setOffline(false);
+  } finally {
+    await game.close();
+  }
+});
+
+// The cover when the game itself cannot come: the page's words follow
+// ?lang= or else the browser's language.
+const troubleCases = [
+  { device: devices.phone, query: '?lang=en', words: 'Couldn\u2019t load — check the connection', retry: 'Try again' },
+  { device: devices.laptop, query: '?lang=de', words: 'Laden fehlgeschlagen — bitte die Verbindung prüfen', retry: 'Nochmal' },
+  { device: devices.laptop, locale: 'zh-TW', query: '', words: '無法載入 — 請檢查網路連線', retry: '重試' },
+  { device: devices.phone, locale: 'pt-BR', query: '', words: 'Não foi possível carregar — verifique a conexão', retry: 'Tentar de novo' },
+];
+
+for (const c of troubleCases) {
+  const { width, height } = c.device.viewport;
+  test(`the trouble cover (${c.query || c.locale}, ${width}x${height}): words, a big retry button, the file in small print`, async () => {
+    const context = await env.browser.newContext({ ...c.device, hasTouch: true, locale: c.locale });
+    let answered = 0;
+    await context.route(/\/littlewords-[0-9a-f]+\.wasm$/, async (route) => {
+      await route.fulfill({ status: 404, body: 'not here' });
+      answered = Date.now();
+    });
+    const game = await GamePage.open(env, { context, query: c.query });
+    try {
+      await game.page.locator('#trouble').waitFor({ state: 'visible', timeout: 10000 });
+      assert.ok(Date.now() - answered <= 1000, 'the cover came within 1 s of the answer');
+      assert.equal(await game.page.locator('#trouble-words').innerText(), c.words);
+      const button = game.page.locator('#trouble-retry');
+      assert.match(await button.innerText(), new RegExp(c.retry));
+      const box = await button.boundingBox();
+      assert.ok(box.width >= 64 && box.height >= 64, `the button is ${box.width}x${box.height} CSS px`);
+      const inside = box.x >= 0 && box.y >= 0 && box.x + box.width <= width && box.y + box.height <= height;
+      assert.ok(inside, `the button is on the screen: ${JSON.stringify(box)}`);
+      assert.match(await game.page.locator('#trouble-file').innerText(), /littlewords-[0-9a-f]+\.wasm \(HTTP 404\)/);
+      await game.screenshot(`trouble-${c.locale || c.query.slice(6)}-${width}x${height}`);
+      const errors = game.errors.filter((e) => e.includes('could not go on'));
+      assert.equal(errors.length, 1, `the reason logged once: ${game.errors.join(' | ')}`);
+    } finally {
+      await game.close();
+    }
+  });
+}
 
 // [SECTION] scripted play ------------------------------------------------------------------
 // Each script runs headless in the page and on the desktop build; their dumps'

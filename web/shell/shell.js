@@ -9,6 +9,8 @@
 // [SECTION] the canvas and the portrait cover
 // [SECTION] fingers: no scrolling, no zooming, sound on the first tap, back
 // [SECTION] settings in the browser's storage
+// [SECTION] words for the child's grown-up: the trouble cover and the notice
+// [SECTION] fetching: what is worth another try, and for how long
 // [SECTION] loading: the first slice and the game, with progress
 // [SECTION] files on first need
 // [SECTION] starting the game (a scripted headless run from the query string)
@@ -26,6 +28,8 @@
     syncs: 0,               // finished writes of the settings folder to storage
     fetched: 0,             // files brought in on first need
     failed: [],             // files that could not be brought in
+    tries: {},              // file -> requests made for it (only files tried more than once)
+    language: 'en',         // the language of the page's own words
     pending: 0,             // files on their way
     trouble: null,          // why the game could not start
     marks: {},              // ms after navigation: manifest, core, wasm, main, firstFrame
@@ -51,14 +55,8 @@
     lwEnded: (status) => {
       state.ended = status;
     },
-    onAbort: (what) => showTrouble('the game stopped: ' + what),
+    onAbort: (what) => showTrouble('the game stopped: ' + what, { kind: 'stopped' }),
   });
-
-  function showTrouble(why) {
-    state.trouble = String(why);
-    console.error('Little Words could not go on: ' + why);
-    document.getElementById('trouble').classList.add('shown');
-  }
 
   // [SECTION] the canvas and the portrait cover ----------------------------------
   // The canvas fills the window at every landscape shape from 4:3 to 19.5:9
@@ -185,6 +183,138 @@
     });
   };
 
+  // [SECTION] words for the child's grown-up ---------------------------------------------
+  // The page speaks the game's interface languages: ?lang= when given (as the
+  // game takes it), else the browser's first language the game has, else
+  // English. Chinese without a script follows its region (Taiwan, Hong Kong
+  // and Macau write Traditional).
+  const words = {
+    pt: { connection: 'Não foi possível carregar — verifique a conexão', stopped: 'Algo deu errado', retry: 'Tentar de novo' },
+    en: { connection: 'Couldn\u2019t load — check the connection', stopped: 'Something went wrong', retry: 'Try again' },
+    es: { connection: 'No se pudo cargar — revisa la conexión', stopped: 'Algo salió mal', retry: 'Reintentar' },
+    de: { connection: 'Laden fehlgeschlagen — bitte die Verbindung prüfen', stopped: 'Etwas ist schiefgelaufen', retry: 'Nochmal' },
+    fr: { connection: 'Chargement impossible — vérifiez la connexion', stopped: 'Un problème est survenu', retry: 'Réessayer' },
+    it: { connection: 'Impossibile caricare — controlla la connessione', stopped: 'Qualcosa è andato storto', retry: 'Riprova' },
+    ja: { connection: '読み込めませんでした — 接続を確認してください', stopped: '問題が発生しました', retry: 'もう一度' },
+    'zh-Hans': { connection: '无法加载 — 请检查网络连接', stopped: '出了点问题', retry: '重试' },
+    'zh-Hant': { connection: '無法載入 — 請檢查網路連線', stopped: '出了點問題', retry: '重試' },
+  };
+  function pageLanguage() {
+    const asked = [query.get('lang'), ...(navigator.languages || []), navigator.language];
+    for (const tag of asked) {
+      if (!tag) continue;
+      const [lang, ...rest] = tag.toLowerCase().split(/[-_]/);
+      if (lang === 'zh') {
+        const traditional = rest.includes('hant') || (!rest.includes('hans') && rest.some((r) => ['tw', 'hk', 'mo'].includes(r)));
+        return traditional ? 'zh-Hant' : 'zh-Hans';
+      }
+      if (words[lang]) return lang;
+    }
+    return 'en';
+  }
+  state.language = pageLanguage();
+  const say = words[state.language];
+  document.documentElement.lang = state.language;
+  document.getElementById('trouble-retry-label').textContent = say.retry;
+  document.getElementById('trouble-retry').setAttribute('aria-label', say.retry);
+
+  // Something kept the game from starting (or stopped it): the cover says so
+  // in the page's language and names the file in small print; the reason goes
+  // to the console, once. The first trouble is the one shown.
+  function showTrouble(why, { kind = 'connection', file = '' } = {}) {
+    if (state.trouble !== null) return;
+    state.trouble = String(why);
+    console.error('Little Words could not go on: ' + why);
+    document.getElementById('trouble-words').textContent = say[kind] || say.connection;
+    document.getElementById('trouble-file').textContent = file;
+    document.getElementById('trouble').classList.add('shown');
+  }
+
+  // A file the game asked for on the way did not come over the connection:
+  // a strip says so for a few seconds and never stands in the child's way
+  // (the game goes on without the file).
+  let noticeTimer = null;
+  function showNotice(file) {
+    const notice = document.getElementById('notice');
+    document.getElementById('notice-words').textContent = say.connection;
+    document.getElementById('notice-file').textContent = file;
+    notice.classList.add('shown');
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(() => notice.classList.remove('shown'), 6000);
+  }
+
+  // [SECTION] fetching ---------------------------------------------------------------------
+  // A permanent answer (404, 410 and the other refusals) is final at once. A
+  // transient one (no connection, no answer in time, 408, 429, 5xx) is tried
+  // again after a growing wait, for at most kRetryWindow from the file's first
+  // failure; while the connection is down every file shares one window, so a
+  // pack of many files gives up in seconds, not minutes.
+  const kRetryWindow = 5000;        // ms of trying again, from the first transient failure
+  const kAnswerLimit = 20000;       // ms a first try waits for its whole answer
+  const kWaits = [250, 500, 1000, 1500]; // ms between tries (the last repeats)
+  let outageSince = null;           // the first transient failure since the last file that came
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  const transientStatus = (status) => status === 408 || status === 429 || status >= 500;
+
+  class FetchFailure extends Error {
+    constructor(file, reason, transient) {
+      super(file + ': ' + reason);
+      this.file = file;
+      this.reason = reason;
+      this.transient = transient;
+    }
+  }
+
+  // One try: the response (and `read(res)` of it) within `limit` ms, or a FetchFailure.
+  async function tryOnce(url, limit, read) {
+    const abort = new AbortController();
+    const timer = setTimeout(() => abort.abort(), limit);
+    const file = url.split('?')[0];
+    try {
+      let res;
+      try {
+        res = await fetch(url, { signal: abort.signal });
+      } catch (e) {
+        throw new FetchFailure(file, e.name === 'AbortError' ? 'no answer in ' + Math.round(limit / 1000) + ' s' : 'no connection', true);
+      }
+      if (!res.ok) throw new FetchFailure(file, 'HTTP ' + res.status, transientStatus(res.status));
+      try {
+        return await read(res);
+      } catch (e) {
+        throw new FetchFailure(file, e.name === 'AbortError' ? 'no answer in ' + Math.round(limit / 1000) + ' s' : 'cut off', true);
+      }
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+
+  // `read(res)`'s result, trying again on transient failures; the last
+  // FetchFailure when the window is spent. `state.tries[name]` counts the
+  // requests of a file tried more than once.
+  async function fetchPatiently(url, name, read = (res) => res) {
+    let giveUpAt = null;
+    for (let attempt = 0; ; attempt++) {
+      let limit = kAnswerLimit;
+      if (giveUpAt !== null) limit = giveUpAt - performance.now();
+      else if (outageSince !== null) limit = Math.max(1000, outageSince + kRetryWindow - performance.now());
+      if (attempt) state.tries[name] = attempt + 1;
+      try {
+        const result = await tryOnce(url, limit, read);
+        outageSince = null;
+        return result;
+      } catch (e) {
+        if (!(e instanceof FetchFailure) || !e.transient) throw e;
+        const now = performance.now();
+        if (outageSince === null) outageSince = now;
+        if (giveUpAt === null) giveUpAt = Math.min(now, outageSince) + kRetryWindow;
+        const wait = kWaits[Math.min(attempt, kWaits.length - 1)];
+        // Another try only if it has time for an answer.
+        if (now + wait + 250 > giveUpAt) throw e;
+        await sleep(wait);
+      }
+    }
+  }
+
   // [SECTION] loading ---------------------------------------------------------------------
   const bar = document.getElementById('progress');
   let expected = 1;
@@ -192,12 +322,6 @@
   function progress(bytes) {
     received += bytes;
     bar.style.width = Math.min(100, (100 * received) / expected).toFixed(1) + '%';
-  }
-
-  async function fetchOk(url, options) {
-    const res = await fetch(url, options);
-    if (!res.ok) throw new Error(url + ': HTTP ' + res.status);
-    return res;
   }
 
   // The whole body, counting bytes as they come.
@@ -237,17 +361,15 @@
     return new Response(body, { headers: { 'Content-Type': 'application/wasm' } });
   }
 
-  const manifestReady = fetchOk(config.manifest)
-    .then((r) => r.json())
-    .then((m) => (mark('manifest'), m));
+  // A start that cannot go on says why, with the file it was waiting for.
+  const troubleOf = (e) => showTrouble(e.message || e, { file: e.file ? e.file + ' (' + e.reason + ')' : '' });
+  const manifestReady = fetchPatiently(config.manifest, config.manifest, (r) => r.json()).then((m) => (mark('manifest'), m));
   const coreReady = manifestReady.then((m) => {
     expected = m.core.size + (m.wasmSize || 0);
-    return fetchOk(m.core.file)
-      .then(readCounting)
-      .then((core) => (mark('core'), core));
+    return fetchPatiently(m.core.file, m.core.file).then(readCounting).then((core) => (mark('core'), core));
   });
-  const wasmReady = manifestReady.then((m) => fetchOk(m.wasm));
-  for (const p of [manifestReady, coreReady, wasmReady]) p.catch((e) => showTrouble(e.message || e));
+  const wasmReady = manifestReady.then((m) => fetchPatiently(m.wasm, m.wasm));
+  for (const p of [manifestReady, coreReady, wasmReady]) p.catch(troubleOf);
 
   Module.instantiateWasm = (imports, done) => {
     wasmReady
@@ -256,7 +378,7 @@
         mark('wasm');
         done(result.instance, result.module);
       })
-      .catch((e) => showTrouble('the game could not start: ' + (e.message || e)));
+      .catch((e) => (e.file ? troubleOf(e) : showTrouble('the game could not start: ' + (e.message || e), { kind: 'stopped' })));
     return {};
   };
 
@@ -286,8 +408,8 @@
   // [SECTION] files on first need -------------------------------------------------------
   // The game asks for a file; it comes over the network (the browser's cache
   // keeps it), goes into the store's folder and the game hears of it. A file
-  // that cannot come after three tries is reported as failed: the game goes
-  // on without it.
+  // that cannot come (fetchPatiently's rules) is reported as failed, once,
+  // with its reason: the game logs it and goes on with a stand-in.
   const queue = [];
   let inFlight = 0;
   const kParallel = 6;
@@ -300,36 +422,29 @@
     Module.ccall('lw_file_arrived', null, ['string', 'number', 'string'], [file, ok ? 1 : 0, reason || '']);
   }
 
+  // [ok, reason, transient]
   async function bring(file) {
     const entry = manifest.remote[file];
-    let reason = 'not listed';
-    for (let attempt = 0; entry && attempt < 3; attempt++) {
-      if (attempt) await new Promise((r) => setTimeout(r, 400 * attempt * attempt));
-      const abort = new AbortController();
-      const timer = setTimeout(() => abort.abort(), 30000);
-      try {
-        const res = await fetchOk('store/' + file.split('/').map(encodeURIComponent).join('/') + '?v=' + entry.v, {
-          signal: abort.signal,
-        });
-        const data = new Uint8Array(await res.arrayBuffer());
-        mkdirs('store/' + file);
-        FS.writeFile('/store/' + file, data);
-        return [true, ''];
-      } catch (e) {
-        reason = e.name === 'AbortError' ? 'no answer in 30 s' : e.message || String(e);
-      } finally {
-        clearTimeout(timer);
-      }
+    if (!entry) return [false, 'not listed', false];
+    const url = 'store/' + file.split('/').map(encodeURIComponent).join('/') + '?v=' + entry.v;
+    try {
+      const data = await fetchPatiently(url, file, async (res) => new Uint8Array(await res.arrayBuffer()));
+      mkdirs('store/' + file);
+      FS.writeFile('/store/' + file, data);
+      return [true, '', false];
+    } catch (e) {
+      if (!(e instanceof FetchFailure)) return [false, e.message || String(e), false];
+      return [false, e.reason, e.transient];
     }
-    return [false, reason];
   }
 
   function pump() {
     while (inFlight < kParallel && queue.length) {
       const file = queue.shift();
       inFlight++;
-      bring(file).then(([ok, reason]) => {
+      bring(file).then(([ok, reason, transient]) => {
         inFlight--;
+        if (!ok && transient) showNotice(file);
         settle(file, ok, reason);
         pump();
       });
@@ -371,8 +486,8 @@
   if (query.get('lang')) args.push('--lang', query.get('lang'));
   if (query.get('seed')) args.push('--seed', query.get('seed'));
   const script = query.get('script');
-  const scriptReady = script ? fetchOk(script).then((r) => r.text()) : Promise.resolve(null);
-  scriptReady.catch((e) => showTrouble(e.message || e));
+  const scriptReady = script ? fetchPatiently(script, script, (r) => r.text()) : Promise.resolve(null);
+  scriptReady.catch(troubleOf);
   if (script) {
     args.push('--headless', '--script', '/page/script.txt', '--screenshot-dir', '/page/out');
     if (query.get('size')) args.push('--size', query.get('size'));
@@ -395,11 +510,11 @@
         Module.removeRunDependency('lw-store');
         mark('store');
       })
-      .catch((e) => showTrouble(e.message || e));
+      .catch((e) => showTrouble(e.message || e, { kind: 'stopped' }));
   });
 
   const game = document.createElement('script');
   game.src = config.game;
-  game.onerror = () => showTrouble('the game could not be loaded');
+  game.onerror = () => showTrouble('the game could not be loaded', { file: config.game });
   document.body.appendChild(game);
 })();
