@@ -17,6 +17,7 @@
 #include "ui/UIScreen.h"
 
 engine::Ref<ScreenManager> ScreenManager::instance;
+engine::Ref<engine::GameObject> ScreenManager::loadPopupHold;
 
 namespace {
 
@@ -34,7 +35,10 @@ bool Live(const engine::Object* o) { return o && !o->IsDestroying(); }
 
 }  // namespace
 
-void ScreenManager::ResetStaticsForTests() { instance.Reset(); }
+void ScreenManager::ResetStaticsForTests() {
+  instance.Reset();
+  loadPopupHold.Reset();
+}
 
 engine::RectTransform* ScreenManager::rect() const { return rectTransform(); }
 
