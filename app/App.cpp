@@ -25,6 +25,7 @@
 #include "app/WindowAutomation.h"
 #include "audio/AudioServicesDump.h"
 #include "audio/SoundLog.h"
+#include "core/CoreServicesDump.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
@@ -41,7 +42,7 @@
 #include "games/GameServicesDump.h"
 #include "menus/LoadGamePopupDump.h"
 #include "menus/MenuServicesDump.h"
-#include "packs/CoreServicesDump.h"
+#include "packs/CatalogueDump.h"
 #include "ui/UIServicesDump.h"
 
 namespace app {
@@ -95,7 +96,11 @@ constexpr const char* kStartScene = "Main";
 constexpr const char* kStartTemplate = "Scenes/Main";
 
 void StartScene(engine::Engine& engine) {
-  engine::SceneDump::AddSection("core", CoreServicesDump);
+  engine::SceneDump::AddSection("core", [] {
+    nlohmann::json core = CoreServicesDump();
+    AddCatalogueDump(core);
+    return core;
+  });
   engine::SceneDump::AddSection("audio", AudioServicesDump);
   engine::SceneDump::AddSection("ui", [] {
     nlohmann::json ui = UIServicesDump();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "audio/MuteCheckToggle.h"
 #include "core/SingleVovar.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioClipCodec.h"
@@ -19,6 +18,7 @@ bool AudioManager::mute = false;
 std::vector<std::shared_ptr<Sound>> AudioManager::sounds;
 engine::Ref<AudioManager> AudioManager::instance;
 engine::Ref<engine::GameObject> AudioManager::instanceObject;
+engine::Event<> AudioManager::onMuteChanged;
 
 namespace {
 
@@ -168,7 +168,7 @@ void AudioManager::setMute() {
     mute = !mute;
     engine::SettingsStore::SetInt(kMuteKey, mute ? 1 : 0);
   }
-  if (MuteCheckToggle* toggle = MuteCheckToggle::instance.Get()) toggle->SetMuteFeedback();
+  onMuteChanged.Raise();
 }
 
 engine::AudioSource* AudioManager::AddTrack(std::shared_ptr<engine::AudioClip> clip) {
@@ -236,7 +236,7 @@ void AudioManager::ResetStaticsForTests() {
   sounds.clear();
   instance.Reset();
   instanceObject.Reset();
-  MuteCheckToggle::instance.Reset();
+  onMuteChanged.Clear();
   Sound::ResetStaticsForTests();
 }
 

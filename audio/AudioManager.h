@@ -37,6 +37,7 @@
 #include "audio/Sound.h"
 #include "core/ResourcesManager.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/Object.h"
 
 namespace engine {
@@ -90,9 +91,11 @@ class AudioManager : public engine::Component {
   // --- Music -------------------------------------------------------------------------
   // Selects the track that should be heard; ignored without a live service.
   static void ChangeBGM(int index);
-  // Toggles the music mute, stores it under "mutePP" and updates the mute
-  // switch (MuteCheckToggle::instance).
+  // Toggles the music mute, stores it under "mutePP" and raises
+  // onMuteChanged (the on-screen mute switch follows it).
   void setMute();
+  // Raised at the end of every setMute, with `mute` already changed.
+  static engine::Event<> onMuteChanged;
 
   // Adds a music track for `clip`: a child "Music<n>" of this object with a
   // looping audio source at volume 0 (it fades in once it is current).

@@ -6,6 +6,7 @@
 #include "audio/AudioManager.h"
 #include "audio/Sound.h"
 #include "core/ResourcesManager.h"
+#include "core/StableHash.h"
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/scene/Engine.h"
@@ -15,7 +16,6 @@
 #include "engine/templates/Template.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
-#include "ui/StableHash.h"
 
 // [SECTION] Indexes and relative positions -------------------------------------------------
 

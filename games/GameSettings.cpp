@@ -20,7 +20,6 @@
 #include "ui/UIEventHelper.h"
 
 engine::Ref<GameSettings> GameSettings::instance;
-std::string GameSettings::selectedPacks;
 bool GameSettings::hasInit = false;
 engine::Event<> GameSettings::onGameInit;
 

@@ -25,15 +25,15 @@
 //   and the game goes on.
 
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "core/Word.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
 #include "engine/scene/Object.h"
+#include "packs/PackSelection.h"
 
 namespace engine {
 class GameObject;
@@ -63,8 +63,9 @@ class GameSettings : public engine::Component {
   };
 
   static engine::Ref<GameSettings> instance;
-  // Pack ids separated by ","; outlives game screens.
-  static std::string selectedPacks;
+  // Pack ids separated by ","; outlives game screens. The pack grid's
+  // selection itself (PackSelection), under the game's own name.
+  static inline std::string& selectedPacks = PackSelection::selectedPacks;
   static bool hasInit;
   static engine::Event<> onGameInit;
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/HSBColor.h"
 #include "core/ResourcesManager.h"
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
@@ -17,7 +18,6 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Image.h"
 #include "games/GameMemory.h"
-#include "games/HSBColor.h"
 #include "games/PictureUsers.h"
 
 // [SECTION] Sections: the card's setup; flying in and out; turning; the end

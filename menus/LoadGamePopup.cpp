@@ -15,7 +15,6 @@
 #include "ui/ScreenManager.h"
 #include "ui/UIScreen.h"
 
-engine::Ref<engine::GameObject> LoadGamePopup::pauseIfExists;
 bool LoadGamePopup::invert = false;
 
 namespace {

@@ -40,6 +40,7 @@
 #include "engine/math/Color.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
+#include "ui/ScreenManager.h"
 
 namespace engine {
 class Image;
@@ -64,8 +65,8 @@ class LoadGamePopup : public engine::Component {
   float fetchWaited = 0;
 
   // While this names a live object the cover waits (the pack grid's mix
-  // during its blend).
-  static engine::Ref<engine::GameObject> pauseIfExists;
+  // during its blend): the screen manager's hold on the load popup.
+  static inline engine::Ref<engine::GameObject>& pauseIfExists = ScreenManager::loadPopupHold;
   // false: the next swap goes into a game; true: back to the pack menu.
   static bool invert;
   // The load popup that exists (the screen manager's record), or null.

@@ -12,11 +12,12 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/templates/Template.h"
-#include "games/GameSettings.h"
+#include "packs/PackSelection.h"
 #include "packs/ThemePackController.h"
 #include "packs/ThemePackGridElement.h"
 #include "packs/ThemePackMix.h"
 #include "ui/ScreenManager.h"
+#include "ui/UIScreen.h"
 
 namespace {
 
@@ -76,6 +77,11 @@ float CoverSideIn(const engine::Template* cell) {
     return 0;
   return std::max((*size)[0].get<float>(), (*size)[1].get<float>()) * engine::Sprite::kSharpPixelsPerUnit;
 }
+
+// The covers start decoding as soon as a mode is chosen on the main menu,
+// while its sound and the slide to the pack menu run.
+[[maybe_unused]] const engine::EventHandle coversAhead =
+    UIScreen::PackMenuAhead().Subscribe([] { ThemePackGrid::LoadCoversAhead(); });
 
 }  // namespace
 
@@ -178,18 +184,18 @@ void ThemePackGrid::PlayTheme(const std::string& id) {
     return;
   }
   if (manager->loadGamePopupExists()) return;  // one game at a time
-  GameSettings::selectedPacks = id;
+  PackSelection::selectedPacks = id;
   if (id == kMixId) {
     const ThemePackController* catalogue = ThemePackController::instance.Get();
-    GameSettings::selectedPacks = Live(catalogue) ? catalogue->GetAvailablePackIDs() : "";
+    PackSelection::selectedPacks = Live(catalogue) ? catalogue->GetAvailablePackIDs() : "";
   }
   manager->ShowLoadGamePopup();
   if (!manager->loadGamePopupExists()) return;  // no cover: the menus' music stays
   AudioManager::ChangeBGM(1);
   // Where pictures and speech come over the network (a browser), the packs'
   // files are asked for now; the closed cover waits for them.
-  ResourcesManager::FetchPacksAhead(GameSettings::selectedPacks, Settings::learningLanguage());
-  ResourcesManager::FetchPacksAhead(GameSettings::selectedPacks, ResourcesManager::currentLanguageCode());
+  ResourcesManager::FetchPacksAhead(PackSelection::selectedPacks, Settings::learningLanguage());
+  ResourcesManager::FetchPacksAhead(PackSelection::selectedPacks, ResourcesManager::currentLanguageCode());
 }
 
 LW_REGISTER_COMPONENT(ThemePackGrid) {

@@ -14,11 +14,11 @@
 #include "engine/scene/TypeRegistry.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Text.h"
-#include "menus/LoadGamePopup.h"
 #include "packs/RectShake.h"
 #include "packs/ThemePackGrid.h"
 #include "packs/ThemePackGridElement.h"
 #include "ui/DynamicUI.h"
+#include "ui/ScreenManager.h"
 #include "ui/UIEventHelper.h"
 
 namespace {
@@ -94,7 +94,7 @@ void ThemePackMix::OnExecute() {
   for (ThemePackGridElement* element : engine::Engine::Current().FindObjectsOfType<ThemePackGridElement>(true))
     element->CloseBaloonForGood();
   CloseBaloonForGood();
-  LoadGamePopup::pauseIfExists = gameObject();
+  ScreenManager::loadPopupHold = gameObject();
   if (ThemePackGrid* owner = Live(grid)) owner->PlayTheme(ThemePackGrid::kMixId);
   Invoke("NextScene", BlendDuration(), [this] { NextScene(); });
   Invoke("PlayShakeSound", kShakeSoundDelay, [this] { PlayShakeSound(); });
@@ -141,7 +141,7 @@ void ThemePackMix::PlayShakeSound() {
 }
 
 void ThemePackMix::NextScene() {
-  if (LoadGamePopup::pauseIfExists.Get() == gameObject()) LoadGamePopup::pauseIfExists.Reset();
+  if (ScreenManager::loadPopupHold.Get() == gameObject()) ScreenManager::loadPopupHold.Reset();
 }
 
 void ThemePackMix::Blend() {

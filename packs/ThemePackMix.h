@@ -4,7 +4,8 @@
 // the balloons stay shut; tapped, the pictures fly into the spots of the
 // blender and shrink, the blender shakes with a sound 0.22 s after the tap,
 // and the game starts with every pack once the blend is over: the load
-// popup waits for it (pauseIfExists) until NextScene.
+// popup waits for it (the screen manager's loadPopupHold, which the load
+// popup reads as pauseIfExists) until NextScene.
 //
 // What a caller may rely on:
 // - One blend per mix: a tap or a press during the blend does nothing.

@@ -17,6 +17,7 @@
 #include "ui/UIScreen.h"
 
 engine::Ref<ScreenManager> ScreenManager::instance;
+engine::Ref<engine::GameObject> ScreenManager::loadPopupHold;
 
 namespace {
 
@@ -32,7 +33,10 @@ engine::GameObject* InstantiateFrom(AssetsPath folder, const std::string& name, 
 
 }  // namespace
 
-void ScreenManager::ResetStaticsForTests() { instance.Reset(); }
+void ScreenManager::ResetStaticsForTests() {
+  instance.Reset();
+  loadPopupHold.Reset();
+}
 
 engine::RectTransform* ScreenManager::rect() const { return rectTransform(); }
 

@@ -59,6 +59,10 @@ class ScreenManager : public engine::Component {
   bool transitioning = true;
   // The load popup's object while it exists (it registers itself here).
   engine::Ref<engine::GameObject> loadGamePopup;
+  // While this names a live object the load popup's cover waits before its
+  // swap: whoever animates over the cover (the pack grid's mix) holds it
+  // here and lets go. The load popup reads it as `pauseIfExists`.
+  static engine::Ref<engine::GameObject> loadPopupHold;
 
   // The manager's own rectangle: screens, dimmer and popups fill it.
   engine::RectTransform* rect() const;
@@ -80,7 +84,7 @@ class ScreenManager : public engine::Component {
   // Ends a change that could not finish (see above).
   void AbandonChange();
 
-  // No live manager.
+  // No live manager, no hold on the load popup.
   static void ResetStaticsForTests();
   // Starts decoding, on the loading thread, the pictures of what a manager
   // builds before its first frame: the starting screen, the dimmer and,

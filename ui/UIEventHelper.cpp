@@ -5,13 +5,13 @@
 #include "audio/AudioManager.h"
 #include "audio/Sound.h"
 #include "core/Settings.h"
+#include "core/StableHash.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/StaticState.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 #include "ui/ScreenManager.h"
-#include "ui/StableHash.h"
 #include "ui/UIBackground.h"
 
 std::vector<engine::Ref<UIEventHelper>> UIEventHelper::_instance;

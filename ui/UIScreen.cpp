@@ -5,9 +5,15 @@
 #include "engine/log/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeRegistry.h"
-#include "packs/ThemePackGrid.h"
 #include "tween/ObjectPopper.h"
 #include "ui/ScreenManager.h"
+
+engine::Event<>& UIScreen::PackMenuAhead() {
+  // Made on first use: the units that subscribe do so while the program
+  // starts, whatever the order their files are initialised in.
+  static engine::Event<> event;
+  return event;
+}
 
 bool UIScreen::allowInput() const {
   if (ScreenManager* manager = screenManager.Get(); manager && manager->popupsCount != 0) return false;
@@ -18,7 +24,7 @@ void UIScreen::MainMenuSelectMode(int mode) {
   if (!allowInput()) return;
   SetAllowInput(false);
   ChangeGameMode(mode);
-  ThemePackGrid::LoadCoversAhead();
+  PackMenuAhead().Raise();
   // A missing clip must not strand the child on the menu: the slide is
   // scheduled whatever the sound does.
   engine::Engine::Guard(this, "MainMenuSelectMode's sound",

@@ -4,6 +4,7 @@
 // (BeginExit) and is then destroyed (EndExit). `onExit` runs as it begins
 // to leave (the main menu sends its toys away with it).
 
+#include "engine/scene/Event.h"
 #include "ui/UIScreenBase.h"
 
 class UIScreen : public UIScreenBase {
@@ -13,8 +14,14 @@ class UIScreen : public UIScreenBase {
   // The stored flag, and false while any popup is open.
   bool allowInput() const override;
 
+  // Raised as a mode is chosen, before its sound and the slide to
+  // "PackMenu": what that screen shows can start loading meanwhile (the pack
+  // grid's covers subscribe). One event for the process, never emptied.
+  static engine::Event<>& PackMenuAhead();
+
   // The main menu's mode buttons: once per screen (further taps are
-  // ignored), sets the game mode and the background theme, says
+  // ignored), sets the game mode and the background theme, raises
+  // PackMenuAhead, says
   // "gamemode<mode>" in the UI language and slides to "PackMenu" 0.3 s later.
   // When that slide is refused (a popup opened meanwhile), the screen takes
   // taps again, so the next mode tap tries anew.

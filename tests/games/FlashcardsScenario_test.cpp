@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "ui/StableHash.h"
+#include "core/StableHash.h"
 
 namespace {
 

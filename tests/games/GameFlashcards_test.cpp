@@ -21,6 +21,7 @@
 #include "audio/Sound.h"
 #include "core/LanguageManager.h"
 #include "core/Settings.h"
+#include "core/StableHash.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Limits.h"
@@ -33,7 +34,6 @@
 #include "games/FlashcardsGamePart.h"
 #include "games/FlashcardsLetterController.h"
 #include "ui/DynamicUI.h"
-#include "ui/StableHash.h"
 #include "ui/UiFrameworkSupport.h"
 
 namespace {

@@ -3,7 +3,6 @@
 // protocol (and a component's wait for it), an empty list, and the words'
 // texts, pictures and sounds on the real audio service.
 #include "games/GameSettings.h"
-#include "games/WordListWait.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "ui/UiFrameworkSupport.h"
 #include "audio/AudioManager.h"
 #include "audio/AudioServiceTestSupport.h"
 #include "audio/Sound.h"
 #include "core/Settings.h"
+#include "core/StableHash.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/scene/TypeRegistry.h"
-#include "ui/StableHash.h"
+#include "games/WordListWait.h"
+#include "ui/UiFrameworkSupport.h"
 
 namespace {
 
@@ -130,12 +130,12 @@ TEST_P(LanguageOrderTest, LearningThenDeviceThenTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Orders, LanguageOrderTest,
-    ::testing::Values(
-        OrderCase{"fr", "pt", {"fr", "pt", "en", "es", "de", "it", "ja", "zh", "zh-Hans", "zh-Hant"}},
-        OrderCase{"de", "de", {"de", "en", "es", "pt", "fr", "it", "ja", "zh", "zh-Hans", "zh-Hant"}},
-        OrderCase{"null", "it", {"it", "en", "es", "pt", "de", "fr", "ja", "zh", "zh-Hans", "zh-Hant"}},
-        OrderCase{"en", "en", {"en", "es", "pt", "de", "fr", "it", "ja", "zh", "zh-Hans", "zh-Hant"}},
-        OrderCase{"es", "zh-Hant", {"es", "zh-Hant", "en", "pt", "de", "fr", "it", "ja", "zh", "zh-Hans"}}),
+    ::testing::Values(OrderCase{"fr", "pt", {"fr", "pt", "en", "es", "de", "it", "ja", "zh", "zh-Hans", "zh-Hant"}},
+                      OrderCase{"de", "de", {"de", "en", "es", "pt", "fr", "it", "ja", "zh", "zh-Hans", "zh-Hant"}},
+                      OrderCase{"null", "it", {"it", "en", "es", "pt", "de", "fr", "ja", "zh", "zh-Hans", "zh-Hant"}},
+                      OrderCase{"en", "en", {"en", "es", "pt", "de", "fr", "it", "ja", "zh", "zh-Hans", "zh-Hant"}},
+                      OrderCase{
+                          "es", "zh-Hant", {"es", "zh-Hant", "en", "pt", "de", "fr", "it", "ja", "zh", "zh-Hans"}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(GameSettingsTest, TheOrderFollowsTheStoredDeviceLanguageNotTheUiLanguage) {

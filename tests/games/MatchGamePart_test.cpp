@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/StableHash.h"
 #include "engine/math/Random.h"
 #include "engine/text/Unicode.h"
 #include "engine/ui/Image.h"
@@ -20,7 +21,6 @@
 #include "games/MatchPinController.h"
 #include "games/MatchTestSupport.h"
 #include "ui/DynamicUI.h"
-#include "ui/StableHash.h"
 
 namespace {
 

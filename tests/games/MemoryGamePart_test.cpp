@@ -9,7 +9,7 @@
 #include <cmath>
 #include <ostream>
 
-#include "games/HSBColor.h"
+#include "core/HSBColor.h"
 #include "games/MemoryTestSupport.h"
 
 namespace {

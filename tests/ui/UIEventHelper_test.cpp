@@ -8,9 +8,9 @@
 #include "UiFrameworkSupport.h"
 #include "core/ResourcesManager.h"
 #include "core/Settings.h"
+#include "core/StableHash.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/TypeRegistry.h"
-#include "ui/StableHash.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "audio/AudioServiceTestSupport.h"
 #include "audio/Sound.h"
 #include "core/Settings.h"
+#include "core/StableHash.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/scene/TypeRegistry.h"
-#include "ui/StableHash.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "games/HSBColor.h"
+#include "core/HSBColor.h"
 
 #include <algorithm>
 

@@ -1,8 +1,9 @@
-#include "audio/MuteCheckToggle.h"
+#include "ui/MuteCheckToggle.h"
 
 #include "audio/AudioManager.h"
 #include "core/SingleVovar.h"
 #include "engine/log/Log.h"
+#include "engine/platform/StaticState.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/Image.h"
@@ -24,6 +25,11 @@ AudioManager* RootAudioManager() {
 void MuteCheckToggle::Start() {
   instance = this;
   SetMuteFeedback();
+  // Only the live switch follows the mute, as the audio service changes it.
+  muteHandle = AudioManager::onMuteChanged.Subscribe([this] {
+    if (instance.Get() == this) SetMuteFeedback();
+  });
+  subscribed = true;
   auto* element = GetComponent<DynamicUI>();
   if (!element) {
     engine::Log::Warning("MuteCheckToggle: " + engine::Engine::Describe(this) +
@@ -40,6 +46,13 @@ void MuteCheckToggle::Start() {
   });
 }
 
+void MuteCheckToggle::OnDestroy() {
+  if (subscribed) AudioManager::onMuteChanged.Unsubscribe(muteHandle);
+  subscribed = false;
+}
+
+void MuteCheckToggle::ResetStaticsForTests() { instance.Reset(); }
+
 void MuteCheckToggle::SetMuteFeedback() {
   if (engine::Image* mark = img.Get()) mark->SetEnabled(AudioManager::mute);
 }
@@ -47,3 +60,5 @@ void MuteCheckToggle::SetMuteFeedback() {
 LW_REGISTER_COMPONENT(MuteCheckToggle) {
   type.Field("img", &MuteCheckToggle::img).Action("SetMuteFeedback", &MuteCheckToggle::SetMuteFeedback);
 }
+
+LW_STATIC_RESET("MuteCheckToggle", Game, [] { MuteCheckToggle::ResetStaticsForTests(); })

@@ -1,7 +1,7 @@
 // The on-screen mute switch: built from a template, it shows the stored
 // state before its first frame, and a tap on its pressable element toggles
 // the music and the "muted" mark.
-#include "audio/MuteCheckToggle.h"
+#include "ui/MuteCheckToggle.h"
 
 #include <gtest/gtest.h>
 

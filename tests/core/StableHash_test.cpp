@@ -1,6 +1,6 @@
 // The hash of unique sound ids: FNV-1a over UTF-8, read signed, its
 // absolute value taken without overflow.
-#include "ui/StableHash.h"
+#include "core/StableHash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/StableHash.h"
+#include "core/StableHash.h"
 
 #include <cstring>
 #include <limits>

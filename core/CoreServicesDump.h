@@ -1,15 +1,13 @@
 #pragma once
-// The state of the core services for the scene dump's "services" section:
+// The state of the core services for the scene dump's "core" section:
 //   uiLanguage        the UI language code ("en")
 //   uiLanguageIndex   its index in the language table (1)
 //   learningLanguage  the learning language code, "null" when none is chosen
 //   dictionaryReady   whether the UI dictionary has been read
-//   packIds           the catalogue's pack ids in order
-//   hasInit           whether the catalogue is ready
-//   hasSpecial        whether it holds a special pack
 //   cachePaths        the asset cache's full paths, in order, with
 //   cacheMisses       those of them whose last load found nothing
-// It lives with the catalogue because the core layer knows no layer above it.
+// The catalogue's own lines (packIds, hasInit, hasSpecial) join the same
+// section from the packs layer (AddCatalogueDump in packs/CatalogueDump.h).
 
 #include <nlohmann/json.hpp>
 

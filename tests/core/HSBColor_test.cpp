@@ -1,6 +1,6 @@
 // HSBColor: the hue, saturation and brightness of colours and back, on a
 // table of colours that covers every sector of the hue circle and its edges.
-#include "games/HSBColor.h"
+#include "core/HSBColor.h"
 
 #include <gtest/gtest.h>
 

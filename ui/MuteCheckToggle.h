@@ -5,13 +5,15 @@
 // exactly while the music is muted.
 //
 // Before its first frame the toggle becomes `instance`, shows the current
-// state and adds the toggle to its element's onExecute. Without a pressable
+// state, follows the audio service's onMuteChanged while it is `instance`,
+// and adds the toggle to its element's onExecute. Without a pressable
 // element on its object it only shows the state (with a warning).
 //
 // Template fields: "img" (a reference to the image). Action:
 // SetMuteFeedback().
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/Object.h"
 
 namespace engine {
@@ -27,6 +29,14 @@ class MuteCheckToggle : public engine::Component {
   // Enables `img` while the music is muted, disables it otherwise.
   void SetMuteFeedback();
 
+  // No live switch.
+  static void ResetStaticsForTests();
+
  protected:
   void Start() override;
+  void OnDestroy() override;
+
+ private:
+  engine::EventHandle muteHandle = 0;
+  bool subscribed = false;
 };

@@ -1,11 +1,20 @@
-#include "packs/CoreServicesDump.h"
+// The scene dump's "core" section as the app assembles it: the core
+// services' lines and the catalogue's.
+#include "core/CoreServicesDump.h"
 
 #include <gtest/gtest.h>
 
 #include "core/CoreTestSupport.h"
 #include "engine/scene/Engine.h"
+#include "packs/CatalogueDump.h"
 
 namespace {
+
+nlohmann::json CoreSection() {
+  nlohmann::json core = CoreServicesDump();
+  AddCatalogueDump(core);
+  return core;
+}
 
 TEST(CoreServicesDump, ShowsTheLanguagesTheCatalogueAndTheCache) {
   testsupport::CoreStatics statics;
@@ -14,7 +23,7 @@ TEST(CoreServicesDump, ShowsTheLanguagesTheCatalogueAndTheCache) {
   engine::Platform::SetSystemLanguageOverride(engine::SystemLanguage::Spanish);
   engine::Engine engine;
 
-  const auto before = CoreServicesDump();
+  const auto before = CoreSection();
   EXPECT_EQ(before["uiLanguage"], "pt");
   EXPECT_EQ(before["hasInit"], false);
   EXPECT_EQ(before["packIds"], nlohmann::json::array());
@@ -25,7 +34,7 @@ TEST(CoreServicesDump, ShowsTheLanguagesTheCatalogueAndTheCache) {
   (void)ResourcesManager::Load<engine::TextAsset>(AssetsPath::Screens, "MainMenu");
   Settings::SetLearningLanguage("it");
 
-  const auto dump = CoreServicesDump();
+  const auto dump = CoreSection();
   EXPECT_EQ(dump["uiLanguage"], "es");
   EXPECT_EQ(dump["uiLanguageIndex"], 2);
   EXPECT_EQ(dump["learningLanguage"], "it");
