@@ -60,6 +60,11 @@ void ThemePackMix::Init(const std::vector<engine::Ref<engine::GameObject>>& pack
     engine::Log::Warning("ThemePackMix: '" + gameObject()->Path() + "' has no DynamicUI; it cannot be tapped");
   }
   packs = packsRects;
+  packsRestPos.clear();
+  for (const auto& picture : packs) {
+    const engine::RectTransform* rt = RectOf(picture);
+    packsRestPos.push_back(rt ? rt->anchoredPosition() : engine::Vector2{});
+  }
   if (engine::Text* name = Live(packName)) name->text = LanguageManager::GetWord("themepackmix");
   InitBaloon();
   if (engine::GameObject* jar = Live(blender)) originalRotation = jar->transform()->localRotation();
@@ -74,9 +79,12 @@ void ThemePackMix::onPress() {
   for (auto& shaker : packsShake)
     if (RectShake* s = Live(shaker)) engine::Destroy(s);
   packsShake.clear();
-  for (const auto& picture : packs)
-    if (engine::GameObject* p = Live(picture))
-      if (RectShake* s = RectShake::Create(p, shakeIntensity, shakeRadius)) packsShake.emplace_back(s);
+  for (size_t i = 0; i < packs.size(); ++i)
+    if (engine::GameObject* p = Live(packs[i]))
+      if (RectShake* s = RectShake::Create(p, shakeIntensity, shakeRadius)) {
+        if (i < packsRestPos.size()) s->ShakeAround(packsRestPos[i]);
+        packsShake.emplace_back(s);
+      }
 }
 
 void ThemePackMix::onRelease() {
@@ -176,6 +184,7 @@ LW_REGISTER_COMPONENT(ThemePackMix) {
       .Field("grid", &ThemePackMix::grid)
       .Field("packs", &ThemePackMix::packs)
       .Field("packsStartPos", &ThemePackMix::packsStartPos)
+      .Field("packsRestPos", &ThemePackMix::packsRestPos)
       .Field("packsShake", &ThemePackMix::packsShake)
       .Field("blendSpeed", &ThemePackMix::blendSpeed)
       .Field("blendFinalDelay", &ThemePackMix::blendFinalDelay)

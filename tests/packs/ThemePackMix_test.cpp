@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Image.h"
 #include "menus/LoadGamePopup.h"
@@ -46,6 +47,32 @@ TEST_F(ThemePackMixTest, HeldEveryPictureTremblesAndLetGoTheyStayWhereTheyAre) {
   EXPECT_TRUE(Mix()->packsShake.empty());
   for (engine::GameObject* picture : Pictures()) EXPECT_FALSE(picture->GetComponent<RectShake>());
   EXPECT_EQ(Pictures()[0]->rectTransform()->anchoredPosition(), moved);
+}
+
+// A child who presses the mix and slides off, again and again: each press
+// shakes the pictures around the places they rest at, so they never creep
+// further than the shake's radius from their cells.
+TEST_F(ThemePackMixTest, PressesDraggedOffNeverCarryThePicturesAwayFromTheirCells) {
+  Seconds(1.5f);
+  std::vector<Vector2> rest;
+  for (engine::GameObject* picture : Pictures()) rest.push_back(picture->rectTransform()->anchoredPosition());
+  const float radius = Mix()->shakeRadius;
+  for (int press = 0; press < 20; ++press) {
+    Press(MixButton());
+    Seconds(1);
+    const Vector2 away = pressedAt + Vector2{-700, 0};
+    engine::Input::InjectTouchMove(0, away);
+    Step();
+    engine::Input::InjectTouchUp(0, away);
+    Step();
+    ASSERT_FALSE(Mix()->shake) << "let go";
+    ASSERT_FALSE(Mix()->blend) << "dragged off, not a tap";
+    for (size_t i = 0; i < rest.size(); ++i) {
+      const Vector2 off = Pictures()[i]->rectTransform()->anchoredPosition() - rest[i];
+      EXPECT_LE(std::fabs(off.x), radius + 1e-3f) << "picture " << i << " after press " << press + 1;
+      EXPECT_LE(std::fabs(off.y), radius + 1e-3f) << "picture " << i << " after press " << press + 1;
+    }
+  }
 }
 
 TEST_F(ThemePackMixTest, TappedThePicturesFlyIntoTheBlenderAndTheGameWaitsForTheBlend) {
