@@ -70,7 +70,9 @@ void ThemePackMix::Init(const std::vector<engine::Ref<engine::GameObject>>& pack
   if (engine::GameObject* jar = Live(blender)) originalRotation = jar->transform()->localRotation();
 }
 
-float ThemePackMix::BlendDuration() const { return 1 / std::max(blendSpeed, kSlowestBlend) + blendFinalDelay; }
+float ThemePackMix::BlendRate() const { return std::max(blendSpeed, kSlowestBlend); }
+
+float ThemePackMix::BlendDuration() const { return 1 / BlendRate() + blendFinalDelay; }
 
 void ThemePackMix::onPress() {
   if (blend) return;
@@ -102,7 +104,7 @@ void ThemePackMix::OnExecute() {
   for (ThemePackGridElement* element : engine::Engine::Current().FindObjectsOfType<ThemePackGridElement>(true))
     element->CloseBaloonForGood();
   CloseBaloonForGood();
-  LoadGamePopup::pauseIfExists = gameObject();
+  LoadGamePopup::HoldCover(gameObject(), BlendDuration());
   if (ThemePackGrid* owner = Live(grid)) owner->PlayTheme(ThemePackGrid::kMixId);
   Invoke("NextScene", BlendDuration(), [this] { NextScene(); });
   Invoke("PlayShakeSound", kShakeSoundDelay, [this] { PlayShakeSound(); });
@@ -154,7 +156,7 @@ void ThemePackMix::NextScene() {
 
 void ThemePackMix::Blend() {
   const float t = engine::Time::time;
-  blendProgress = engine::Mathf::Clamp01(blendProgress + engine::Time::deltaTime * blendSpeed);
+  blendProgress = engine::Mathf::Clamp01(blendProgress + engine::Time::deltaTime * BlendRate());
   if (blendProgress >= kBlenderShakesFrom)
     if (engine::GameObject* jar = Live(blender)) {
       const float frac = 10 * t - std::floor(10 * t);

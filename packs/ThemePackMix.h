@@ -63,7 +63,11 @@ class ThemePackMix : public PackBalloon {
   void OnExecute();
   void PlayShakeSound();
   void NextScene();
-  // Seconds from the tap to NextScene.
+  // Blend progress per second: blendSpeed, and never below 0.01 (a speed
+  // of 0 or less would never end the blend).
+  float BlendRate() const;
+  // Seconds from the tap to NextScene: the blend at BlendRate, then
+  // blendFinalDelay. The load popup waits that long.
   float BlendDuration() const;
 
  protected:

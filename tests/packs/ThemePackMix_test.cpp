@@ -126,6 +126,36 @@ TEST_F(ThemePackMixTest, TappedThePicturesFlyIntoTheBlenderAndTheGameWaitsForThe
   EXPECT_EQ(ScreenName(), "GameMatch");
 }
 
+// A slow blend (or a speed of nothing, which counts as the slowest) runs to
+// its end with the cover held open all along, however long it lasts, and
+// the game starts once it is over.
+class ThemePackMixSlowTest : public ThemePackMixTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(ThemePackMixSlowTest, TheCoverWaitsForTheWholeBlend) {
+  const engine::Ref<ThemePackMix> mix = Mix();
+  mix->blendSpeed = GetParam();
+  Tap(MixButton());
+  ASSERT_TRUE(mix->blend);
+  const float blendTime = mix->BlendDuration() - mix->blendFinalDelay;
+  const float finalDelay = mix->blendFinalDelay;
+  Seconds(blendTime + 0.05f);
+  ASSERT_TRUE(mix) << "the pack menu is still there";
+  EXPECT_EQ(mix->blendProgress, 1) << "the blend is over before the game starts";
+  Seconds(finalDelay - 0.15f);
+  ASSERT_TRUE(mix);
+  EXPECT_EQ(LoadGamePopup::pauseIfExists.Get(), mix->gameObject());
+  ASSERT_TRUE(LoadGamePopup::instance());
+  EXPECT_EQ(LoadGamePopup::instance()->stage, 1);
+  EXPECT_EQ(LoadGamePopup::instance()->image->color.a, 0) << "the cover is still open";
+  EXPECT_FALSE(log.Contains("held the cover", engine::LogLevel::Warning));
+  Seconds(0.2f);
+  EXPECT_FALSE(LoadGamePopup::pauseIfExists);
+  Seconds(1.1f);
+  EXPECT_EQ(ScreenName(), "GameMatch");
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ThemePackMixSlowTest, ::testing::Values(0.15f, 0.0f, -2.0f));
+
 TEST_F(ThemePackMixTest, TheBlenderShakesOnceTheBlendIsNinetyPercentThrough) {
   Tap(MixButton());
   ThemePackMix* mix = Mix();
