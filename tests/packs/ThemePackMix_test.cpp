@@ -10,6 +10,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/time/Time.h"
 #include "engine/ui/Image.h"
 #include "menus/LoadGamePopup.h"
 #include "packs/PackGridSupport.h"
@@ -168,6 +169,38 @@ TEST_F(ThemePackMixTest, TheBlenderShakesOnceTheBlendIsNinetyPercentThrough) {
     turned = turned || !(mix->blender->transform()->localRotation() == rest);
   }
   EXPECT_TRUE(turned);
+}
+
+// Picture i flies under spot i (after the shuffle, round again past the
+// last): two pictures never share a spot while spots remain.
+TEST_F(ThemePackMixTest, EachPictureFliesUnderItsOwnSpotInTheShuffledOrder) {
+  ThemePackMix* mix = Mix();
+  ASSERT_GE(mix->blenderSpots.size(), Pictures().size());
+  mix->OnExecute();
+  const std::vector<engine::Ref<engine::GameObject>>& spots = mix->blenderSpots;
+  for (size_t i = 0; i < Pictures().size(); ++i)
+    EXPECT_EQ(Pictures()[i]->parent(), spots[i % spots.size()].Get()) << "picture " << i;
+  EXPECT_NE(Pictures()[0]->parent(), Pictures()[1]->parent());
+}
+
+// Shaking, the blender leans along a triangle wave: from +10 degrees down to
+// -10 and back every tenth of a second, through every angle between.
+TEST_F(ThemePackMixTest, TheBlenderLeansAlongATriangleWave) {
+  Tap(MixButton());
+  ThemePackMix* mix = Mix();
+  while (mix->blendProgress < 0.9f) Step();
+  int between = 0;
+  for (int i = 0; i < 12; ++i) {
+    Step();
+    const float t = engine::Time::time;
+    const float frac = 10 * t - std::floor(10 * t);
+    const float wanted = (std::fabs(frac * 4 - 2) - 1) * 10;
+    const float z = mix->blender->transform()->localEulerAngles().z;
+    const float tilt = z > 180 ? z - 360 : z;
+    EXPECT_NEAR(tilt, wanted, 0.01f) << "at " << t << " s";
+    between += std::fabs(tilt) < 9 ? 1 : 0;
+  }
+  EXPECT_GT(between, 3) << "it passes through the angles between, not only the two ends";
 }
 
 TEST_F(ThemePackMixTest, OneBlendPerMix) {
