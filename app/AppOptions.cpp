@@ -1,49 +1,80 @@
 #include "app/AppOptions.h"
 
 #include <cstdlib>
+#include <string>
+
+#include "app/Script.h"
 
 namespace app {
 
+namespace {
+
+// The script's commands in parentheses, wrapped under the options'
+// descriptions.
+std::string ScriptCommands() {
+  const std::string indent(23, ' ');
+  constexpr size_t kWidth = 80;
+  std::string out, line = indent + "(";
+  std::string list = Script::kCommands;
+  for (size_t start = 0; start < list.size();) {
+    size_t end = list.find(", ", start);
+    const bool last = end == std::string::npos;
+    const std::string item = list.substr(start, last ? std::string::npos : end - start) + (last ? ")" : ",");
+    if (line.size() + 1 + item.size() > kWidth && line.size() > indent.size() + 1) {
+      out += line + "\n";
+      line = indent;
+    } else if (line.back() != '(') {
+      line += " ";
+    }
+    line += item;
+    start = last ? list.size() : end + 2;
+  }
+  return out + line + "\n";
+}
+
+}  // namespace
+
 const char* Usage() {
-  return "usage: littlewords [--windowed|--fullscreen] [--size WxH] [--resources DIR] [--data-dir DIR]\n"
-         "                   [--lang CODE] [--seed N] [--renderer software|accelerated|auto]\n"
-         "       littlewords --validate [DIR]\n"
-         "       littlewords --help | --version\n"
-         "       littlewords --headless [--script FILE] [--frames N] [--screenshot FILE]\n"
-         "                   [--screenshot-dir DIR] [--sound-log FILE] [--mouse] [other options]\n"
-         "       littlewords --script FILE [--screenshot-dir DIR] [other options]\n"
-         "\n"
-         "  --windowed, --fullscreen  in a window (the default) or on the whole screen\n"
-         "  --size WxH           the window's size in pixels (1280x720)\n"
-         "  --resources DIR      the resource store (default: resources/ beside the\n"
-         "                       program, or ../share/littlewords/resources from it\n"
-         "                       once installed)\n"
-         "  --data-dir DIR       where the settings are kept (default:\n"
-         "                       $XDG_DATA_HOME/littlewords or ~/.local/share/littlewords)\n"
-         "  --lang CODE          take CODE (pt, en, es, de, fr, it, ja, zh...) as the\n"
-         "                       device's language\n"
-         "  --seed N             a fixed random seed, to replay a run exactly\n"
-         "  --help, --version    this text; the version\n"
-         "  --renderer KIND      software: SDL's software rasteriser; accelerated: OpenGL\n"
-         "                       or the like; auto (the default): accelerated where the\n"
-         "                       machine has a GPU. LW_RENDERER=KIND does the same.\n"
-         "  --headless           no window and no sound card, a fixed step of 1/60 s\n"
-         "  --script FILE        run the automation commands in FILE, then end\n"
-         "                       (wait, frames, tap, press, release, drag, key back,\n"
-         "                       poke, resize, screenshot, dump, quit); without\n"
-         "                       --headless in the window, on the same fixed step, the\n"
-         "                       mouse and keys going through the window system\n"
-         "  --screenshot-dir DIR where a script's screenshots and dumps go\n"
-         "  --mouse              headless: the script's pointer is the mouse at whole\n"
-         "                       pixels, as in a window (default: a finger)\n"
-         "  --frames N           without a script: run N frames (60), then end\n"
-         "  --screenshot FILE    without a script: save the last frame as PNG\n"
-         "  --sound-log FILE     write one line per sound started\n"
-         "  --frame-times FILE   draw every frame as a window would and write each\n"
-         "                       frame's CPU time (microseconds) to FILE\n"
-         "  --validate [DIR]     check the resource store (DIR or the --resources folder),\n"
-         "                       print its coverage per language and every fault, exit 1\n"
-         "                       on any fault\n";
+  static const std::string text =
+      std::string(
+          "usage: littlewords [--windowed|--fullscreen] [--size WxH] [--resources DIR] [--data-dir DIR]\n"
+          "                   [--lang CODE] [--seed N] [--renderer software|accelerated|auto]\n"
+          "       littlewords --validate [DIR]\n"
+          "       littlewords --help | --version\n"
+          "       littlewords --headless [--script FILE] [--frames N] [--screenshot FILE]\n"
+          "                   [--screenshot-dir DIR] [--sound-log FILE] [other options]\n"
+          "\n"
+          "  --windowed, --fullscreen  in a window (the default) or on the whole screen\n"
+          "  --size WxH           the window's size in pixels (1280x720)\n"
+          "  --resources DIR      the resource store (default: resources/ beside the\n"
+          "                       program, or ../share/littlewords/resources from it\n"
+          "                       once installed)\n"
+          "  --data-dir DIR       where the settings are kept (default:\n"
+          "                       $XDG_DATA_HOME/littlewords or ~/.local/share/littlewords)\n"
+          "  --lang CODE          take CODE (pt, en, es, de, fr, it, ja, zh...) as the\n"
+          "                       device's language\n"
+          "  --seed N             a fixed random seed, to replay a run exactly\n"
+          "  --help, --version    this text; the version\n"
+          "  --renderer KIND      software: SDL's software rasteriser; accelerated: OpenGL\n"
+          "                       or the like; auto (the default): accelerated where the\n"
+          "                       machine has a GPU. LW_RENDERER=KIND does the same.\n"
+          "  --headless           no window and no sound card, a fixed step of 1/60 s\n"
+          "  --script FILE        run the automation commands in FILE, then end\n") +
+      ScriptCommands() +
+      "                       without --headless in the window, on the same fixed\n"
+      "                       step, the mouse and keys going through the window system\n"
+      "  --screenshot-dir DIR where a script's screenshots and dumps go\n"
+      "  --mouse              headless: the script's pointer is the mouse at whole\n"
+      "                       pixels, as in a window (default: a finger)\n"
+      "  --frames N           without a script: run N frames (60), then end\n"
+      "  --screenshot FILE    without a script: save the last frame as PNG\n"
+      "  --sound-log FILE     write one line per sound started\n"
+      "  --frame-times FILE   draw every frame as a window would and write each\n"
+      "                       frame's CPU time (microseconds) to FILE\n"
+      "  --validate [DIR]     check the resource store (DIR or the --resources folder),\n"
+      "                       print its coverage per language and every fault, exit 1\n"
+      "                       on any fault\n";
+  return text.c_str();
 }
 
 namespace {
@@ -57,9 +88,7 @@ bool ParseInt(const std::string& s, long long min, long long max, long long& out
 }
 }  // namespace
 
-bool IsRendererName(const std::string& name) {
-  return name == "software" || name == "accelerated" || name == "auto";
-}
+bool IsRendererName(const std::string& name) { return name == "software" || name == "accelerated" || name == "auto"; }
 
 std::optional<AppOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
   AppOptions o;
@@ -89,7 +118,8 @@ std::optional<AppOptions> ParseCommandLine(const std::vector<std::string>& args,
       if (!value(v)) return std::nullopt;
       auto x = v.find('x');
       long long w = 0, h = 0;
-      if (x == std::string::npos || !ParseInt(v.substr(0, x), 64, 16384, w) || !ParseInt(v.substr(x + 1), 64, 16384, h)) {
+      if (x == std::string::npos || !ParseInt(v.substr(0, x), 64, 16384, w) ||
+          !ParseInt(v.substr(x + 1), 64, 16384, h)) {
         error = "--size wants WIDTHxHEIGHT (for example 1280x720), not '" + v + "'";
         return std::nullopt;
       }

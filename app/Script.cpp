@@ -184,9 +184,7 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
       if (!wants(0, "nothing")) return std::nullopt;
       c.kind = ScriptCommand::Kind::Quit;
     } else {
-      return fail(
-          "unknown command '" + verb +
-          "' (commands: wait, frames, tap, press, release, drag, key back, poke, resize, screenshot, dump, quit)");
+      return fail("unknown command '" + verb + "' (commands: " + kCommands + ")");
     }
     script.commands.push_back(std::move(c));
   }

@@ -56,6 +56,11 @@ struct ScriptCommand {
 };
 
 struct Script {
+  // The commands a script may use, as the parser's messages and --help name
+  // them.
+  static constexpr const char* kCommands =
+      "wait, frames, tap, press, release, drag, key back, poke, screenshot, dump, quit";
+
   std::string name;
   std::vector<ScriptCommand> commands;
 

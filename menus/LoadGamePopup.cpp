@@ -1,5 +1,7 @@
 #include "menus/LoadGamePopup.h"
 
+#include <algorithm>
+
 #include "audio/AudioManager.h"
 #include "core/ResourcesManager.h"
 #include "engine/log/Log.h"
@@ -15,6 +17,7 @@
 #include "ui/ScreenManager.h"
 #include "ui/UIScreen.h"
 
+float LoadGamePopup::pauseLongest = LoadGamePopup::kLongestPause;
 bool LoadGamePopup::invert = false;
 
 namespace {
@@ -67,8 +70,14 @@ LoadGamePopup* LoadGamePopup::instance() {
   return manager->loadGamePopup->GetComponent<LoadGamePopup>();
 }
 
+void LoadGamePopup::HoldCover(engine::GameObject* holder, float seconds) {
+  ScreenManager::HoldLoadPopup(holder, seconds);
+}
+
 void LoadGamePopup::ResetStaticsForTests() {
   pauseIfExists.Reset();
+  ScreenManager::loadPopupHoldSeconds = -1;
+  pauseLongest = kLongestPause;
   invert = false;
 }
 
@@ -112,12 +121,20 @@ void LoadGamePopup::Awake() {
 
 bool LoadGamePopup::HeldByPause() {
   engine::GameObject* holder = pauseIfExists.Get();
-  if (!Live(holder)) return false;
+  const float said = ScreenManager::loadPopupHoldSeconds;
+  pauseLongest = said >= 0 ? said + kPauseGrace : kLongestPause;
+  if (!Live(holder)) {
+    pauseLongest = kLongestPause;
+    ScreenManager::loadPopupHoldSeconds = -1;
+    return false;
+  }
   paused += engine::Time::deltaTime;
-  if (paused <= kLongestPause) return true;
+  if (paused <= pauseLongest) return true;
   engine::Log::Warning("LoadGamePopup: '" + holder->Path() + "' held the cover for " +
-                       std::to_string(static_cast<int>(kLongestPause)) + " s; it goes on");
+                       std::to_string(static_cast<int>(pauseLongest)) + " s; it goes on");
   pauseIfExists.Reset();
+  ScreenManager::loadPopupHoldSeconds = -1;
+  pauseLongest = kLongestPause;
   return false;
 }
 

@@ -27,7 +27,9 @@
 //   always goes back.
 // - The asset cache is emptied at every swap, done or refused.
 // - While `pauseIfExists` names a live object the cover waits, for at most
-//   kLongestPause seconds (then it forgets it, with a warning).
+//   kLongestPause seconds (then it forgets it, with a warning); a holder
+//   that says how long it holds (HoldCover) is waited for that long and
+//   kPauseGrace more.
 // - Closed, the cover waits for files still on their way over the network
 //   (a browser: the game's pictures and speech), for at most kLongestFetch
 //   seconds of real time (then it goes on with a warning; what comes later
@@ -51,6 +53,8 @@ class LoadGamePopup : public engine::Component {
  public:
   // The longest wait on pauseIfExists, in seconds of game time.
   static constexpr float kLongestPause = 5;
+  // How much longer than it said the cover waits for a HoldCover holder.
+  static constexpr float kPauseGrace = 1;
   // The longest wait for files on their way, in real seconds.
   static constexpr float kLongestFetch = 30;
 
@@ -67,6 +71,12 @@ class LoadGamePopup : public engine::Component {
   // While this names a live object the cover waits (the pack grid's mix
   // during its blend): the screen manager's hold on the load popup.
   static inline engine::Ref<engine::GameObject>& pauseIfExists = ScreenManager::loadPopupHold;
+  // The longest wait on the present holder (kLongestPause unless the holder
+  // said how long it holds, then that and kPauseGrace more).
+  static float pauseLongest;
+  // Holds the cover while `holder` lives, for `seconds` (a blend of that
+  // length) and kPauseGrace more at most.
+  static void HoldCover(engine::GameObject* holder, float seconds);
   // false: the next swap goes into a game; true: back to the pack menu.
   static bool invert;
   // The load popup that exists (the screen manager's record), or null.

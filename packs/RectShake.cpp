@@ -52,6 +52,11 @@ void RectShake::Init(float intensity, float distance) {
   element->shake = this;
 }
 
+void RectShake::ShakeAround(engine::Vector2 home) {
+  initialPosition = home;
+  targetPosition = home;
+}
+
 void RectShake::Update() {
   engine::RectTransform* rt = rect();
   if (!rt) return;

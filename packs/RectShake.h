@@ -42,6 +42,10 @@ class RectShake : public engine::Component {
   static RectShake* Create(engine::RectTransform* target, float intensity, float distance);
 
   void Init(float intensity, float distance);
+  // Shakes around `home` instead of where the picture is now (a picture
+  // left off its place by an earlier shake); it eases back towards `home`
+  // until its first pick.
+  void ShakeAround(engine::Vector2 home);
   // The picture's rectangle.
   engine::RectTransform* rect() const { return rectTransform(); }
 

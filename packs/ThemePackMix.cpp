@@ -60,12 +60,19 @@ void ThemePackMix::Init(const std::vector<engine::Ref<engine::GameObject>>& pack
     engine::Log::Warning("ThemePackMix: '" + gameObject()->Path() + "' has no DynamicUI; it cannot be tapped");
   }
   packs = packsRects;
+  packsRestPos.clear();
+  for (const auto& picture : packs) {
+    const engine::RectTransform* rt = RectOf(picture);
+    packsRestPos.push_back(rt ? rt->anchoredPosition() : engine::Vector2{});
+  }
   if (engine::Text* name = Live(packName)) name->text = LanguageManager::GetWord("themepackmix");
   InitBaloon();
   if (engine::GameObject* jar = Live(blender)) originalRotation = jar->transform()->localRotation();
 }
 
-float ThemePackMix::BlendDuration() const { return 1 / std::max(blendSpeed, kSlowestBlend) + blendFinalDelay; }
+float ThemePackMix::BlendRate() const { return std::max(blendSpeed, kSlowestBlend); }
+
+float ThemePackMix::BlendDuration() const { return 1 / BlendRate() + blendFinalDelay; }
 
 void ThemePackMix::onPress() {
   if (blend) return;
@@ -74,9 +81,12 @@ void ThemePackMix::onPress() {
   for (auto& shaker : packsShake)
     if (RectShake* s = Live(shaker)) engine::Destroy(s);
   packsShake.clear();
-  for (const auto& picture : packs)
-    if (engine::GameObject* p = Live(picture))
-      if (RectShake* s = RectShake::Create(p, shakeIntensity, shakeRadius)) packsShake.emplace_back(s);
+  for (size_t i = 0; i < packs.size(); ++i)
+    if (engine::GameObject* p = Live(packs[i]))
+      if (RectShake* s = RectShake::Create(p, shakeIntensity, shakeRadius)) {
+        if (i < packsRestPos.size()) s->ShakeAround(packsRestPos[i]);
+        packsShake.emplace_back(s);
+      }
 }
 
 void ThemePackMix::onRelease() {
@@ -94,7 +104,7 @@ void ThemePackMix::OnExecute() {
   for (ThemePackGridElement* element : engine::Engine::Current().FindObjectsOfType<ThemePackGridElement>(true))
     element->CloseBaloonForGood();
   CloseBaloonForGood();
-  ScreenManager::loadPopupHold = gameObject();
+  ScreenManager::HoldLoadPopup(gameObject(), BlendDuration());
   if (ThemePackGrid* owner = Live(grid)) owner->PlayTheme(ThemePackGrid::kMixId);
   Invoke("NextScene", BlendDuration(), [this] { NextScene(); });
   Invoke("PlayShakeSound", kShakeSoundDelay, [this] { PlayShakeSound(); });
@@ -146,7 +156,7 @@ void ThemePackMix::NextScene() {
 
 void ThemePackMix::Blend() {
   const float t = engine::Time::time;
-  blendProgress = engine::Mathf::Clamp01(blendProgress + engine::Time::deltaTime * blendSpeed);
+  blendProgress = engine::Mathf::Clamp01(blendProgress + engine::Time::deltaTime * BlendRate());
   if (blendProgress >= kBlenderShakesFrom)
     if (engine::GameObject* jar = Live(blender)) {
       const float frac = 10 * t - std::floor(10 * t);
@@ -176,6 +186,7 @@ LW_REGISTER_COMPONENT(ThemePackMix) {
       .Field("grid", &ThemePackMix::grid)
       .Field("packs", &ThemePackMix::packs)
       .Field("packsStartPos", &ThemePackMix::packsStartPos)
+      .Field("packsRestPos", &ThemePackMix::packsRestPos)
       .Field("packsShake", &ThemePackMix::packsShake)
       .Field("blendSpeed", &ThemePackMix::blendSpeed)
       .Field("blendFinalDelay", &ThemePackMix::blendFinalDelay)

@@ -13,6 +13,9 @@
 // - A missing picture is skipped; an empty `blenderSpots` leaves the
 //   pictures where they are (with a warning) and the game still starts.
 // - A picture keeps its size on screen as it moves under its spot.
+// - Every press shakes each picture around the place it rested at when the
+//   mix was set up, so presses let go without a tap never carry a picture
+//   further than `shakeRadius` (on each axis) from its cell.
 
 #include <vector>
 
@@ -36,6 +39,9 @@ class ThemePackMix : public PackBalloon {
   engine::Ref<ThemePackGrid> grid;
   std::vector<engine::Ref<engine::GameObject>> packs;
   std::vector<engine::Vector2> packsStartPos;
+  // Where each picture of `packs` rests, taken at Init: the centre of its
+  // shaking.
+  std::vector<engine::Vector2> packsRestPos;
   std::vector<engine::Ref<RectShake>> packsShake;
 
   float blendSpeed = 1;
@@ -58,7 +64,11 @@ class ThemePackMix : public PackBalloon {
   void OnExecute();
   void PlayShakeSound();
   void NextScene();
-  // Seconds from the tap to NextScene.
+  // Blend progress per second: blendSpeed, and never below 0.01 (a speed
+  // of 0 or less would never end the blend).
+  float BlendRate() const;
+  // Seconds from the tap to NextScene: the blend at BlendRate, then
+  // blendFinalDelay. The load popup waits that long.
   float BlendDuration() const;
 
  protected:

@@ -18,6 +18,7 @@
 
 engine::Ref<ScreenManager> ScreenManager::instance;
 engine::Ref<engine::GameObject> ScreenManager::loadPopupHold;
+float ScreenManager::loadPopupHoldSeconds = -1;
 
 namespace {
 
@@ -36,6 +37,7 @@ engine::GameObject* InstantiateFrom(AssetsPath folder, const std::string& name, 
 void ScreenManager::ResetStaticsForTests() {
   instance.Reset();
   loadPopupHold.Reset();
+  loadPopupHoldSeconds = -1;
 }
 
 engine::RectTransform* ScreenManager::rect() const { return rectTransform(); }

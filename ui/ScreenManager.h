@@ -63,6 +63,12 @@ class ScreenManager : public engine::Component {
   // swap: whoever animates over the cover (the pack grid's mix) holds it
   // here and lets go. The load popup reads it as `pauseIfExists`.
   static engine::Ref<engine::GameObject> loadPopupHold;
+  // How long the holder said it holds (its blend's length); below 0: unsaid.
+  static float loadPopupHoldSeconds;
+  static void HoldLoadPopup(engine::GameObject* holder, float seconds) {
+    loadPopupHold = holder;
+    loadPopupHoldSeconds = seconds < 0 ? 0 : seconds;
+  }
 
   // The manager's own rectangle: screens, dimmer and popups fill it.
   engine::RectTransform* rect() const;

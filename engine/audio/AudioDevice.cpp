@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -95,10 +99,35 @@ void Unhook() {
   s.hookId = 0;
 }
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+// ALSA writes its own lines to the terminal ("ALSA lib pcm.c:...: Unknown
+// PCM default") whenever a card cannot be opened, eight of them on a machine
+// without one; our one warning says it instead. Its error handler is global
+// to the library, which SDL loads by the same name: set here, it serves
+// SDL's calls too. The library stays loaded for the whole run, so the
+// handler is never left behind in an unloaded one.
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsa() {
+  static const bool silenced = [] {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return false;  // no ALSA here: nothing to silence
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    return set && set(&SilentAlsaError) == 0;
+  }();
+  (void)silenced;
+}
+#else
+void SilenceAlsa() {}
+#endif
+
 }  // namespace
 
 bool AudioDevice::OpenReal() {
   Close();
+  SilenceAlsa();
   DeviceState& s = State();
   auto fallBack = [](const std::string& why) {
     Log::WarningOnce("audio-no-sound-card", "No sound card (" + why + "): the game goes on without sound");

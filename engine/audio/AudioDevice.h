@@ -5,7 +5,9 @@
 //                   (48 kHz stereo float, 512-frame buffers). Mixing runs on
 //                   SDL's audio thread in real time. With no sound card (or
 //                   no audio driver) it warns once and opens the headless
-//                   device instead, so the game goes on in silence.
+//                   device instead, so the game goes on in silence; the
+//                   sound library's own error lines (ALSA's) are kept off
+//                   the terminal, that one warning says it.
 //   OpenHeadless()  no sound card: every engine frame, at the start of the
 //                   frame, the mix advances by exactly that frame's unscaled
 //                   time (1/60 s is 800 frames). Used by --headless and tests;

@@ -187,6 +187,21 @@ float Font::Advance(char32_t codepoint) const {
   return em;
 }
 
+Rect Font::InkBounds(char32_t codepoint) const {
+  auto it = inks.find(codepoint);
+  if (it != inks.end()) return it->second;
+  int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+  Rect ink;
+  if (metrics && HasGlyph(codepoint) &&
+      TTF_GlyphMetrics32(metrics, codepoint, &minx, &maxx, &miny, &maxy, &advance) == 0 && maxx > minx && maxy > miny) {
+    const float em = static_cast<float>(kMetricsSize);
+    ink = Rect{static_cast<float>(minx) / em, static_cast<float>(miny) / em, static_cast<float>(maxx - minx) / em,
+               static_cast<float>(maxy - miny) / em};
+  }
+  inks[codepoint] = ink;
+  return ink;
+}
+
 float Font::Kerning(char32_t left, char32_t right) const {
   if (!metrics) return 0;
   return static_cast<float>(TTF_GetFontKerningSizeGlyphs32(metrics, left, right)) / static_cast<float>(kMetricsSize);

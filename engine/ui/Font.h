@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/math/Rect.h"
 #include "engine/resources/ResourceStore.h"
 #include "engine/scene/TypeRegistry.h"
 
@@ -65,6 +66,10 @@ class Font final : public Asset {
   float ascent() const { return ascentEm; }
   float descent() const { return descentEm; }  // positive, below the baseline
   float lineHeight() const { return lineEm; }
+  // Where the glyph puts ink, in ems from the pen on the baseline, y up
+  // (x from the pen, y from the baseline); an empty rect for a glyph
+  // without ink (a space) or one the font lacks.
+  Rect InkBounds(char32_t codepoint) const;
 
   // The glyph rendered white on transparent at `pixelSize`, with the pen
   // position on the baseline at (originX, originY) in the picture. The caller
@@ -86,6 +91,7 @@ class Font final : public Asset {
   mutable int rasterSize = 0;
   float ascentEm = 0.8f, descentEm = 0.2f, lineEm = 1.0f;
   mutable std::unordered_map<char32_t, float> advances;
+  mutable std::unordered_map<char32_t, Rect> inks;
   mutable std::unordered_map<char32_t, bool> provided;
 };
 

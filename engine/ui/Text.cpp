@@ -98,6 +98,22 @@ const TextLayout& Text::layout() {
 
 Vector2 Text::preferredSize() { return layout().size; }
 
+Rect Text::inkRect() {
+  const TextLayout& l = layout();
+  bool any = false;
+  Vector2 lo, hi;
+  for (const LaidGlyph& g : l.glyphs) {
+    if (!g.font) continue;
+    const Rect ink = g.font->InkBounds(g.codepoint);
+    if (ink.width <= 0 || ink.height <= 0) continue;
+    const Vector2 a = g.pen + ink.min() * l.fontSize, b = g.pen + ink.max() * l.fontSize;
+    lo = any ? Vector2{std::min(lo.x, a.x), std::min(lo.y, a.y)} : a;
+    hi = any ? Vector2{std::max(hi.x, b.x), std::max(hi.y, b.y)} : b;
+    any = true;
+  }
+  return any ? Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y} : Rect{};
+}
+
 void Text::WriteMeshKey(MeshKey& key) const {
   const Font *primary = nullptr, *fallback = nullptr;
   Fonts(primary, fallback);

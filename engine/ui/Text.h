@@ -40,6 +40,10 @@ class Text : public Graphic {
   int layoutCount() const { return layouts; }
   // The size the text takes at its settings (widest line, block height).
   Vector2 preferredSize();
+  // Where its glyphs put ink, in the rect's own space (y up): what the eye
+  // sees of the text, tighter than the line boxes. Empty when it draws
+  // nothing.
+  Rect inkRect();
 
  protected:
   void BuildMesh(Mesh& mesh) override;

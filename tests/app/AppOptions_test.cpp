@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/Script.h"
+
 namespace {
 
 std::vector<std::string> Split(const std::string& line) {
@@ -65,7 +71,8 @@ TEST(AppOptions, GoodCommandLines) {
       {"--renderer accelerated", [](const app::AppOptions& o) { EXPECT_EQ(o.renderer, "accelerated"); }},
       {"", [](const app::AppOptions& o) { EXPECT_EQ(o.renderer, "") << "LW_RENDERER, else by machine"; }},
       {"--help", [](const app::AppOptions& o) { EXPECT_TRUE(o.help); }},
-      {"--version", [](const app::AppOptions& o) {
+      {"--version",
+       [](const app::AppOptions& o) {
          EXPECT_TRUE(o.version);
          EXPECT_FALSE(o.help);
        }},
@@ -119,3 +126,30 @@ TEST(AppOptions, MistakesNameTheArgument) {
 }
 
 }  // namespace
+
+// --help names every command a script may use: each of these lines is one a
+// script runs, and its command is in the list the usage gives for --script.
+TEST(AppOptions, TheHelpNamesEveryScriptCommand) {
+  const std::string usage = app::Usage();
+  const size_t script = usage.find("\n  --script FILE");
+  ASSERT_NE(script, std::string::npos);
+  const size_t open = usage.find('(', script), close = usage.find(')', open);
+  ASSERT_NE(close, std::string::npos);
+  // The list, its lines joined, split at its commas.
+  std::string list = usage.substr(open + 1, close - open - 1);
+  std::replace(list.begin(), list.end(), '\n', ' ');
+  std::vector<std::string> listed(1);
+  for (const std::string& word : Split(list)) {
+    if (!listed.back().empty()) listed.back() += " ";
+    listed.back() += word.back() == ',' ? word.substr(0, word.size() - 1) : word;
+    if (word.back() == ',') listed.emplace_back();
+  }
+  for (const char* line : {"wait 1", "frames 2", "tap Menu/Play", "press 10,20", "release", "drag A to 5,5 0.5",
+                           "key back", "poke", "screenshot a.png", "dump a.json", "quit"}) {
+    std::string error;
+    ASSERT_TRUE(app::Script::Parse(line, "help", error)) << error;
+    const std::string text(line);
+    const std::string named = text == "key back" ? text : text.substr(0, text.find(' '));
+    EXPECT_NE(std::find(listed.begin(), listed.end(), named), listed.end()) << "--help leaves out '" << named << "'";
+  }
+}

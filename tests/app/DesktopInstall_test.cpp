@@ -1,13 +1,19 @@
-// The game as a desktop application: `cmake --install` into a scratch
-// prefix puts the binary, the resource store, the desktop file, the AppStream
-// metainfo and the icons in their standard places; the metainfo and the
-// desktop file pass their validators; the installed game, started from
-// elsewhere, finds its resources relative to its binary.
+// The game as a desktop application, installed as the README says: what
+// ./run builds, then the README's `cmake --install` line, into a scratch
+// prefix and from this build tree (for build/release), with the icons made
+// afresh so only that build can have made them. The install puts the
+// binary, the resource store, the desktop file, the AppStream metainfo and
+// the icons in their standard places; the metainfo and the desktop file pass
+// their validators; the installed game, started from elsewhere, finds its
+// resources relative to its binary.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "engine/platform/Platform.h"
@@ -33,12 +39,53 @@ std::string ReadText(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The lines of `file` (whitespace trimmed, a shell comment dropped) that
+// begin with `start`, unindented ones only: the commands ./run and the README
+// give at their top level.
+std::vector<std::string> CommandsStarting(const fs::path& file, const std::string& start) {
+  std::vector<std::string> out;
+  std::istringstream in(ReadText(file));
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(start, 0) != 0) continue;
+    line = line.substr(0, line.find(" #"));
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+    out.push_back(line);
+  }
+  return out;
+}
+
+// `command` with every `from` replaced by `to`.
+std::string Replaced(std::string command, const std::string& from, const std::string& to) {
+  for (size_t at = command.find(from); at != std::string::npos; at = command.find(from, at + to.size()))
+    command.replace(at, from.size(), to);
+  return command;
+}
+
 class DesktopInstall : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     prefix = new testsupport::ScratchDir;
-    install = Shell(Quoted(LW_CMAKE_COMMAND) + " --install " + Quoted(LW_BUILD_DIR) + " --prefix " +
-                  Quoted(prefix->path()));
+    const fs::path source = LW_SOURCE_DIR;
+    // ./run's own build of build/release, then the README's install line.
+    const std::vector<std::string> builds = CommandsStarting(source / "run", "cmake --build build/release");
+    const std::vector<std::string> installs = CommandsStarting(source / "README.md", "cmake --install build/release");
+    if (builds.size() != 1 || installs.size() != 1) {
+      install.output = "./run should build build/release once and the README install it once; found " +
+                       std::to_string(builds.size()) + " and " + std::to_string(installs.size());
+      return;
+    }
+    std::error_code ec;
+    fs::remove_all(fs::path(LW_BUILD_DIR) / "desktop" / "icons", ec);
+    auto here = [&](const std::string& command) {
+      const std::string tree = Replaced(command, "build/release", Quoted(LW_BUILD_DIR));
+      return Replaced(Replaced(tree, "~/.local", Quoted(prefix->path())), "cmake ", Quoted(LW_CMAKE_COMMAND) + " ");
+    };
+    const testsupport::CommandRun built = Shell(here(builds[0]));
+    if (built.status != 0) {
+      install = built;
+      return;
+    }
+    install = Shell(here(installs[0]));
   }
   static void TearDownTestSuite() {
     delete prefix;
@@ -57,9 +104,10 @@ testsupport::CommandRun DesktopInstall::install;
 TEST_F(DesktopInstall, EveryPartGoesToItsStandardPlace) {
   const std::string id = Id();
   for (const std::string& file :
-       {std::string("bin/littlewords"), "share/applications/" + id + ".desktop", "share/metainfo/" + id + ".metainfo.xml",
-        "share/icons/hicolor/scalable/apps/" + id + ".svg", "share/icons/hicolor/256x256/apps/" + id + ".png",
-        "share/icons/hicolor/48x48/apps/" + id + ".png", std::string("share/littlewords/resources/Scenes/Main.json"),
+       {std::string("bin/littlewords"), "share/applications/" + id + ".desktop",
+        "share/metainfo/" + id + ".metainfo.xml", "share/icons/hicolor/scalable/apps/" + id + ".svg",
+        "share/icons/hicolor/256x256/apps/" + id + ".png", "share/icons/hicolor/48x48/apps/" + id + ".png",
+        std::string("share/littlewords/resources/Scenes/Main.json"),
         std::string("share/littlewords/resources/StoreLinks.json"),
         std::string("share/littlewords/resources/Localization/dictionary.xml")})
     EXPECT_TRUE(fs::is_regular_file(Installed(file))) << file;

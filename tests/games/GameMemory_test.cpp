@@ -293,7 +293,11 @@ TEST_F(GameMemoryTest, TheLastMatchPraisesAndDealsTheSameSizeAgain) {
   EXPECT_EQ(SoundCount("fx_memoryMatch"), 6);
   EXPECT_EQ(Alpha(game->minusBtn), 0.4f) << "both buttons dim during the win";
   EXPECT_EQ(Alpha(game->plusBtn), 0.4f);
-  const auto won = Cards(*game);
+  // Held by reference: a new card may well be made where a destroyed one
+  // was, so an address says nothing; a reference to a card that went reads
+  // as empty for good.
+  std::vector<engine::Ref<MemoryGamePart>> won;
+  for (MemoryGamePart* c : Cards(*game)) won.emplace_back(c);
   Seconds(0.35f);
   EXPECT_FALSE(ParticlesOn());
   Seconds(0.1f);
@@ -309,7 +313,7 @@ TEST_F(GameMemoryTest, TheLastMatchPraisesAndDealsTheSameSizeAgain) {
   EXPECT_EQ(game->currentSetup, 1);
   EXPECT_EQ(Cards(*game).size(), 12u);
   EXPECT_EQ(game->pairsRemaining, 6);
-  for (MemoryGamePart* c : Cards(*game)) EXPECT_EQ(std::count(won.begin(), won.end(), c), 0);
+  for (const auto& card : won) EXPECT_FALSE(card) << "every card of the won board is gone";
   EXPECT_EQ(CardsInScene(), 12) << "the won board's cards are gone, matched ones included";
   EXPECT_EQ(Alpha(game->minusBtn), 1);
 }

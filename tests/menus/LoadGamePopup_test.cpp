@@ -230,6 +230,29 @@ TEST_F(LoadGamePopupTest, AHoldThatNeverEndsLetsGoAfterTheLongestPause) {
   EXPECT_EQ(ScreenName(), "GameMatch");
 }
 
+// A holder that says how long it holds (the mix's slow blend) is waited for
+// that long, past the usual longest pause, and never much longer; the next
+// holder that says nothing gets the usual longest pause again.
+TEST_F(LoadGamePopupTest, AHolderThatSaysHowLongIsWaitedForThatLong) {
+  engine::GameObject* holder = engine::GameObject::Create("SlowMix");
+  const float held = LoadGamePopup::kLongestPause + 3;
+  LoadGamePopup::HoldCover(holder, held);
+  PlayFromPackMenu();
+  Seconds(held + LoadGamePopup::kPauseGrace - 0.1f);
+  EXPECT_EQ(Progress(), 0) << "still held";
+  EXPECT_FALSE(log.Contains("held the cover", engine::LogLevel::Warning));
+  Seconds(0.2f);
+  EXPECT_TRUE(log.Contains("held the cover", engine::LogLevel::Warning));
+  EXPECT_FALSE(LoadGamePopup::pauseIfExists);
+  UntilGone();
+  EXPECT_EQ(ScreenName(), "GameMatch");
+
+  LoadGamePopup::pauseIfExists = holder;
+  manager->ShowLoadGamePopup();
+  Seconds(LoadGamePopup::kLongestPause + 0.1f);
+  EXPECT_FALSE(LoadGamePopup::pauseIfExists) << "the usual longest pause";
+}
+
 // In a browser the game's pictures and speech may still be on their way when
 // the cover has closed: it waits for them, never for ever.
 TEST_F(LoadGamePopupTest, TheClosedCoverWaitsForFilesOnTheirWay) {

@@ -100,8 +100,13 @@ TEST_F(PackGridSpecialTest, ASpecialPackIsShownByTheReadyMadeElementWithItsOwnLo
   EXPECT_FALSE(special->packImage->sprite) << "its template's look: no cover loaded";
   EXPECT_EQ(ChildNames(Grid()->rect.Get()), (std::vector<std::string>{"animals", "food", "ThemePackMix"}));
   EXPECT_EQ(Grid()->packRects.size(), 3u) << "its picture goes to the mix too";
-  // Its balloon sways the other way.
-  EXPECT_EQ(special->CalcWind(3.3f), -Element("animals")->CalcWind(3.3f));
+  // Its balloon sways the other way: seen where the wind blows (most places
+  // are calm at any moment, and calm is calm both ways).
+  ThemePackGridElement* plain = Element("animals");
+  float windy = 0;
+  while (plain->CalcWind(windy) < 0.2f && windy < 100) windy += 0.01f;
+  ASSERT_GE(plain->CalcWind(windy), 0.2f) << "somewhere the wind blows";
+  EXPECT_EQ(special->CalcWind(windy), -plain->CalcWind(windy));
 }
 
 class PackGridLateCatalogueTest : public PackGridTest {

@@ -6,7 +6,9 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -156,6 +158,44 @@ TEST_F(SoundCardTest, WithoutASoundCardTheGameGoesOnHeadlessWithOneWarning) {
   source->Play();
   engine.Step(1.0f / 60);
   EXPECT_EQ(source->timeSamples(), 800) << "sounds still run their course";
+}
+
+// What the process writes to its standard error while `run` runs.
+std::string StandardErrorOf(const std::function<void()>& run) {
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  FILE* caught = std::tmpfile();
+  if (saved < 0 || !caught) {
+    run();
+    return "";
+  }
+  dup2(fileno(caught), STDERR_FILENO);
+  run();
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  std::rewind(caught);
+  std::string text;
+  for (int c; (c = std::fgetc(caught)) != EOF;) text += static_cast<char>(c);
+  std::fclose(caught);
+  return text;
+}
+
+// A card the sound library cannot open (here one that does not exist): the
+// library's own lines stay out of the terminal, and the game's one warning
+// says what happened.
+TEST_F(SoundCardTest, ACardThatCannotBeOpenedIsOneLineOfOursAndNoneOfTheLibrarys) {
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  setenv("AUDIODEV", "lw_no_such_card", 1);
+  LogCapture log;
+  const std::string printed = StandardErrorOf([] { EXPECT_FALSE(AudioDevice::OpenReal()); });
+  unsetenv("AUDIODEV");
+  // The failed open leaves the subsystem up on that driver; the next test
+  // starts it afresh on its own.
+  if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+  EXPECT_TRUE(log.Contains("No sound card", LogLevel::Warning));
 }
 
 TEST_F(SoundCardTest, ACardThatStopsIsOpenedAgainAndGivenUpIfItKeepsFailing) {

@@ -322,6 +322,34 @@ TEST_F(TextComponentTest, AnUnchangedTextIsNotLaidOutAgain) {
   EXPECT_EQ(text->layoutCount(), 3) << "a new width may wrap differently";
 }
 
+// The ink is what the eye sees: an accent reaches above a plain capital, a
+// descender below the baseline, and a space adds none; it lies inside the
+// line boxes the layout placed.
+TEST_F(TextComponentTest, TheInkIsWhereTheGlyphsDraw) {
+  auto* text =
+      testsupport::MakeRect("Label", canvasObject, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 200}})
+          ->AddComponent<engine::Text>();
+  text->fontSize = 80;
+  text->alignment = TextAnchor::MiddleCenter;
+  auto ink = [&](const char* s) {
+    text->text = s;
+    return text->inkRect();
+  };
+  const Rect plain = ink("E"), accented = ink("É"), spaced = ink(" E "), descending = ink("Eg");
+  EXPECT_GT(accented.y + accented.height, plain.y + plain.height + 10) << "the accent";
+  EXPECT_NEAR(accented.y, plain.y, 0.5f) << "one baseline";
+  EXPECT_NEAR(spaced.width, plain.width, 0.5f) << "spaces have no ink";
+  EXPECT_LT(descending.y, plain.y - 10) << "the descender";
+  const engine::TextLayout& laid = text->layout();
+  ASSERT_EQ(laid.lines.size(), 1u);
+  const engine::TextLine& line = laid.lines[0];
+  EXPECT_GE(descending.x, line.left - 1);
+  EXPECT_LE(descending.x + descending.width, line.left + line.width + 1);
+  EXPECT_LE(descending.y + descending.height,
+            line.baseline + Font::Interface(FontStyle::Regular, false)->ascent() * laid.fontSize);
+  EXPECT_EQ(ink("").width, 0) << "nothing drawn, no ink";
+}
+
 TEST_F(TextComponentTest, AMissingFontDrawsNothingAndWarnsOnce) {
   engine::Log::ResetOnce();
   engine::LogCapture log;
