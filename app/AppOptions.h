@@ -20,9 +20,9 @@ struct AppOptions {
   // a window, instead of a finger.
   bool mouse = false;
   std::string screenshotDir;
-  std::string screenshot;    // one screenshot after the run (headless)
+  std::string screenshot;  // one screenshot after the run (headless)
   std::string soundLog;
-  int frames = -1;           // headless without a script: frames to run
+  int frames = -1;  // headless without a script: frames to run
   // Headless: draw every frame (as a window would) and write each frame's
   // CPU time in microseconds, one a line, to this file.
   std::string frameTimes;

@@ -24,9 +24,7 @@ EM_JS(void, lw_tell_first_frame, (), {
 EM_JS(void, lw_tell_ended, (int status), {
   if (Module.lwEnded) Module.lwEnded(status);
 });
-EM_JS(void, lw_fetch, (const char* file), {
-  Module.lwFetch(UTF8ToString(file));
-});
+EM_JS(void, lw_fetch, (const char* file), { Module.lwFetch(UTF8ToString(file)); });
 
 namespace app {
 
@@ -79,9 +77,7 @@ void RunInBrowser(engine::Engine& engine, std::function<void()> frame) {
   emscripten_set_main_loop(OneFrame, 0, 1);
 }
 
-void TellPageEnded(int status) {
-  lw_tell_ended(status);
-}
+void TellPageEnded(int status) { lw_tell_ended(status); }
 
 }  // namespace app
 
@@ -116,9 +112,7 @@ EMSCRIPTEN_KEEPALIVE void lw_back_key() {
 
 namespace app {
 void ConnectPage() {}
-void RunInBrowser(engine::Engine&, std::function<void()> frame) {
-  (void)frame;
-}
+void RunInBrowser(engine::Engine&, std::function<void()> frame) { (void)frame; }
 void TellPageEnded(int) {}
 }  // namespace app
 

@@ -35,7 +35,8 @@ bool IsLearning(int index) {
 // The file a resource path resolves to, relative to the store, or the path
 // itself when nothing is there.
 std::string FileOf(AssetKind kind, const std::string& path) {
-  if (auto file = ResourceStore::Resolve(kind, path)) return fs::relative(*file, ResourceStore::Root()).generic_string();
+  if (auto file = ResourceStore::Resolve(kind, path))
+    return fs::relative(*file, ResourceStore::Root()).generic_string();
   return path;
 }
 
@@ -204,8 +205,7 @@ ValidationReport ValidateResources(const fs::path& root) {
 std::string FormatReport(const ValidationReport& report) {
   char line[160];
   std::string out;
-  std::snprintf(line, sizeof line, "%d packs, %d words, %d templates\n", report.packs, report.words,
-                report.templates);
+  std::snprintf(line, sizeof line, "%d packs, %d words, %d templates\n", report.packs, report.words, report.templates);
   out += line;
   out += "language   texts          speech\n";
   for (const LanguageCoverage& c : report.coverage) {

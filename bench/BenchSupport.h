@@ -92,7 +92,8 @@ class PackagedStore {
     const std::filesystem::path store = given ? std::filesystem::path(given) : std::filesystem::path(LW_RESOURCES_DIR);
     for (const char* file : needed)
       if (!std::filesystem::exists(store / file)) {
-        state.SkipWithError((std::string("no packaged resources with ") + file + " (build the resources first)").c_str());
+        state.SkipWithError(
+            (std::string("no packaged resources with ") + file + " (build the resources first)").c_str());
         return;
       }
     ResetStatics();

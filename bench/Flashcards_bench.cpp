@@ -9,13 +9,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchSupport.h"
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 
+#include "BenchSupport.h"
 #include "core/ResourcesManager.h"
 #include "core/Settings.h"
 #include "engine/input/EventSystem.h"

@@ -15,12 +15,11 @@ class Idle : public engine::Component {
 void BM_FrameIdleObjects(benchmark::State& state) {
   engine::Engine engine;
   auto* root = engine::GameObject::Create("root");
-  for (int i = 0; i < state.range(0); ++i)
-    {
-      std::string name = "o";
-      name += std::to_string(i);
-      engine::GameObject::Create(name, i % 2 ? root : nullptr)->AddComponent<Idle>();
-    }
+  for (int i = 0; i < state.range(0); ++i) {
+    std::string name = "o";
+    name += std::to_string(i);
+    engine::GameObject::Create(name, i % 2 ? root : nullptr)->AddComponent<Idle>();
+  }
   engine.Step(1.0f / 60.0f);  // everything starts
   for (auto _ : state) engine.Step(1.0f / 60.0f);
   state.SetItemsProcessed(state.iterations() * state.range(0));

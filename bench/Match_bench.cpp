@@ -10,13 +10,12 @@
 // their slots. The goal (Release build) is under 1 ms.
 #include <benchmark/benchmark.h>
 
-#include "BenchSupport.h"
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 
+#include "BenchSupport.h"
 #include "audio/AudioManager.h"
 #include "core/LanguageManager.h"
 #include "core/ResourcesManager.h"

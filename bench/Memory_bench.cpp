@@ -16,14 +16,13 @@
 // Goal (Release build): each under 1 ms.
 #include <benchmark/benchmark.h>
 
-#include "BenchSupport.h"
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "audio/AudioManager.h"
 #include "core/LanguageManager.h"
 #include "core/ResourcesManager.h"

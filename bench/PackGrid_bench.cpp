@@ -6,12 +6,11 @@
 // LW_BENCH_CONTENT_DIR may name another resource store.
 #include <benchmark/benchmark.h>
 
-#include "BenchSupport.h"
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "BenchSupport.h"
 #include "audio/AudioManager.h"
 #include "core/Settings.h"
 #include "core/SingleVovar.h"

@@ -16,7 +16,8 @@ void Serialization::LogDecodeFailure(const std::string& elementName, std::string
 
 void Serialization::RequireRoot(engine::XmlReader& reader, const std::string& elementName) {
   if (reader.MoveToContent() != engine::XmlNodeType::Element)
-    reader.Fail("expected the root element " + engine::XmlReader::Tag(elementName) + ", found " + reader.DescribeNode());
+    reader.Fail("expected the root element " + engine::XmlReader::Tag(elementName) + ", found " +
+                reader.DescribeNode());
   if (reader.LocalName() != elementName || !reader.NamespaceUri().empty()) {
     std::string found = engine::XmlReader::Tag(reader.Name());
     if (!reader.NamespaceUri().empty()) found += " in the namespace \"" + reader.NamespaceUri() + "\"";

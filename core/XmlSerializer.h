@@ -29,7 +29,7 @@ template <class T>
 struct XmlSerializer;
 
 template <class T>
-  requires std::derived_from<T, XmlRecord>
+requires std::derived_from<T, XmlRecord>
 struct XmlSerializer<T> {
   static std::string ElementName() { return T::XmlElementName(); }
   static void Write(engine::XmlWriter& writer, const T& value) {
@@ -96,7 +96,8 @@ struct XmlSerializer<std::vector<T>> {
     const std::string item = XmlSerializer<T>::ElementName();
     while (reader.MoveToContent() != engine::XmlNodeType::EndElement) {
       if (!reader.IsStartElement(item))
-        reader.Fail("expected " + engine::XmlReader::Tag(item) + " or the end of the list, found " + reader.DescribeNode());
+        reader.Fail("expected " + engine::XmlReader::Tag(item) + " or the end of the list, found " +
+                    reader.DescribeNode());
       values.push_back(XmlSerializer<T>::Read(reader));
     }
     reader.ReadEndElement();

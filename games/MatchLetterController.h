@@ -26,8 +26,8 @@
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
-#include "games/WordListWait.h"
 #include "engine/scene/Object.h"
+#include "games/WordListWait.h"
 
 namespace engine {
 class GameObject;

@@ -18,9 +18,9 @@
 
 class MenuViewAnchor : public engine::Component {
  public:
-  float anchorY = 0.5f;      // 0 the view's bottom edge, 1 its top edge
-  float offsetY = 0;         // world units from there
-  float minViewHeight = 0;   // 0: the children show on any screen
+  float anchorY = 0.5f;     // 0 the view's bottom edge, 1 its top edge
+  float offsetY = 0;        // world units from there
+  float minViewHeight = 0;  // 0: the children show on any screen
 
   // The world y it keeps for the current view.
   float TargetY() const;

@@ -11,7 +11,9 @@ const char* const kPages[] = {"Game", "Maker"};
 }
 template <>
 struct FieldCodec<StoreButton::Page> {
-  static bool Read(const nlohmann::json& j, StoreButton::Page& v, const FieldContext&) { return ReadEnum(j, v, kPages); }
+  static bool Read(const nlohmann::json& j, StoreButton::Page& v, const FieldContext&) {
+    return ReadEnum(j, v, kPages);
+  }
   static nlohmann::json Write(const StoreButton::Page& v, const FieldContext&) { return WriteEnum(v, kPages); }
 };
 }  // namespace engine

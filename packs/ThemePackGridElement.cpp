@@ -56,13 +56,14 @@ void ThemePackGridElement::ReloadSprites() {
   // The cover is kept at the pixels its place on the grid shows, once for
   // every visit of the grid.
   const engine::Rect place = image->rectTransform() ? image->rectTransform()->rect() : engine::Rect{};
-  auto sprite = ResourcesManager::LoadReduced(AssetsPath::ThemePacksAssets, id + "_unlocked",
-                                              std::max(place.width, place.height) * engine::Sprite::kSharpPixelsPerUnit);
+  auto sprite =
+      ResourcesManager::LoadReduced(AssetsPath::ThemePacksAssets, id + "_unlocked",
+                                    std::max(place.width, place.height) * engine::Sprite::kSharpPixelsPerUnit);
   if (!sprite) {
-    engine::Log::WarningOfKind("pack-cover",
-                               "ThemePackGridElement: no cover 'ThemePacks/assets/" + id + "_unlocked' for the pack '" +
-                                   id + "'",
-                               "pack-cover " + id);
+    engine::Log::WarningOfKind(
+        "pack-cover",
+        "ThemePackGridElement: no cover 'ThemePacks/assets/" + id + "_unlocked' for the pack '" + id + "'",
+        "pack-cover " + id);
     return;
   }
   image->sprite = sprite;

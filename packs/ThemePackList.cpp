@@ -88,9 +88,8 @@ class Scanner {
       // One that never closes is only its '<': what follows may still read.
       return found == std::string_view::npos ? at + 1 : found + close.size();
     };
-    for (const auto& [open, close] : {std::pair<std::string_view, std::string_view>{"<!--", "-->"},
-                                      {"<![CDATA[", "]]>"},
-                                      {"<?", "?>"}}) {
+    for (const auto& [open, close] :
+         {std::pair<std::string_view, std::string_view>{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}}) {
       const std::size_t end = past(open, close);
       if (end != at) return end;
     }
@@ -348,8 +347,7 @@ std::optional<ThemePackList> ThemePackList::Decode(std::string_view text, std::s
   if (otherRoot) return Serialization::DecodeXML<ThemePackList>(text, source);
   // The file does not read whole: what can be read of it, pack by pack and
   // word by word.
-  engine::Log::Warning(Where(source) + " does not read whole (" + whole +
-                       "); every pack and word that reads is kept");
+  engine::Log::Warning(Where(source) + " does not read whole (" + whole + "); every pack and word that reads is kept");
   std::optional<ThemePackList> salvaged;
   try {
     salvaged = Salvage(text, source);

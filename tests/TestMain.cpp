@@ -2,9 +2,9 @@
 // log quiet on stderr unless LW_TEST_VERBOSE is set, so test output stays
 // readable while log captures still see every line, and resets every static
 // around each test.
-#include <cstdlib>
-
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"

@@ -1,18 +1,15 @@
 #pragma once
 // Small helpers shared by tests: paths of fixtures and a scratch folder that
 // is removed when the test ends.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <string>
-
 #include <nlohmann/json.hpp>
-
-#include <unistd.h>
-
-#include <gtest/gtest.h>
+#include <string>
 
 namespace testsupport {
 
@@ -54,7 +51,7 @@ inline std::string Quoted(const std::filesystem::path& p) {
 }
 
 struct CommandRun {
-  int status = -1;  // the exit status, -1 if it did not exit normally
+  int status = -1;     // the exit status, -1 if it did not exit normally
   std::string output;  // stdout and stderr together
 };
 

@@ -36,47 +36,88 @@ float OutIn(float t, Out out, In in) {
 
 float DovurIvere::Ease(EaseType type, float lerp) {
   switch (type) {
-    case EaseType::Linear: return Linear(lerp);
-    case EaseType::ExpoEaseOut: return ExpoEaseOut(lerp);
-    case EaseType::ExpoEaseIn: return ExpoEaseIn(lerp);
-    case EaseType::ExpoEaseInOut: return ExpoEaseInOut(lerp);
-    case EaseType::ExpoEaseOutIn: return ExpoEaseOutIn(lerp);
-    case EaseType::CircEaseOut: return CircEaseOut(lerp);
-    case EaseType::CircEaseIn: return CircEaseIn(lerp);
-    case EaseType::CircEaseInOut: return CircEaseInOut(lerp);
-    case EaseType::CircEaseOutIn: return CircEaseOutIn(lerp);
-    case EaseType::QuadEaseOut: return QuadEaseOut(lerp);
-    case EaseType::QuadEaseIn: return QuadEaseIn(lerp);
-    case EaseType::QuadEaseInOut: return QuadEaseInOut(lerp);
-    case EaseType::QuadEaseOutIn: return QuadEaseOutIn(lerp);
-    case EaseType::SineEaseOut: return SineEaseOut(lerp);
-    case EaseType::SineEaseIn: return SineEaseIn(lerp);
-    case EaseType::SineEaseInOut: return SineEaseInOut(lerp);
-    case EaseType::SineEaseOutIn: return SineEaseOutIn(lerp);
-    case EaseType::CubicEaseOut: return CubicEaseOut(lerp);
-    case EaseType::CubicEaseIn: return CubicEaseIn(lerp);
-    case EaseType::CubicEaseInOut: return CubicEaseInOut(lerp);
-    case EaseType::CubicEaseOutIn: return CubicEaseOutIn(lerp);
-    case EaseType::QuartEaseOut: return QuartEaseOut(lerp);
-    case EaseType::QuartEaseIn: return QuartEaseIn(lerp);
-    case EaseType::QuartEaseInOut: return QuartEaseInOut(lerp);
-    case EaseType::QuartEaseOutIn: return QuartEaseOutIn(lerp);
-    case EaseType::QuintEaseOut: return QuintEaseOut(lerp);
-    case EaseType::QuintEaseIn: return QuintEaseIn(lerp);
-    case EaseType::QuintEaseInOut: return QuintEaseInOut(lerp);
-    case EaseType::QuintEaseOutIn: return QuintEaseOutIn(lerp);
-    case EaseType::ElasticEaseOut: return ElasticEaseOut(lerp);
-    case EaseType::ElasticEaseIn: return ElasticEaseIn(lerp);
-    case EaseType::ElasticEaseInOut: return ElasticEaseInOut(lerp);
-    case EaseType::ElasticEaseOutIn: return ElasticEaseOutIn(lerp);
-    case EaseType::BounceEaseOut: return BounceEaseOut(lerp);
-    case EaseType::BounceEaseIn: return BounceEaseIn(lerp);
-    case EaseType::BounceEaseInOut: return BounceEaseInOut(lerp);
-    case EaseType::BounceEaseOutIn: return BounceEaseOutIn(lerp);
-    case EaseType::BackEaseOut: return BackEaseOut(lerp);
-    case EaseType::BackEaseIn: return BackEaseIn(lerp);
-    case EaseType::BackEaseInOut: return BackEaseInOut(lerp);
-    case EaseType::BackEaseOutIn: return BackEaseOutIn(lerp);
+    case EaseType::Linear:
+      return Linear(lerp);
+    case EaseType::ExpoEaseOut:
+      return ExpoEaseOut(lerp);
+    case EaseType::ExpoEaseIn:
+      return ExpoEaseIn(lerp);
+    case EaseType::ExpoEaseInOut:
+      return ExpoEaseInOut(lerp);
+    case EaseType::ExpoEaseOutIn:
+      return ExpoEaseOutIn(lerp);
+    case EaseType::CircEaseOut:
+      return CircEaseOut(lerp);
+    case EaseType::CircEaseIn:
+      return CircEaseIn(lerp);
+    case EaseType::CircEaseInOut:
+      return CircEaseInOut(lerp);
+    case EaseType::CircEaseOutIn:
+      return CircEaseOutIn(lerp);
+    case EaseType::QuadEaseOut:
+      return QuadEaseOut(lerp);
+    case EaseType::QuadEaseIn:
+      return QuadEaseIn(lerp);
+    case EaseType::QuadEaseInOut:
+      return QuadEaseInOut(lerp);
+    case EaseType::QuadEaseOutIn:
+      return QuadEaseOutIn(lerp);
+    case EaseType::SineEaseOut:
+      return SineEaseOut(lerp);
+    case EaseType::SineEaseIn:
+      return SineEaseIn(lerp);
+    case EaseType::SineEaseInOut:
+      return SineEaseInOut(lerp);
+    case EaseType::SineEaseOutIn:
+      return SineEaseOutIn(lerp);
+    case EaseType::CubicEaseOut:
+      return CubicEaseOut(lerp);
+    case EaseType::CubicEaseIn:
+      return CubicEaseIn(lerp);
+    case EaseType::CubicEaseInOut:
+      return CubicEaseInOut(lerp);
+    case EaseType::CubicEaseOutIn:
+      return CubicEaseOutIn(lerp);
+    case EaseType::QuartEaseOut:
+      return QuartEaseOut(lerp);
+    case EaseType::QuartEaseIn:
+      return QuartEaseIn(lerp);
+    case EaseType::QuartEaseInOut:
+      return QuartEaseInOut(lerp);
+    case EaseType::QuartEaseOutIn:
+      return QuartEaseOutIn(lerp);
+    case EaseType::QuintEaseOut:
+      return QuintEaseOut(lerp);
+    case EaseType::QuintEaseIn:
+      return QuintEaseIn(lerp);
+    case EaseType::QuintEaseInOut:
+      return QuintEaseInOut(lerp);
+    case EaseType::QuintEaseOutIn:
+      return QuintEaseOutIn(lerp);
+    case EaseType::ElasticEaseOut:
+      return ElasticEaseOut(lerp);
+    case EaseType::ElasticEaseIn:
+      return ElasticEaseIn(lerp);
+    case EaseType::ElasticEaseInOut:
+      return ElasticEaseInOut(lerp);
+    case EaseType::ElasticEaseOutIn:
+      return ElasticEaseOutIn(lerp);
+    case EaseType::BounceEaseOut:
+      return BounceEaseOut(lerp);
+    case EaseType::BounceEaseIn:
+      return BounceEaseIn(lerp);
+    case EaseType::BounceEaseInOut:
+      return BounceEaseInOut(lerp);
+    case EaseType::BounceEaseOutIn:
+      return BounceEaseOutIn(lerp);
+    case EaseType::BackEaseOut:
+      return BackEaseOut(lerp);
+    case EaseType::BackEaseIn:
+      return BackEaseIn(lerp);
+    case EaseType::BackEaseInOut:
+      return BackEaseInOut(lerp);
+    case EaseType::BackEaseOutIn:
+      return BackEaseOutIn(lerp);
   }
   // A stored value past the last kind moves in a straight line.
   return lerp;

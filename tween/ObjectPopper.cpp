@@ -226,9 +226,13 @@ LW_REGISTER_COMPONENT(ObjectPopper) {
               [](ObjectPopper& p, const nlohmann::json& a) {
                 p.StartUIFadeAlpha(a.at(0).get<bool>(), engine::NumberArg<float>(a.at(1)));
               })
-      .Action("StartTurning", [](ObjectPopper& p,
-                                 const nlohmann::json& a) { p.StartTurning(engine::NumberArg<int>(a.at(0)), engine::NumberArg<float>(a.at(1))); })
-      .Action("StartShake", [](ObjectPopper& p,
-                               const nlohmann::json& a) { p.StartShake(engine::NumberArg<float>(a.at(0)), engine::NumberArg<float>(a.at(1))); })
+      .Action("StartTurning",
+              [](ObjectPopper& p, const nlohmann::json& a) {
+                p.StartTurning(engine::NumberArg<int>(a.at(0)), engine::NumberArg<float>(a.at(1)));
+              })
+      .Action("StartShake",
+              [](ObjectPopper& p, const nlohmann::json& a) {
+                p.StartShake(engine::NumberArg<float>(a.at(0)), engine::NumberArg<float>(a.at(1)));
+              })
       .Action("OnEnd", &ObjectPopper::OnEnd);
 }

@@ -34,7 +34,8 @@ constexpr int64_t kMaxSourceFrames = limits::kClipSourceFrames;
 
 // "20 s", "10 minutes".
 std::string Duration(int seconds) {
-  return seconds % 60 == 0 && seconds >= 60 ? std::to_string(seconds / 60) + " minutes" : std::to_string(seconds) + " s";
+  return seconds % 60 == 0 && seconds >= 60 ? std::to_string(seconds / 60) + " minutes"
+                                            : std::to_string(seconds) + " s";
 }
 
 // Whether `frames` at `rate` last longer than `maxSeconds`; `reason` then.
@@ -88,13 +89,13 @@ std::optional<std::vector<int16_t>> Convert(const void* data, int64_t bytes, SDL
   // game ships, at once), else piece by piece, the work buffer of one piece
   // at most limits::kClipConvertChunkBytes.
   const int64_t bound = static_cast<int64_t>(limits::kClipConvertChunkBytes);
-  const int64_t pieceFrames =
-      inBytes * mult <= bound ? frames : std::max<int64_t>(1, bound / mult / frameBytes);
+  const int64_t pieceFrames = inBytes * mult <= bound ? frames : std::max<int64_t>(1, bound / mult / frameBytes);
   std::vector<Uint8> work(static_cast<size_t>(std::min(frames, pieceFrames) * frameBytes * mult));
   int64_t written = 0;  // frames of `out` filled
   for (int64_t from = 0; from < frames && written < wanted; from += pieceFrames) {
     const int64_t count = std::min(pieceFrames, frames - from);
-    std::memcpy(work.data(), static_cast<const Uint8*>(data) + from * frameBytes, static_cast<size_t>(count * frameBytes));
+    std::memcpy(work.data(), static_cast<const Uint8*>(data) + from * frameBytes,
+                static_cast<size_t>(count * frameBytes));
     cvt.buf = work.data();
     cvt.len = static_cast<int>(count * frameBytes);
     if (cvt.needed) {
@@ -108,7 +109,8 @@ std::optional<std::vector<int16_t>> Convert(const void* data, int64_t bytes, SDL
     // A piece gives its share of the converted frames, the last the rest.
     const int64_t goal = from + count >= frames ? wanted : ConvertedFrames(from + count, rate);
     const int64_t got = std::min<int64_t>(cvt.len_cvt / (2 * outChannels), goal - written);
-    std::memcpy(out.data() + written * outChannels, work.data(), static_cast<size_t>(got * outChannels) * sizeof(int16_t));
+    std::memcpy(out.data() + written * outChannels, work.data(),
+                static_cast<size_t>(got * outChannels) * sizeof(int16_t));
     written += got;
     if (written < goal) written = goal;  // a short piece leaves silence
   }
@@ -341,8 +343,8 @@ struct AudioClipDecoding {
       return nullptr;
     }
     int outChannels = 1;
-    auto pcm = Convert(buffer, length, wavFormat.format, wavFormat.channels, wavFormat.freq, maxSeconds, outChannels,
-                       reason);
+    auto pcm =
+        Convert(buffer, length, wavFormat.format, wavFormat.channels, wavFormat.freq, maxSeconds, outChannels, reason);
     SDL_FreeWAV(buffer);
     return Finish(std::move(pcm), outChannels, wavFormat.freq, wavFormat.channels);
   }
@@ -360,9 +362,12 @@ AudioClip::Kind AudioClip::KindOf(const std::string& path) {
 
 int AudioClip::MaxSeconds(const std::string& path) {
   switch (KindOf(path)) {
-    case Kind::Music: return limits::kMusicSeconds;
-    case Kind::Effect: return limits::kEffectSeconds;
-    case Kind::Speech: return limits::kSpeechSeconds;
+    case Kind::Music:
+      return limits::kMusicSeconds;
+    case Kind::Effect:
+      return limits::kEffectSeconds;
+    case Kind::Speech:
+      return limits::kSpeechSeconds;
   }
   return limits::kSpeechSeconds;
 }

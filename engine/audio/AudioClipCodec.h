@@ -25,7 +25,8 @@ struct FieldCodec<std::shared_ptr<AudioClip>> {
     const std::string& path = j.get_ref<const std::string&>();
     v = ResourceStore::Load<AudioClip>(path);
     if (!v && !ResourceStore::Exists(AssetKind::AudioClip, path))
-      Log::WarningOnce("clip-missing:" + path, "Audio clip '" + path + "' is not in the resource store; it stays silent");
+      Log::WarningOnce("clip-missing:" + path,
+                       "Audio clip '" + path + "' is not in the resource store; it stays silent");
     return true;
   }
   static nlohmann::json Write(const std::shared_ptr<AudioClip>& v, const FieldContext&) {

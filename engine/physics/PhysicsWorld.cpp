@@ -69,9 +69,12 @@ bool Moved(Vector2 synced, float syncedDeg, const Pose& now) {
 
 b2BodyType ToB2(RigidbodyType2D type) {
   switch (type) {
-    case RigidbodyType2D::Kinematic: return b2_kinematicBody;
-    case RigidbodyType2D::Static: return b2_staticBody;
-    case RigidbodyType2D::Dynamic: break;
+    case RigidbodyType2D::Kinematic:
+      return b2_kinematicBody;
+    case RigidbodyType2D::Static:
+      return b2_staticBody;
+    case RigidbodyType2D::Dynamic:
+      break;
   }
   return b2_dynamicBody;
 }
@@ -252,8 +255,7 @@ void PhysicsWorld::Impl::BuildBodies() {
     if (body->GetLinearDamping() != rb->drag) body->SetLinearDamping(rb->drag);
     if (body->GetAngularDamping() != rb->angularDrag) body->SetAngularDamping(rb->angularDrag);
     if (body->GetGravityScale() != rb->gravityScale) body->SetGravityScale(rb->gravityScale);
-    if (type == b2_dynamicBody && std::fabs(body->GetMass() - (rb->mass > 0 ? rb->mass : 1.0f)) > 1e-6f)
-      ApplyMass(rb);
+    if (type == b2_dynamicBody && std::fabs(body->GetMass() - (rb->mass > 0 ? rb->mass : 1.0f)) > 1e-6f) ApplyMass(rb);
     // Kinematic bodies travel to a new place during the step instead.
     if (type != b2_kinematicBody && Moved(rb->syncedPosition, rb->syncedAngle, pose)) {
       body->SetTransform(ToB2(pose.position), pose.degrees * kDegToRad);
@@ -297,9 +299,9 @@ void PhysicsWorld::Impl::BuildColliders() {
     const Vector3 scale = c->transform()->lossyScale();
     const Vector2 size = c->ShapeSize();
     const bool built = c->fixture ? c->fixture->GetBody() == target : c->builtEmpty && c->builtOn == rb;
-    const bool same = built && c->builtScale == scale &&
-                      c->builtOffset == c->offset && c->builtSize[0] == size.x && c->builtSize[1] == size.y &&
-                      c->builtFriction == c->friction && c->builtBounciness == c->bounciness;
+    const bool same = built && c->builtScale == scale && c->builtOffset == c->offset && c->builtSize[0] == size.x &&
+                      c->builtSize[1] == size.y && c->builtFriction == c->friction &&
+                      c->builtBounciness == c->bounciness;
     if (same) continue;
     if (c->fixture) {
       c->fixture->GetBody()->DestroyFixture(c->fixture);
@@ -350,7 +352,8 @@ void PhysicsWorld::Impl::BuildJoints() {
       continue;
     }
     if (j->joint && j->builtWith == other && j->builtOwnBody == own->body && j->builtOtherBody == other->body &&
-        j->builtAnchor == j->anchor && (j->autoConfigureConnectedAnchor || j->builtConnectedAnchor == j->connectedAnchor))
+        j->builtAnchor == j->anchor &&
+        (j->autoConfigureConnectedAnchor || j->builtConnectedAnchor == j->connectedAnchor))
       continue;
     DestroyJoint(j);
     // Anchors go into the bodies' own frames (which carry no scale), read
@@ -364,7 +367,8 @@ void PhysicsWorld::Impl::BuildJoints() {
     if (j->autoConfigureConnectedAnchor) {
       const b2Vec2 local = other->body->GetLocalPoint(own->body->GetWorldPoint(def.localAnchorA));
       const Vector2 scaled = FromB2(local);
-      j->connectedAnchor = {otherScale.x != 0 ? scaled.x / otherScale.x : 0, otherScale.y != 0 ? scaled.y / otherScale.y : 0};
+      j->connectedAnchor = {otherScale.x != 0 ? scaled.x / otherScale.x : 0,
+                            otherScale.y != 0 ? scaled.y / otherScale.y : 0};
     }
     def.localAnchorB = ToB2({j->connectedAnchor.x * otherScale.x, j->connectedAnchor.y * otherScale.y});
     def.referenceAngle = other->body->GetAngle() - own->body->GetAngle();

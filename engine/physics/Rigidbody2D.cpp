@@ -64,7 +64,9 @@ void Rigidbody2D::WakeUp() {
 
 template <>
 struct FieldCodec<RigidbodyType2D> {
-  static bool Read(const nlohmann::json& j, RigidbodyType2D& v, const FieldContext&) { return ReadEnum(j, v, kBodyTypes); }
+  static bool Read(const nlohmann::json& j, RigidbodyType2D& v, const FieldContext&) {
+    return ReadEnum(j, v, kBodyTypes);
+  }
   static nlohmann::json Write(const RigidbodyType2D& v, const FieldContext&) { return WriteEnum(v, kBodyTypes); }
 };
 

@@ -45,7 +45,7 @@ const char* KindOf(mode_t mode) {
 bool ReadRegularFile(const std::filesystem::path& file, std::uint64_t limit, std::vector<char>& bytes,
                      std::string& why) {
   bytes.clear();
-  struct stat st{};
+  struct stat st {};
   if (::stat(file.c_str(), &st) != 0) {
     why = std::string("cannot be read: ") + std::strerror(errno);
     return false;

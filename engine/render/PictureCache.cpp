@@ -12,12 +12,12 @@
 namespace engine {
 
 namespace {
-constexpr long long kSeenWithin = 8;    // drawn frames: a quad seen again this soon gets a picture
-constexpr long long kUnusedFor = 600;   // drawn frames a picture may go unused before it is freed
+constexpr long long kSeenWithin = 8;   // drawn frames: a quad seen again this soon gets a picture
+constexpr long long kUnusedFor = 600;  // drawn frames a picture may go unused before it is freed
 // A screen that redraws only a few times a second (a slow drift) counts
 // time too: a picture unused this long, with a frame drawn since, is freed.
 constexpr double kUnusedSeconds = 5;
-constexpr double kWholeUpTo = 2.0;      // a quad's box up to this many screens is kept whole
+constexpr double kWholeUpTo = 2.0;  // a quad's box up to this many screens is kept whole
 
 int Quarter(float v) { return static_cast<int>(std::lround(v * 256.0f)); }
 }  // namespace

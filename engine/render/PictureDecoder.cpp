@@ -106,16 +106,29 @@ std::uint64_t InflatedSize(const unsigned char* ihdr) {
   const unsigned depth = ihdr[8], colour = ihdr[9], interlace = ihdr[12];
   unsigned channels = 0;
   switch (colour) {
-    case 0: channels = 1; break;
-    case 2: channels = 3; break;
-    case 3: channels = 1; break;
-    case 4: channels = 2; break;
-    case 6: channels = 4; break;
-    default: return 0;
+    case 0:
+      channels = 1;
+      break;
+    case 2:
+      channels = 3;
+      break;
+    case 3:
+      channels = 1;
+      break;
+    case 4:
+      channels = 2;
+      break;
+    case 6:
+      channels = 4;
+      break;
+    default:
+      return 0;
   }
   if (depth == 0 || depth > 16 || w == 0 || h == 0) return 0;
   const std::uint64_t bits = std::uint64_t{channels} * depth;
-  const auto rows = [&](std::uint64_t pw, std::uint64_t ph) { return pw == 0 || ph == 0 ? 0 : ph * ((pw * bits + 7) / 8 + 1); };
+  const auto rows = [&](std::uint64_t pw, std::uint64_t ph) {
+    return pw == 0 || ph == 0 ? 0 : ph * ((pw * bits + 7) / 8 + 1);
+  };
   if (interlace == 0) return rows(w, h);
   // Adam7: each pass's first column and row, and its steps.
   static constexpr unsigned kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},

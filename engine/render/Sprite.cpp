@@ -396,7 +396,8 @@ bool FieldCodec<std::shared_ptr<Sprite>>::Read(const nlohmann::json& j, std::sha
   if (!v) {
     // A file that is there but damaged has said so when it was decoded.
     if (!ResourceStore::Exists(AssetKind::Sprite, path))
-      Log::WarningOnce("sprite-missing:" + path, "Sprite '" + path + "' is not in the resource store; it draws nothing");
+      Log::WarningOnce("sprite-missing:" + path,
+                       "Sprite '" + path + "' is not in the resource store; it draws nothing");
     v = Sprite::Missing(path);
   }
   return true;

@@ -41,8 +41,7 @@ const char* AssetKindName(AssetKind kind);
 // engine/platform/Limits.h) in one go into `bytes`; false (and `bytes` empty,
 // `why` saying what it was) when it is larger, is not a regular file, or
 // cannot be opened or read.
-bool ReadWholeFile(const std::filesystem::path& file, std::vector<char>& bytes, std::uint64_t limit,
-                   std::string& why);
+bool ReadWholeFile(const std::filesystem::path& file, std::vector<char>& bytes, std::uint64_t limit, std::string& why);
 // The size limit of a resource of that kind.
 std::uint64_t FileLimit(AssetKind kind);
 

@@ -5,10 +5,9 @@
 // guarded, so one failing action does not stop the others.
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/scene/Object.h"
 

@@ -36,7 +36,7 @@ std::string Component::TypeName() const {
   if (const ComponentType* type = TypeRegistry::Instance().FindFor(*this)) return type->name;
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status),
-                                                  std::free);
+                                                   std::free);
   std::string name = status == 0 && demangled ? demangled.get() : typeid(*this).name();
   auto colon = name.rfind("::");
   return colon == std::string::npos ? name : name.substr(colon + 2);

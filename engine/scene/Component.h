@@ -94,7 +94,7 @@ class Component : public Object {
   bool isEnabled = true;
   bool awoken = false;
   bool started = false;
-  bool enableSent = false;    // OnEnable delivered, OnDisable still owed
+  bool enableSent = false;  // OnEnable delivered, OnDisable still owed
   long long createdFrame = 0;
 };
 
@@ -105,9 +105,13 @@ class Component : public Object {
 namespace engine {
 
 template <class T>
-T* Component::GetComponent() const { return owner ? owner->GetComponent<T>() : nullptr; }
+T* Component::GetComponent() const {
+  return owner ? owner->GetComponent<T>() : nullptr;
+}
 template <class T>
-std::vector<T*> Component::GetComponents() const { return owner ? owner->GetComponents<T>() : std::vector<T*>{}; }
+std::vector<T*> Component::GetComponents() const {
+  return owner ? owner->GetComponents<T>() : std::vector<T*>{};
+}
 template <class T>
 T* Component::GetComponentInChildren(bool includeInactive) const {
   return owner ? owner->GetComponentInChildren<T>(includeInactive) : nullptr;
@@ -117,6 +121,8 @@ std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
   return owner ? owner->GetComponentsInChildren<T>(includeInactive) : std::vector<T*>{};
 }
 template <class T>
-T* Component::GetComponentInParent() const { return owner ? owner->GetComponentInParent<T>() : nullptr; }
+T* Component::GetComponentInParent() const {
+  return owner ? owner->GetComponentInParent<T>() : nullptr;
+}
 
 }  // namespace engine

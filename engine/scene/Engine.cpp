@@ -66,9 +66,9 @@ int Engine::AddPhaseHandler(Phase phase, std::function<void()> handler, int orde
 }
 
 void Engine::RemovePhaseHandler(int id) {
-  phaseHandlers.erase(std::remove_if(phaseHandlers.begin(), phaseHandlers.end(),
-                                     [id](const PhaseHandler& h) { return h.id == id; }),
-                      phaseHandlers.end());
+  phaseHandlers.erase(
+      std::remove_if(phaseHandlers.begin(), phaseHandlers.end(), [id](const PhaseHandler& h) { return h.id == id; }),
+      phaseHandlers.end());
 }
 
 void Engine::RunPhase(Phase phase) {
@@ -97,7 +97,10 @@ std::string Engine::Describe(const Object* object) {
     return out;
   }
   if (auto* c = dynamic_cast<const Component*>(object)) {
-    out.append(c->gameObject() ? c->gameObject()->Path() : std::string("?")).append("' (").append(c->TypeName()).append(")");
+    out.append(c->gameObject() ? c->gameObject()->Path() : std::string("?"))
+        .append("' (")
+        .append(c->TypeName())
+        .append(")");
     return out;
   }
   return "(object)";
@@ -358,7 +361,9 @@ void Engine::ProcessDestroys() {
   PruneDeadOwners();
 }
 
-void Engine::RegisterScene(const std::string& name, std::function<void()> builder) { scenes[name] = std::move(builder); }
+void Engine::RegisterScene(const std::string& name, std::function<void()> builder) {
+  scenes[name] = std::move(builder);
+}
 
 bool Engine::LoadScene(const std::string& name) {
   if (!scenes.count(name)) {
@@ -654,8 +659,9 @@ void Engine::PruneDeadOwners() {
 void Engine::AddDelayedCall(Component* owner, const std::string& name, float delay, float rate,
                             std::function<void()> fn) {
   if (owner && owner->destroying) return;
-  DelayedCall call{nextDelayedId++, Ref<Component>(owner), owner == nullptr, name,
-                   Time::timeExact + std::max(0.0f, delay), rate, std::move(fn)};
+  DelayedCall call{
+      nextDelayedId++, Ref<Component>(owner), owner == nullptr, name, Time::timeExact + std::max(0.0f, delay), rate,
+      std::move(fn)};
   delayedCalls.push_back(std::move(call));
 }
 

@@ -11,18 +11,18 @@ namespace engine {
 class GameObject;
 
 struct PointerEvent {
-  int pointerId = -1;          // -1 the mouse, otherwise a finger id
-  Vector2 position;            // canvas units, origin lower-left
+  int pointerId = -1;  // -1 the mouse, otherwise a finger id
+  Vector2 position;    // canvas units, origin lower-left
   // Movement in canvas units: during a press, since the last drag event (the
   // first drag event carries everything since the press, so the deltas of a
   // drag add up to its whole travel); for a hovering mouse, since its last move.
   Vector2 delta;
-  Vector2 screenDelta;         // the same movement in window pixels
-  Vector2 pressPosition;       // where the press began
-  Vector2 screenPosition;      // window pixels, origin upper-left
-  float pressTime = 0;         // unscaled time of the press
+  Vector2 screenDelta;     // the same movement in window pixels
+  Vector2 pressPosition;   // where the press began
+  Vector2 screenPosition;  // window pixels, origin upper-left
+  float pressTime = 0;     // unscaled time of the press
   bool dragging = false;
-  bool used = false;           // a handler may mark the event as handled
+  bool used = false;             // a handler may mark the event as handled
   Ref<GameObject> pointerEnter;  // the object under the pointer
   Ref<GameObject> pointerPress;  // the object that received the press
   Ref<GameObject> pointerDrag;   // the object being dragged

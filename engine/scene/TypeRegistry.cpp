@@ -178,7 +178,8 @@ bool FieldCodec<ActionList>::Read(const nlohmann::json& j, ActionList& v, const 
           }
           Object* found = ctx.resolve ? ctx.resolve(argPath, argComponent) : nullptr;
           if (!found)
-            report(argAt, "no " + (argComponent.empty() ? std::string("object") : argComponent) + " at " + Quoted(argPath));
+            report(argAt,
+                   "no " + (argComponent.empty() ? std::string("object") : argComponent) + " at " + Quoted(argPath));
           objects[a] = Ref<Object>(found);
         }
       }
@@ -199,8 +200,8 @@ nlohmann::json FieldCodec<ActionList>::Write(const ActionList& v, const FieldCon
       continue;
     }
     std::string path = e.target && ctx.pathOf ? ctx.pathOf(e.target.Get()) : e.targetPath;
-    out.push_back({{"target", path}, {"component", e.component}, {"call", e.call}, {"args", e.args},
-                   {"missing", !e.target}});
+    out.push_back(
+        {{"target", path}, {"component", e.component}, {"call", e.call}, {"args", e.args}, {"missing", !e.target}});
   }
   return out;
 }

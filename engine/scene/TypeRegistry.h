@@ -20,15 +20,14 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <tuple>
 #include <type_traits>
-#include <utility>
 #include <typeindex>
+#include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Color.h"
@@ -124,10 +123,14 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v
 template <>
 struct FieldCodec<bool> {
   static bool Read(const nlohmann::json& j, bool& v, const FieldContext&) {
-    if (j.is_boolean()) v = j.get<bool>();
-    else if (j.is_number_unsigned()) v = j.get<std::uint64_t>() != 0;
-    else if (j.is_number_integer()) v = j.get<std::int64_t>() != 0;
-    else return false;
+    if (j.is_boolean())
+      v = j.get<bool>();
+    else if (j.is_number_unsigned())
+      v = j.get<std::uint64_t>() != 0;
+    else if (j.is_number_integer())
+      v = j.get<std::int64_t>() != 0;
+    else
+      return false;
     return true;
   }
   static nlohmann::json Write(const bool& v, const FieldContext&) { return v; }
@@ -257,21 +260,36 @@ struct IsVector<std::vector<U>> : std::true_type {};
 
 template <class T>
 std::string FieldKindName() {
-  if constexpr (HasKindName<T>::value) return FieldCodec<T>::kKind;
-  else if constexpr (std::is_same_v<T, bool>) return "true or false";
-  else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) return "a whole number";
-  else if constexpr (std::is_floating_point_v<T>) return "a number";
-  else if constexpr (std::is_same_v<T, std::string>) return "a string";
-  else if constexpr (std::is_same_v<T, Vector2>) return "[x, y]";
-  else if constexpr (std::is_same_v<T, Vector3>) return "[x, y] or [x, y, z]";
-  else if constexpr (std::is_same_v<T, Color>) return "[r, g, b], [r, g, b, a] or \"#rrggbb\"";
-  else if constexpr (std::is_same_v<T, Quaternion>) return "degrees about z, or [x, y, z] degrees";
-  else if constexpr (std::is_same_v<T, Rect>) return "[x, y, width, height]";
-  else if constexpr (std::is_same_v<T, AnimationCurve>) return "a list of keys [time, value, inTangent, outTangent]";
-  else if constexpr (std::is_same_v<T, ActionList>) return "a list of actions";
-  else if constexpr (IsRef<T>::value) return "an object path";
-  else if constexpr (IsVector<T>::value) return "a list of " + FieldKindName<typename T::value_type>();
-  else return "a value of its own kind";
+  if constexpr (HasKindName<T>::value)
+    return FieldCodec<T>::kKind;
+  else if constexpr (std::is_same_v<T, bool>)
+    return "true or false";
+  else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>)
+    return "a whole number";
+  else if constexpr (std::is_floating_point_v<T>)
+    return "a number";
+  else if constexpr (std::is_same_v<T, std::string>)
+    return "a string";
+  else if constexpr (std::is_same_v<T, Vector2>)
+    return "[x, y]";
+  else if constexpr (std::is_same_v<T, Vector3>)
+    return "[x, y] or [x, y, z]";
+  else if constexpr (std::is_same_v<T, Color>)
+    return "[r, g, b], [r, g, b, a] or \"#rrggbb\"";
+  else if constexpr (std::is_same_v<T, Quaternion>)
+    return "degrees about z, or [x, y, z] degrees";
+  else if constexpr (std::is_same_v<T, Rect>)
+    return "[x, y, width, height]";
+  else if constexpr (std::is_same_v<T, AnimationCurve>)
+    return "a list of keys [time, value, inTangent, outTangent]";
+  else if constexpr (std::is_same_v<T, ActionList>)
+    return "a list of actions";
+  else if constexpr (IsRef<T>::value)
+    return "an object path";
+  else if constexpr (IsVector<T>::value)
+    return "a list of " + FieldKindName<typename T::value_type>();
+  else
+    return "a value of its own kind";
 }
 
 // --- Type descriptions --------------------------------------------------------------
@@ -441,14 +459,17 @@ class TypeBuilder {
     };
     if constexpr (HasRemap<M>::value) {
       f.isReference = true;
-      f.remap = [member](Component& c, const RemapFn& remap) { FieldCodec<M>::Remap(static_cast<T&>(c).*member, remap); };
+      f.remap = [member](Component& c, const RemapFn& remap) {
+        FieldCodec<M>::Remap(static_cast<T&>(c).*member, remap);
+      };
     }
     type.fields.push_back(std::move(f));
     return *this;
   }
   // A field read and written through accessors (enabled, properties).
   template <class V>
-  TypeBuilder& Property(const std::string& name, std::function<V(const T&)> get, std::function<void(T&, const V&)> set) {
+  TypeBuilder& Property(const std::string& name, std::function<V(const T&)> get,
+                        std::function<void(T&, const V&)> set) {
     FieldInfo f;
     f.name = name;
     f.kind = FieldKindName<V>();
@@ -458,7 +479,9 @@ class TypeBuilder {
       set(static_cast<T&>(c), v);
       return true;
     };
-    f.write = [get](const Component& c, const FieldContext& ctx) { return FieldCodec<V>::Write(get(static_cast<const T&>(c)), ctx); };
+    f.write = [get](const Component& c, const FieldContext& ctx) {
+      return FieldCodec<V>::Write(get(static_cast<const T&>(c)), ctx);
+    };
     type.fields.push_back(std::move(f));
     return *this;
   }
@@ -527,7 +550,9 @@ TypeBuilder<T> RegisterComponent(const std::string& name) {
   if constexpr (std::is_default_constructible_v<T>)
     type.add = [](GameObject& o) -> Component* { return o.AddComponent<T>(); };
   if constexpr (std::is_copy_constructible_v<T>)
-    type.clone = [](const Component& c) -> std::unique_ptr<Component> { return std::make_unique<T>(static_cast<const T&>(c)); };
+    type.clone = [](const Component& c) -> std::unique_ptr<Component> {
+      return std::make_unique<T>(static_cast<const T&>(c));
+    };
   return TypeBuilder<T>(type);
 }
 
@@ -535,13 +560,13 @@ TypeBuilder<T> RegisterComponent(const std::string& name) {
 //   LW_REGISTER_COMPONENT(Spinner) { type.Field(...); }
 // The executables link every layer whole, so registrations in any source
 // file are kept.
-#define LW_REGISTER_COMPONENT_NAMED(Type, Name)                                   \
-  static void lwRegister_##Type(::engine::TypeBuilder<Type>& type);              \
-  static const bool lwRegistered_##Type = [] {                                    \
-    auto builder = ::engine::RegisterComponent<Type>(Name);                        \
-    lwRegister_##Type(builder);                                                    \
-    return true;                                                                   \
-  }();                                                                             \
+#define LW_REGISTER_COMPONENT_NAMED(Type, Name)                     \
+  static void lwRegister_##Type(::engine::TypeBuilder<Type>& type); \
+  static const bool lwRegistered_##Type = [] {                      \
+    auto builder = ::engine::RegisterComponent<Type>(Name);         \
+    lwRegister_##Type(builder);                                     \
+    return true;                                                    \
+  }();                                                              \
   static void lwRegister_##Type([[maybe_unused]] ::engine::TypeBuilder<Type>& type)
 #define LW_REGISTER_COMPONENT(Type) LW_REGISTER_COMPONENT_NAMED(Type, #Type)
 

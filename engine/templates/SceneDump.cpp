@@ -1,8 +1,6 @@
 // The scene as JSON.
 #include "engine/templates/SceneDump.h"
 
-#include "engine/ui/Canvas.h"
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -15,6 +13,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Canvas.h"
 
 namespace engine {
 

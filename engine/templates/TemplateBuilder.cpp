@@ -130,9 +130,9 @@ class Builder {
   std::vector<PendingFields> pending;
   std::vector<std::shared_ptr<const Template>> nestedInUse;  // pending entries point into these
   std::string resolveError;                                  // why the last Resolve found nothing
-  int depth = 0;       // of the object whose children are being built
-  int objects = 0;     // built so far
-  bool full = false;   // kMaxObjects reached: nothing more is built
+  int depth = 0;                                             // of the object whose children are being built
+  int objects = 0;                                           // built so far
+  bool full = false;                                         // kMaxObjects reached: nothing more is built
   int warnings = 0;
 
   // Counts one more object; false (saying so once) when the build is full.
@@ -140,9 +140,8 @@ class Builder {
     if (full) return false;
     if (++objects <= kMaxObjects) return true;
     full = true;
-    Log::Warning(Describe(at, parent,
-                          "the template builds more than " + std::to_string(kMaxObjects) +
-                              " objects; the rest is left out"));
+    Log::Warning(Describe(
+        at, parent, "the template builds more than " + std::to_string(kMaxObjects) + " objects; the rest is left out"));
     return false;
   }
 };
@@ -509,7 +508,8 @@ void Builder::AddChildren(GameObject* object, const json& list, const Origin& or
   }
   if (list.empty()) return;
   if (depth >= kMaxDepth) {
-    Warn(origin, object, "objects nest deeper than " + std::to_string(kMaxDepth) + " levels; the children below are left out");
+    Warn(origin, object,
+         "objects nest deeper than " + std::to_string(kMaxDepth) + " levels; the children below are left out");
     return;
   }
   ++depth;

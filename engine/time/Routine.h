@@ -43,11 +43,11 @@ class Routine {
 
   struct promise_type {
     RoutineWait wait = RoutineWait::None;
-    double wakeTime = 0;               // Seconds / RealSeconds
-    std::function<bool()> until;       // Until
-    long long waitFrame = 0;           // frame in which the wait began
-    int childId = 0;                   // Child: the routine being awaited
-    Routine* pendingChild = nullptr;   // handed to the scheduler on suspend
+    double wakeTime = 0;              // Seconds / RealSeconds
+    std::function<bool()> until;      // Until
+    long long waitFrame = 0;          // frame in which the wait began
+    int childId = 0;                  // Child: the routine being awaited
+    Routine* pendingChild = nullptr;  // handed to the scheduler on suspend
     std::exception_ptr error;
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }

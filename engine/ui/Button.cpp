@@ -1,8 +1,7 @@
 #include "engine/ui/Button.h"
 
-#include "engine/ui/CanvasGroup.h"
-
 #include "engine/scene/TypeRegistry.h"
+#include "engine/ui/CanvasGroup.h"
 
 namespace engine {
 

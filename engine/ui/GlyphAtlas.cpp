@@ -28,8 +28,7 @@ class GlyphAtlas::Page final : public TextureSource {
   bool Fit(int w, int h, int& outX, int& outY) {
     Shelf* best = nullptr;
     for (Shelf& s : shelves)
-      if (s.height >= h && s.x + w <= size && h * 10 >= s.height * 6 && (!best || s.height < best->height))
-        best = &s;
+      if (s.height >= h && s.x + w <= size && h * 10 >= s.height * 6 && (!best || s.height < best->height)) best = &s;
     if (!best) {
       int top = shelves.empty() ? 0 : shelves.back().y + shelves.back().height;
       if (top + h > size || w > size) return false;

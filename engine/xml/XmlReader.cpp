@@ -95,7 +95,9 @@ int CountLineBreaks(std::string_view text) {
   return count;
 }
 
-std::string_view View(const xmlChar* s) { return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view(); }
+std::string_view View(const xmlChar* s) {
+  return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
+}
 
 std::string Str(const xmlChar* s) { return s ? std::string(reinterpret_cast<const char*>(s)) : std::string(); }
 
@@ -190,17 +192,34 @@ bool XmlReader::Read() {
   ++readCount;
 
   switch (xmlTextReaderNodeType(handle->reader)) {
-    case XML_READER_TYPE_ELEMENT: nodeType = XmlNodeType::Element; break;
-    case XML_READER_TYPE_END_ELEMENT: nodeType = XmlNodeType::EndElement; break;
-    case XML_READER_TYPE_TEXT: nodeType = XmlNodeType::Text; break;
-    case XML_READER_TYPE_CDATA: nodeType = XmlNodeType::CData; break;
+    case XML_READER_TYPE_ELEMENT:
+      nodeType = XmlNodeType::Element;
+      break;
+    case XML_READER_TYPE_END_ELEMENT:
+      nodeType = XmlNodeType::EndElement;
+      break;
+    case XML_READER_TYPE_TEXT:
+      nodeType = XmlNodeType::Text;
+      break;
+    case XML_READER_TYPE_CDATA:
+      nodeType = XmlNodeType::CData;
+      break;
     case XML_READER_TYPE_WHITESPACE:
-    case XML_READER_TYPE_SIGNIFICANT_WHITESPACE: nodeType = XmlNodeType::Whitespace; break;
-    case XML_READER_TYPE_COMMENT: nodeType = XmlNodeType::Comment; break;
-    case XML_READER_TYPE_PROCESSING_INSTRUCTION: nodeType = XmlNodeType::ProcessingInstruction; break;
-    case XML_READER_TYPE_DOCUMENT_TYPE: Abort(previousEnd, kNoDoctype);
-    case XML_READER_TYPE_ENTITY_REFERENCE: Abort(previousEnd, "entity references are not allowed in this document");
-    default: Abort(previousEnd, "unexpected kind of XML node");
+    case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
+      nodeType = XmlNodeType::Whitespace;
+      break;
+    case XML_READER_TYPE_COMMENT:
+      nodeType = XmlNodeType::Comment;
+      break;
+    case XML_READER_TYPE_PROCESSING_INSTRUCTION:
+      nodeType = XmlNodeType::ProcessingInstruction;
+      break;
+    case XML_READER_TYPE_DOCUMENT_TYPE:
+      Abort(previousEnd, kNoDoctype);
+    case XML_READER_TYPE_ENTITY_REFERENCE:
+      Abort(previousEnd, "entity references are not allowed in this document");
+    default:
+      Abort(previousEnd, "unexpected kind of XML node");
   }
 
   // libxml2 records the line where an element's start tag ends, which is
@@ -213,7 +232,9 @@ bool XmlReader::Read() {
       line = endLine = nodeLine > 0 && nodeLine < INT_MAX ? static_cast<int>(nodeLine) : previousEnd;
       break;
     }
-    case XmlNodeType::EndElement: line = endLine = previousEnd; break;
+    case XmlNodeType::EndElement:
+      line = endLine = previousEnd;
+      break;
     default: {
       const std::string_view value = View(xmlTextReaderConstValue(handle->reader));
       const std::size_t visible = value.find_first_not_of(" \t\r\n");
@@ -231,8 +252,10 @@ XmlNodeType XmlReader::MoveToContent() {
       case XmlNodeType::Element:
       case XmlNodeType::EndElement:
       case XmlNodeType::Text:
-      case XmlNodeType::CData: return nodeType;
-      default: Read();
+      case XmlNodeType::CData:
+        return nodeType;
+      default:
+        Read();
     }
   }
   return XmlNodeType::None;
@@ -286,7 +309,8 @@ std::optional<std::string> XmlReader::GetAttribute(std::string_view name) const 
 }
 
 std::string XmlReader::RequireAttribute(std::string_view name) const {
-  if (nodeType != XmlNodeType::Element) Fail("expected an element with the attribute \"" + std::string(name) + "\", found " + DescribeNode());
+  if (nodeType != XmlNodeType::Element)
+    Fail("expected an element with the attribute \"" + std::string(name) + "\", found " + DescribeNode());
   auto value = GetAttribute(name);
   if (!value) Fail(Tag(Name()) + " has no attribute \"" + std::string(name) + "\"");
   return *value;
@@ -375,14 +399,21 @@ void XmlReader::Fail(const std::string& detail) const { throw XmlError(source, l
 
 std::string XmlReader::DescribeNode() const {
   switch (nodeType) {
-    case XmlNodeType::Element: return Tag(Name());
-    case XmlNodeType::EndElement: return EndTag(Name());
+    case XmlNodeType::Element:
+      return Tag(Name());
+    case XmlNodeType::EndElement:
+      return EndTag(Name());
     case XmlNodeType::Text:
-    case XmlNodeType::CData: return "text \"" + Excerpt(Str(xmlTextReaderConstValue(handle->reader))) + "\"";
-    case XmlNodeType::Whitespace: return "white space";
-    case XmlNodeType::Comment: return "a comment";
-    case XmlNodeType::ProcessingInstruction: return "a processing instruction";
-    case XmlNodeType::None: break;
+    case XmlNodeType::CData:
+      return "text \"" + Excerpt(Str(xmlTextReaderConstValue(handle->reader))) + "\"";
+    case XmlNodeType::Whitespace:
+      return "white space";
+    case XmlNodeType::Comment:
+      return "a comment";
+    case XmlNodeType::ProcessingInstruction:
+      return "a processing instruction";
+    case XmlNodeType::None:
+      break;
   }
   return eof ? "the end of the document" : "nothing";
 }

@@ -134,7 +134,8 @@ void XmlWriter::WriteAttributeString(std::string_view name, std::string_view val
   CheckName(name);
   CheckText(value, "an attribute value");
   ErrorScope scope;
-  Check(xmlTextWriterWriteAttribute(handle->writer, X(std::string(name)), X(std::string(value))), "an attribute", scope);
+  Check(xmlTextWriterWriteAttribute(handle->writer, X(std::string(name)), X(std::string(value))), "an attribute",
+        scope);
 }
 
 void XmlWriter::WriteString(std::string_view text) {
@@ -168,7 +169,8 @@ std::string XmlWriter::ToString() {
   ErrorScope scope;
   Check(xmlTextWriterFlush(handle->writer), "the document", scope);
   const xmlChar* content = xmlBufferContent(handle->buffer);
-  return content ? std::string(reinterpret_cast<const char*>(content), static_cast<std::size_t>(xmlBufferLength(handle->buffer)))
+  return content ? std::string(reinterpret_cast<const char*>(content),
+                               static_cast<std::size_t>(xmlBufferLength(handle->buffer)))
                  : std::string();
 }
 

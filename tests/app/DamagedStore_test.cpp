@@ -27,19 +27,26 @@ enum class Damage { CutEarly, CutMiddle, CutLate, FlipBit };
 
 const char* DamageName(Damage d) {
   switch (d) {
-    case Damage::CutEarly: return "CutEarly";
-    case Damage::CutMiddle: return "CutMiddle";
-    case Damage::CutLate: return "CutLate";
-    case Damage::FlipBit: return "FlipBit";
+    case Damage::CutEarly:
+      return "CutEarly";
+    case Damage::CutMiddle:
+      return "CutMiddle";
+    case Damage::CutLate:
+      return "CutLate";
+    case Damage::FlipBit:
+      return "FlipBit";
   }
   return "?";
 }
 
 std::string Damaged(const std::string& bytes, Damage d) {
   switch (d) {
-    case Damage::CutEarly: return bytes.substr(0, bytes.size() / 12);
-    case Damage::CutMiddle: return bytes.substr(0, bytes.size() / 2);
-    case Damage::CutLate: return bytes.substr(0, bytes.size() - std::max<size_t>(1, bytes.size() / 40));
+    case Damage::CutEarly:
+      return bytes.substr(0, bytes.size() / 12);
+    case Damage::CutMiddle:
+      return bytes.substr(0, bytes.size() / 2);
+    case Damage::CutLate:
+      return bytes.substr(0, bytes.size() - std::max<size_t>(1, bytes.size() / 40));
     case Damage::FlipBit: {
       std::string out = bytes;
       if (!out.empty()) out[out.size() * 5 / 7] = static_cast<char>(out[out.size() * 5 / 7] ^ 0x20);
@@ -53,8 +60,8 @@ struct Case {
   const char* group;  // "pictures", "clips", "fonts" or a template's resource path
   Damage damage;
   bool reachesMenu;
-  bool firstStart = false;   // no learning language yet: the language popup opens
-  bool toPackMenu = false;   // a mode is tapped after the menu shows
+  bool firstStart = false;  // no learning language yet: the language popup opens
+  bool toPackMenu = false;  // a mode is tapped after the menu shows
 };
 
 std::string CaseName(const Case& c) {

@@ -117,7 +117,8 @@ TEST(ScriptRunner, KeyBackIsSeenByTheGameAndWaitRunsWholeFrames) {
 TEST(ScriptRunner, PokeTapsControlsATapWouldReachChosenByTheSeed) {
   auto clicks = [](const std::string& journal, const std::string& who) {
     int n = 0;
-    for (size_t at = journal.find(who + ".Click"); at != std::string::npos; at = journal.find(who + ".Click", at + 1)) ++n;
+    for (size_t at = journal.find(who + ".Click"); at != std::string::npos; at = journal.find(who + ".Click", at + 1))
+      ++n;
     return n;
   };
   std::string first;
@@ -131,8 +132,10 @@ TEST(ScriptRunner, PokeTapsControlsATapWouldReachChosenByTheSeed) {
     EXPECT_GT(clicks(s.journal.Joined(), "play"), 0);
     EXPECT_GT(clicks(s.journal.Joined(), "slot"), 0);
     EXPECT_EQ(clicks(s.journal.Joined(), "play") + clicks(s.journal.Joined(), "slot"), 20);
-    if (attempt == 0) first = s.journal.Joined();
-    else EXPECT_EQ(s.journal.Joined(), first) << "the same seed pokes the same controls";
+    if (attempt == 0)
+      first = s.journal.Joined();
+    else
+      EXPECT_EQ(s.journal.Joined(), first) << "the same seed pokes the same controls";
   }
   Stage s;
   GameObject* cover = Box("Cover", s.canvas, 1400, 0, 600, 600);

@@ -121,8 +121,10 @@ TEST(ScriptLimits, AScriptIsARegularFileOfBoundedSizeAndLines) {
     std::ofstream(dir.path() / "just.script") << std::string(engine::limits::kScriptFileBytes - 5, '\n') << "quit\n";
     EXPECT_TRUE(app::Script::Load(dir.path() / "just.script", error)) << error;
   }
-  EXPECT_TRUE(app::Script::Parse("wait 1 #" + std::string(engine::limits::kScriptLineBytes - 8, 'x') + "\n", "s", error))
+  EXPECT_TRUE(
+      app::Script::Parse("wait 1 #" + std::string(engine::limits::kScriptLineBytes - 8, 'x') + "\n", "s", error))
       << error;
-  EXPECT_FALSE(app::Script::Parse("wait 1 #" + std::string(engine::limits::kScriptLineBytes - 7, 'x') + "\n", "s", error));
+  EXPECT_FALSE(
+      app::Script::Parse("wait 1 #" + std::string(engine::limits::kScriptLineBytes - 7, 'x') + "\n", "s", error));
   EXPECT_EQ(error, "s:1: the line is longer than 4 KB");
 }

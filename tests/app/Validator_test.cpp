@@ -47,7 +47,8 @@ void WriteGoodStore(const fs::path& root) {
     Write(assets / "animals" / (std::string(word) + ".png"), "png");
     Write(assets / "animals" / (std::string(word) + "_thumb.png"), "png");
     Write(assets / "animals" / (std::to_string(n) + "_thumb.png"), "png");
-    for (const char* lang : kLearning) Write(root / "ThemePacks/audio" / lang / "animals" / (std::string(word) + ".ogg"), "ogg");
+    for (const char* lang : kLearning)
+      Write(root / "ThemePacks/audio" / lang / "animals" / (std::string(word) + ".ogg"), "ogg");
   }
   for (const char* lang : kLearning) Write(root / "ThemePacks/audio" / lang / "animals.ogg", "ogg");
   Write(root / "Screens/Menu.json", "{\"name\": \"Menu\"}\n");

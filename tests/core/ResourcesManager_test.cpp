@@ -256,12 +256,14 @@ TEST_F(ResourcesManagerTest, AReducedPictureLetsTheFullOneGoOnlyWhenNobodyElseHo
 
 TEST_F(ResourcesManagerTest, APictureLoadedReducedIsDecodedOnceForEveryVisitUntilClear) {
   FakeStore store;
-  store.assets["ThemePacks/assets/cover"] = engine::Sprite::Solid(64, 64, {10, 200, 30, 255}, "ThemePacks/assets/cover");
+  store.assets["ThemePacks/assets/cover"] =
+      engine::Sprite::Solid(64, 64, {10, 200, 30, 255}, "ThemePacks/assets/cover");
   const auto first = ResourcesManager::LoadReduced(AssetsPath::ThemePacksAssets, "cover", 20);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->width(), 32);
   store.assets.clear();  // the full picture is let go once nobody draws it
-  EXPECT_EQ(ResourcesManager::LoadReduced(AssetsPath::ThemePacksAssets, "cover", 20), first) << "kept for the next visit";
+  EXPECT_EQ(ResourcesManager::LoadReduced(AssetsPath::ThemePacksAssets, "cover", 20), first)
+      << "kept for the next visit";
   EXPECT_EQ(store.TimesAsked("ThemePacks/assets/cover"), 1);
   ResourcesManager::Clear();
   EXPECT_FALSE(ResourcesManager::LoadReduced(AssetsPath::ThemePacksAssets, "cover", 20)) << "asked again after Clear";
@@ -480,10 +482,10 @@ TEST(ResourcesManagerFetchAhead, AsksForTheSpeechOfALanguageAndThePicturesAndWor
   engine::RemoteStore::Clear();
   std::vector<std::string> asked;
   engine::RemoteStore::SetFetcher([&](const std::string& file) { asked.push_back(file); });
-  for (const char* f : {"Localization/en/Audio/gamemode1.ogg", "Localization/de/Audio/gamemode1.ogg",
-                        "ThemePacks/audio/en/sea.ogg", "ThemePacks/audio/en/sea/crab.ogg",
-                        "ThemePacks/audio/de/sea/crab.ogg", "ThemePacks/assets/sea/crab.png",
-                        "ThemePacks/assets/sea/1_thumb.png", "ThemePacks/assets/farm/cow.png"})
+  for (const char* f :
+       {"Localization/en/Audio/gamemode1.ogg", "Localization/de/Audio/gamemode1.ogg", "ThemePacks/audio/en/sea.ogg",
+        "ThemePacks/audio/en/sea/crab.ogg", "ThemePacks/audio/de/sea/crab.ogg", "ThemePacks/assets/sea/crab.png",
+        "ThemePacks/assets/sea/1_thumb.png", "ThemePacks/assets/farm/cow.png"})
     engine::RemoteStore::List(f);
 
   struct Case {
@@ -506,9 +508,9 @@ TEST(ResourcesManagerFetchAhead, AsksForTheSpeechOfALanguageAndThePicturesAndWor
     EXPECT_EQ(asked, c.wanted);
   }
   EXPECT_TRUE(ResourcesManager::fetching());
-  for (const char* f : {"Localization/en/Audio/gamemode1.ogg", "ThemePacks/audio/en/sea.ogg",
-                        "ThemePacks/assets/sea/1_thumb.png", "ThemePacks/assets/sea/crab.png",
-                        "ThemePacks/audio/de/sea/crab.ogg", "ThemePacks/assets/farm/cow.png"})
+  for (const char* f :
+       {"Localization/en/Audio/gamemode1.ogg", "ThemePacks/audio/en/sea.ogg", "ThemePacks/assets/sea/1_thumb.png",
+        "ThemePacks/assets/sea/crab.png", "ThemePacks/audio/de/sea/crab.ogg", "ThemePacks/assets/farm/cow.png"})
     engine::RemoteStore::Arrived(f);
   EXPECT_TRUE(ResourcesManager::fetching());
   engine::RemoteStore::Failed("ThemePacks/audio/en/sea/crab.ogg", "offline");

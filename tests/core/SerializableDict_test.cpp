@@ -79,7 +79,9 @@ TEST(SerializableDict, DecimalTextsAllowASignAndSurroundingWhiteSpace) {
       {"7a", std::nullopt},
       {"0x10", std::nullopt},
       {"1.5", std::nullopt},
-      {"\xC2\xA0" "1", std::nullopt},  // a no-break space is not white space here
+      {"\xC2\xA0"
+       "1",
+       std::nullopt},  // a no-break space is not white space here
   };
   for (const auto& [text, expected] : cases) {
     int value = 12345;
@@ -137,7 +139,8 @@ TEST(SerializableDict, EmptyEnclosingElementsGiveAnEmptyMap) {
     ASSERT_TRUE(dict.has_value()) << text;
     EXPECT_TRUE(dict->Empty()) << text;
   }
-  for (const char* text : {"<SerializableDictOfStringInt/>", "<SerializableDictOfStringInt>\n</SerializableDictOfStringInt>"}) {
+  for (const char* text :
+       {"<SerializableDictOfStringInt/>", "<SerializableDictOfStringInt>\n</SerializableDictOfStringInt>"}) {
     const auto dict = Serialization::DecodeXML<SerializableDict<std::string, int>>(text);
     ASSERT_TRUE(dict.has_value()) << text;
     EXPECT_TRUE(dict->Empty()) << text;
@@ -152,35 +155,44 @@ TEST(SerializableDict, MalformedEntriesFailTheWholeDocumentAtTheirLine) {
     const char* fragment;
   };
   const std::string head = "<SerializableDictStrStr>\n  <item key=\"a\">1</item>\n";
-  const std::string plainHead = "<SerializableDictOfStringInt>\n  <item><key><string>a</string></key><value><int>1</int></value></item>\n";
+  const std::string plainHead =
+      "<SerializableDictOfStringInt>\n  <item><key><string>a</string></key><value><int>1</int></value></item>\n";
   const Case cases[] = {
-      {"another element", head + "  <entry key=\"b\">2</entry>\n</SerializableDictStrStr>", 3, "expected <item>, found <entry>"},
+      {"another element", head + "  <entry key=\"b\">2</entry>\n</SerializableDictStrStr>", 3,
+       "expected <item>, found <entry>"},
       {"no key attribute", head + "  <item>2</item>\n</SerializableDictStrStr>", 3, "<item> has no attribute \"key\""},
       {"a child element", head + "  <item key=\"b\"><b>2</b></item>\n</SerializableDictStrStr>", 3,
        "<item> may hold only text, found <b>"},
       {"stray text", head + "  loose\n</SerializableDictStrStr>", 3, "expected <item>, found text \"\n  loose\n\""},
-      {"a missing end element", head + "  <item key=\"b\">2</item>\n", 3, "the document ends inside <SerializableDictStrStr>"},
+      {"a missing end element", head + "  <item key=\"b\">2</item>\n", 3,
+       "the document ends inside <SerializableDictStrStr>"},
       {"plain: a value that is not a number",
-       plainHead + "  <item><key><string>b</string></key><value><int>two</int></value></item>\n</SerializableDictOfStringInt>", 3,
-       "\"two\" is not a whole number"},
+       plainHead +
+           "  <item><key><string>b</string></key><value><int>two</int></value></item>\n</SerializableDictOfStringInt>",
+       3, "\"two\" is not a whole number"},
       {"plain: a missing value",
-       plainHead + "  <item><key><string>b</string></key></item>\n</SerializableDictOfStringInt>", 3, "expected <value>, found </item>"},
+       plainHead + "  <item><key><string>b</string></key></item>\n</SerializableDictOfStringInt>", 3,
+       "expected <value>, found </item>"},
       {"plain: another kind of key",
-       plainHead + "  <item><key><int>2</int></key><value><int>2</int></value></item>\n</SerializableDictOfStringInt>", 3,
-       "expected <string>, found <int>"},
+       plainHead + "  <item><key><int>2</int></key><value><int>2</int></value></item>\n</SerializableDictOfStringInt>",
+       3, "expected <string>, found <int>"},
       {"plain: an extra element in an item",
-       plainHead + "  <item><key><string>b</string></key><value><int>2</int></value><note/></item>\n</SerializableDictOfStringInt>",
+       plainHead + "  "
+                   "<item><key><string>b</string></key><value><int>2</int></value><note/></item>\n</"
+                   "SerializableDictOfStringInt>",
        3, "expected </item>, found <note>"},
   };
   for (const Case& c : cases) {
     engine::LogCapture log;
     const bool plain = c.text.rfind("<SerializableDictOf", 0) == 0;
-    const bool read = plain ? Serialization::DecodeXML<SerializableDict<std::string, int>>(c.text, "dict.xml").has_value()
-                            : Serialization::DecodeXML<SerializableDictStrStr>(c.text, "dict.xml").has_value();
+    const bool read = plain
+                          ? Serialization::DecodeXML<SerializableDict<std::string, int>>(c.text, "dict.xml").has_value()
+                          : Serialization::DecodeXML<SerializableDictStrStr>(c.text, "dict.xml").has_value();
     EXPECT_FALSE(read) << c.what;
     ASSERT_EQ(log.Count(engine::LogLevel::Error), 1) << c.what;
     const std::string& message = log.Entries().back().text;
-    EXPECT_NE(message.find("dict.xml, line " + std::to_string(c.line) + ": "), std::string::npos) << c.what << ": " << message;
+    EXPECT_NE(message.find("dict.xml, line " + std::to_string(c.line) + ": "), std::string::npos)
+        << c.what << ": " << message;
     EXPECT_NE(message.find(c.fragment), std::string::npos) << c.what << ": " << message;
   }
 }
@@ -202,7 +214,8 @@ TEST(SerializableDict, WritesThePrettyForm) {
 // --- The plain form ---
 
 TEST(SerializableDict, PlainFormReadsEachKindThroughItsOwnElement) {
-  const auto dict = Serialization::DecodeXML<SerializableDict<std::string, int>>(ReadFixture("xml/dict-plain-str-int.xml"));
+  const auto dict =
+      Serialization::DecodeXML<SerializableDict<std::string, int>>(ReadFixture("xml/dict-plain-str-int.xml"));
   ASSERT_TRUE(dict.has_value());
   EXPECT_EQ(EntriesOf(*dict), (std::vector<std::pair<std::string, int>>{{"lives", 3}, {"", -1}}));
 }

@@ -44,8 +44,7 @@ class Careless : public XmlRecord {
   void WriteXml(engine::XmlWriter&) const override {}
 };
 
-const char* kWord =
-    "<Word id=\"a\"><pt/><en>a</en><es/><de/><fr/><it/><ja/><zh/><zh-Hans/><zh-Hant/></Word>";
+const char* kWord = "<Word id=\"a\"><pt/><en>a</en><es/><de/><fr/><it/><ja/><zh/><zh-Hans/><zh-Hant/></Word>";
 
 TEST(Serialization, DecodeLogsAndYieldsNothingForAnythingButTheRecord) {
   struct Case {

@@ -74,9 +74,9 @@ TEST(Word, ReadsAListInAllTenLanguagesInDocumentOrder) {
 TEST(Word, GetWordStringPicksTheLanguageAndFallsBackToEnglish) {
   const Word w = MakeWord("key", "w");
   const std::pair<const char*, const char*> cases[] = {
-      {"pt", "w-pt"}, {"en", "w-en"}, {"es", "w-es"},           {"de", "w-de"},           {"fr", "w-fr"},
-      {"it", "w-it"}, {"ja", "w-ja"}, {"zh", "w-zh"},           {"zh-Hans", "w-zh-Hans"}, {"zh-Hant", "w-zh-Hant"},
-      {"", "w-en"},   {"xx", "w-en"}, {"zhHans", "w-en"},       {"EN", "w-en"},           {"null", "w-en"},
+      {"pt", "w-pt"}, {"en", "w-en"}, {"es", "w-es"},     {"de", "w-de"},           {"fr", "w-fr"},
+      {"it", "w-it"}, {"ja", "w-ja"}, {"zh", "w-zh"},     {"zh-Hans", "w-zh-Hans"}, {"zh-Hant", "w-zh-Hant"},
+      {"", "w-en"},   {"xx", "w-en"}, {"zhHans", "w-en"}, {"EN", "w-en"},           {"null", "w-en"},
   };
   for (const auto& [code, text] : cases) EXPECT_EQ(w.GetWordString(code), text) << code;
 }

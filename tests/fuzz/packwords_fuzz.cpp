@@ -41,9 +41,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const std::string file = "<?xml version=\"1.0\"?>\n<ThemePackList>\n" + Pack("a", WordElement("cat", "cat")) +
-                           Pack("b", WordElement("dog", "dog") + WordElement("fuzz", text) + WordElement("owl", "owl")) +
-                           Pack("c", WordElement("cow", "cow")) + "</ThemePackList>\n";
+  const std::string file =
+      "<?xml version=\"1.0\"?>\n<ThemePackList>\n" + Pack("a", WordElement("cat", "cat")) +
+      Pack("b", WordElement("dog", "dog") + WordElement("fuzz", text) + WordElement("owl", "owl")) +
+      Pack("c", WordElement("cow", "cow")) + "</ThemePackList>\n";
   auto list = ThemePackList::Decode(file, "ThemePacks/packs");
   if (!list) fuzzsupport::Finding("one word emptied the catalogue");
   // The bytes may close the word and open others (markup is markup): what

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(folder, ec)) fs::remove(entry.path(), ec);
-  std::ofstream(folder / "settings.json", std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  std::ofstream(folder / "settings.json", std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   // A writer that died mid-write, as the store may find it.
   std::ofstream(folder / "settings.json.tmp.999999999") << "{\"half";
   engine::SettingsStore::Open(folder);
@@ -44,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::Finding("the launch count did not survive a write");
   if (engine::SettingsStore::GetString("learningLang", "none") != language)
     fuzzsupport::Finding("the learning language did not survive a write");
-  if (engine::SettingsStore::GetInt("mutePP", -1) != mute) fuzzsupport::Finding("the mute setting did not survive a write");
+  if (engine::SettingsStore::GetInt("mutePP", -1) != mute)
+    fuzzsupport::Finding("the mute setting did not survive a write");
   if (engine::SettingsStore::GetString("fuzz") != "written") fuzzsupport::Finding("a new value was not kept");
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();

@@ -46,8 +46,8 @@ class ChildLockTest : public testsupport::MenuTest {
   }
   // The digits the question asks for, read from its number words.
   static std::string Answer(const ChildLockPopup& lock) {
-    static const std::map<std::string, char> words{{"zero", '0'}, {"one", '1'}, {"two", '2'},   {"three", '3'},
-                                                   {"four", '4'}, {"five", '5'}, {"six", '6'},   {"seven", '7'},
+    static const std::map<std::string, char> words{{"zero", '0'},  {"one", '1'},  {"two", '2'}, {"three", '3'},
+                                                   {"four", '4'},  {"five", '5'}, {"six", '6'}, {"seven", '7'},
                                                    {"eight", '8'}, {"nine", '9'}};
     std::string question = lock.problemText->text;
     EXPECT_EQ(question.rfind("Type the numbers: ", 0), 0u) << question;

@@ -2,11 +2,12 @@
 // the event system: it follows the finger across its buttons, settles
 // exactly at its ends or springs back to them, never scrolls when it is no
 // wider than its parent, and a short drag on a button is one tap.
+#include "menus/HolderMenu.h"
+
 #include <gtest/gtest.h>
 
 #include "MenuTestSupport.h"
 #include "engine/ui/Image.h"
-#include "menus/HolderMenu.h"
 #include "menus/MenuServicesDump.h"
 #include "ui/DynamicUI.h"
 
@@ -54,7 +55,8 @@ class HolderMenuTest : public testsupport::MenuTest {
     engine::Input::InjectTouchDown(0, {from, Middle()});
     Step();
     for (int i = 1; i <= frames; ++i) {
-      engine::Input::InjectTouchMove(0, {from + (to - from) * static_cast<float>(i) / static_cast<float>(frames), Middle()});
+      engine::Input::InjectTouchMove(
+          0, {from + (to - from) * static_cast<float>(i) / static_cast<float>(frames), Middle()});
       Step();
     }
     engine::Input::InjectTouchUp(0, {to, Middle()});
@@ -119,8 +121,8 @@ TEST_F(HolderMenuTest, TheSettleTargetGoesSevenTimesTheLastMovementOnWithinTheEn
     float x, speed, expected;
   };
   const float xMax = strip->_xMax;
-  const Case cases[] = {{-300, -10, -370}, {-300, 10, -230}, {-300, -1000, xMax}, {-300, 1000, 0},
-                        {40, -50, 0},      {xMax - 40, 50, xMax}};
+  const Case cases[] = {{-300, -10, -370}, {-300, 10, -230}, {-300, -1000, xMax},
+                        {-300, 1000, 0},   {40, -50, 0},     {xMax - 40, 50, xMax}};
   for (const Case& c : cases) EXPECT_EQ(strip->SettleTarget(c.x, c.speed), c.expected) << c.x << " " << c.speed;
 }
 

@@ -344,7 +344,9 @@ TEST_F(ToysTest, SmallDecorationsKeepOnlyThePixelsTheyNeedAndCoverTheSamePlace) 
   // Sharp up to 1440 lines: 256 units at scale 0.3 need 96 pixels, at 0.5
   // 160, at 1.6 512. Each picture keeps what its largest user needs: the
   // seeds share one at 256, and the tree, also drawn large, stays whole.
-  const Case cases[] = {{"Seed", true, 0.3f, 256}, {"Seed too", true, 0.5f, 256}, {"Small tree", false, 0.3f, 512},
+  const Case cases[] = {{"Seed", true, 0.3f, 256},
+                        {"Seed too", true, 0.5f, 256},
+                        {"Small tree", false, 0.3f, 512},
                         {"Big tree", false, 1.6f, 512}};
   std::vector<engine::SpriteRenderer*> renderers;
   for (const Case& c : cases) {
@@ -385,8 +387,10 @@ TEST_F(ToysTest, GroupsKeepTheirHeightOfTheScreenAndTheTallOnesShowOnlyOnTallScr
     float y;  // the view is 2048 wide and as tall as the screen's shape makes it
     bool shown;
   };
-  const Case cases[] = {{1024, 768, 1536 / 4.0f - 35, true}, {1280, 720, 1152 / 4.0f - 35, false},
-                        {1560, 720, 2048.0f * 720 / 1560 / 4 - 35, false}, {1024, 768, 1536 / 4.0f - 35, true}};
+  const Case cases[] = {{1024, 768, 1536 / 4.0f - 35, true},
+                        {1280, 720, 1152 / 4.0f - 35, false},
+                        {1560, 720, 2048.0f * 720 / 1560 / 4 - 35, false},
+                        {1024, 768, 1536 / 4.0f - 35, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
     engine::Screen::SetSize(c.width, c.height);

@@ -29,7 +29,9 @@ std::string Word(const std::string& id, const std::string& en = "") {
   return element + "</Word>\n";
 }
 
-std::string List(const std::string& content) { return "<?xml version=\"1.0\"?>\n<ThemePackList>\n" + content + "</ThemePackList>\n"; }
+std::string List(const std::string& content) {
+  return "<?xml version=\"1.0\"?>\n<ThemePackList>\n" + content + "</ThemePackList>\n";
+}
 
 std::string Words(int count) {
   std::string words;
@@ -46,19 +48,20 @@ std::string Characters(int count) {
 
 TEST(CatalogueLimits, AWordJustUnderTheLengthLimitIsReadJustOverIsLeftOutAlone) {
   engine::LogCapture log;
-  auto list = ThemePackList::Decode(
-      List(Pack("p", Word("under", Characters(limits::kWordCharacters)) + Word("over", Characters(limits::kWordCharacters + 1)) +
-                         Word("after"))),
-      "ThemePacks/packs");
+  auto list =
+      ThemePackList::Decode(List(Pack("p", Word("under", Characters(limits::kWordCharacters)) +
+                                               Word("over", Characters(limits::kWordCharacters + 1)) + Word("after"))),
+                            "ThemePacks/packs");
   ASSERT_TRUE(list);
   ASSERT_EQ(list->packs.size(), 1u);
   ASSERT_EQ(list->packs[0].words.size(), 2u);
   EXPECT_EQ(list->packs[0].words[0].id, "under");
   EXPECT_EQ(list->packs[0].words[1].id, "after");
   EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
-  EXPECT_TRUE(log.Contains("ThemePacks/packs, line 4: the word \"over\" of the pack \"p\" is left out: its en text is 65 "
-                           "characters long (at most 64)",
-                           engine::LogLevel::Warning));
+  EXPECT_TRUE(
+      log.Contains("ThemePacks/packs, line 4: the word \"over\" of the pack \"p\" is left out: its en text is 65 "
+                   "characters long (at most 64)",
+                   engine::LogLevel::Warning));
 }
 
 TEST(CatalogueLimits, APackKeepsItsFirstWordsUpToTheLimit) {
@@ -128,8 +131,8 @@ TEST(CatalogueLimits, AWordLibxmlRefusesIsLeftOutAndTheRestKept) {
   };
   for (const auto& c : cases) {
     engine::LogCapture log;
-    const std::string file =
-        List(Pack("a", Word("cat")) + Pack("b", Word("dog") + Word("bad", c.text) + Word("owl")) + Pack("c", Word("cow")));
+    const std::string file = List(Pack("a", Word("cat")) + Pack("b", Word("dog") + Word("bad", c.text) + Word("owl")) +
+                                  Pack("c", Word("cow")));
     auto list = ThemePackList::Decode(file, "ThemePacks/packs");
     ASSERT_TRUE(list) << c.what;
     ASSERT_EQ(list->packs.size(), 3u) << c.what;
@@ -141,7 +144,9 @@ TEST(CatalogueLimits, AWordLibxmlRefusesIsLeftOutAndTheRestKept) {
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 2) << c.what;
     EXPECT_EQ(log.Count("left out", engine::LogLevel::Warning), 1) << c.what;
     EXPECT_EQ(log.Count("ThemePacks/packs does not read whole (", engine::LogLevel::Warning), 1) << c.what;
-    EXPECT_EQ(log.Count("ThemePacks/packs, line 6: the word \"bad\" of the pack \"b\" is left out", engine::LogLevel::Warning), 1)
+    EXPECT_EQ(log.Count("ThemePacks/packs, line 6: the word \"bad\" of the pack \"b\" is left out",
+                        engine::LogLevel::Warning),
+              1)
         << c.what;
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0) << c.what;
   }
@@ -163,7 +168,8 @@ TEST(CatalogueLimits, WarningsOfOneKindCollapseAfterTheFirstFew) {
   engine::Log::ResetOnce();
   engine::LogCapture log;
   for (int i = 0; i < 10000; ++i)
-    engine::Log::WarningOfKind("test-kind", "pack " + std::to_string(i) + " has no cover", "test-kind " + std::to_string(i));
+    engine::Log::WarningOfKind("test-kind", "pack " + std::to_string(i) + " has no cover",
+                               "test-kind " + std::to_string(i));
   // Once-keys already seen are not counted again.
   engine::Log::WarningOfKind("test-kind", "pack 5 has no cover", "test-kind 5");
   engine::Log::EndKind("test-kind", "packs without a cover");

@@ -112,7 +112,8 @@ TEST_F(ThemePackControllerTest, ADamagedFileKeepsWhatReadsAndNamesWhatIsLeftOut)
     const char* message;  // the warning naming what was left out
   };
   const Case cases[] = {
-      {"packs/packs-missing-name.xml", "a", "line 18: the pack \"b\" is left out: <ThemePack> has no attribute \"zh-Hant\""},
+      {"packs/packs-missing-name.xml", "a",
+       "line 18: the pack \"b\" is left out: <ThemePack> has no attribute \"zh-Hant\""},
       {"packs/packs-bad-word.xml", "a,b",
        "line 19: the word \"dog\" of the pack \"b\" is left out: expected <zh>, found <zh-Hans>"},
       {"packs/packs-unexpected-element.xml", "a",

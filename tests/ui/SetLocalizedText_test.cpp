@@ -23,11 +23,10 @@ class SetLocalizedTextTest : public testsupport::UiFrameworkTest {
     Settings::SetLearningLanguage("de");
   }
   SetLocalizedText* Make(bool learning, bool mesh = false) {
-    const nlohmann::json json = {
-        {"name", "Label"},
-        {"components",
-         {{{"type", mesh ? "TextMesh" : "Text"}},
-          {{"type", "SetLocalizedText"}, {"key", "title"}, {"learningLanguage", learning}}}}};
+    const nlohmann::json json = {{"name", "Label"},
+                                 {"components",
+                                  {{{"type", mesh ? "TextMesh" : "Text"}},
+                                   {{"type", "SetLocalizedText"}, {"key", "title"}, {"learningLanguage", learning}}}}};
     engine::GameObject* object = engine::Instantiate(engine::Template(json, "Label"));
     return object ? object->GetComponent<SetLocalizedText>() : nullptr;
   }

@@ -71,7 +71,9 @@ TEST(AudioLimits, SpeechAndEffectsJustUnderTheirLimitPlayJustOverAreRefused) {
     const std::string wav = Wav(int64_t{seconds} * 8000 + 8000, 8000, 1, 16);
     EXPECT_FALSE(engine::AudioClip::Decode(wav.data(), wav.size(), name)) << name;
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 1) << name;
-    EXPECT_TRUE(log.Contains(std::string("Audio clip '") + name + "' cannot be played: it lasts 21 s, longer than the 20 s a clip of its kind may")) << name;
+    EXPECT_TRUE(log.Contains(std::string("Audio clip '") + name +
+                             "' cannot be played: it lasts 21 s, longer than the 20 s a clip of its kind may"))
+        << name;
   }
 }
 

@@ -128,12 +128,11 @@ TEST_F(PhysicsTest, PointQueriesKeepToTheLayerMaskAndPreferTheTopmost) {
     const GameObject* expected;
   };
   const Case cases[] = {
-      {{-40, 0}, 1 << 8, below},  // only the first one reaches here
-      {{20, 0}, 1 << 8, above},   // both: the later one in the hierarchy
-      {{100, 0}, 1 << 8, above},
-      {{-300, 0}, 1 << 8, nullptr},  // layer 0 is not asked for
-      {{-300, 0}, 1, nullptr},       // ...and is found when it is
-      {{700, 0}, ~0, nullptr},       // empty space
+      {{-40, 0}, 1 << 8, below},                                // only the first one reaches here
+      {{20, 0}, 1 << 8, above},                                 // both: the later one in the hierarchy
+      {{100, 0}, 1 << 8, above}, {{-300, 0}, 1 << 8, nullptr},  // layer 0 is not asked for
+      {{-300, 0}, 1, nullptr},                                  // ...and is found when it is
+      {{700, 0}, ~0, nullptr},                                  // empty space
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.point.x << " mask " << c.mask);

@@ -3,13 +3,12 @@
 // keeps its last lines.
 #include "engine/platform/Limits.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "TestSupport.h"
 #include "engine/log/Log.h"

@@ -1,8 +1,8 @@
 #include "engine/platform/Platform.h"
 
-#include <fstream>
-
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "TestSupport.h"
 #include "engine/log/Log.h"
@@ -14,14 +14,22 @@ namespace {
 
 TEST(Platform, LanguageFromLocale) {
   const std::pair<const char*, SystemLanguage> cases[] = {
-      {"pt_BR.UTF-8", SystemLanguage::Portuguese}, {"en_US", SystemLanguage::English},
-      {"es", SystemLanguage::Spanish},             {"de_DE@euro", SystemLanguage::German},
-      {"fr-CA", SystemLanguage::French},           {"it_IT.UTF-8", SystemLanguage::Italian},
-      {"ja_JP", SystemLanguage::Japanese},         {"zh", SystemLanguage::Chinese},
-      {"zh_CN", SystemLanguage::ChineseSimplified}, {"zh-Hans-SG", SystemLanguage::ChineseSimplified},
-      {"zh_TW", SystemLanguage::ChineseTraditional}, {"zh-Hant", SystemLanguage::ChineseTraditional},
-      {"zh_HK.UTF-8", SystemLanguage::ChineseTraditional}, {"ko_KR", SystemLanguage::Korean},
-      {"C", SystemLanguage::Other},                {"", SystemLanguage::Other},
+      {"pt_BR.UTF-8", SystemLanguage::Portuguese},
+      {"en_US", SystemLanguage::English},
+      {"es", SystemLanguage::Spanish},
+      {"de_DE@euro", SystemLanguage::German},
+      {"fr-CA", SystemLanguage::French},
+      {"it_IT.UTF-8", SystemLanguage::Italian},
+      {"ja_JP", SystemLanguage::Japanese},
+      {"zh", SystemLanguage::Chinese},
+      {"zh_CN", SystemLanguage::ChineseSimplified},
+      {"zh-Hans-SG", SystemLanguage::ChineseSimplified},
+      {"zh_TW", SystemLanguage::ChineseTraditional},
+      {"zh-Hant", SystemLanguage::ChineseTraditional},
+      {"zh_HK.UTF-8", SystemLanguage::ChineseTraditional},
+      {"ko_KR", SystemLanguage::Korean},
+      {"C", SystemLanguage::Other},
+      {"", SystemLanguage::Other},
   };
   for (auto& [locale, expected] : cases) EXPECT_EQ(Platform::LanguageFromLocale(locale), expected) << locale;
 }

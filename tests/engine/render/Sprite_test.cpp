@@ -101,13 +101,13 @@ TEST_F(SpriteTest, AClearPixelTakesTheAverageOfItsVisibleNeighboursOnlyAndStaysC
     int x, y;
     engine::Color32 want;
   } cases[] = {
-      {0, 0, {255, 0, 0, 0}},     // beside red only
-      {2, 1, {127, 0, 127, 0}},   // between red and blue: their average
-      {4, 2, {0, 0, 255, 0}},     // beside blue only, across a corner
-      {4, 3, {0, 255, 0, 0}},     // beside the green corner
-      {2, 3, {0, 0, 0, 0}},       // two rows from every colour: left alone
-      {0, 4, {90, 90, 90, 0}},    // a clear pixel far from colour keeps its own
-      {1, 1, {255, 0, 0, 255}},   // visible pixels never change
+      {0, 0, {255, 0, 0, 0}},    // beside red only
+      {2, 1, {127, 0, 127, 0}},  // between red and blue: their average
+      {4, 2, {0, 0, 255, 0}},    // beside blue only, across a corner
+      {4, 3, {0, 255, 0, 0}},    // beside the green corner
+      {2, 3, {0, 0, 0, 0}},      // two rows from every colour: left alone
+      {0, 4, {90, 90, 90, 0}},   // a clear pixel far from colour keeps its own
+      {1, 1, {255, 0, 0, 255}},  // visible pixels never change
       {3, 1, {0, 0, 255, 128}},
   };
   for (const auto& c : cases) {
@@ -194,7 +194,12 @@ TEST_F(SpriteTest, ADamagedPictureFailsAtOnceWithOneWarning) {
       {"cut before IEND", good.substr(0, 123)},
       {"empty", ""},
       {"width 2^31", flip(16, 0x80)},
-      {"height 100000", [&] { std::string s = good; s.replace(20, 4, std::string("\0\x01\x86\xa0", 4)); return s; }()},
+      {"height 100000",
+       [&] {
+         std::string s = good;
+         s.replace(20, 4, std::string("\0\x01\x86\xa0", 4));
+         return s;
+       }()},
       {"flip in the compressed pixels", flip(85, 0x10)},
       {"flip in the palette", flip(41, 0x01)},
       {"flip in the tRNS length", flip(60, 0x40)},

@@ -126,8 +126,9 @@ TEST_F(RemoteStoreTest, NewsOfFilesNobodyAskedForChangesNothing) {
 }
 
 TEST_F(RemoteStoreTest, AFolderIsAskedForWholeOrOnlyItsOwnFiles) {
-  for (const char* f : {"ThemePacks/audio/en/sea.ogg", "ThemePacks/audio/en/sea/crab.ogg",
-                        "ThemePacks/audio/en/sea/fish.ogg", "ThemePacks/audio/es/sea.ogg", "ThemePacks/audio/english.ogg"})
+  for (const char* f :
+       {"ThemePacks/audio/en/sea.ogg", "ThemePacks/audio/en/sea/crab.ogg", "ThemePacks/audio/en/sea/fish.ogg",
+        "ThemePacks/audio/es/sea.ogg", "ThemePacks/audio/english.ogg"})
     RemoteStore::List(f);
   EXPECT_EQ(RemoteStore::RequestFolder("ThemePacks/audio/en/", false), 1);
   EXPECT_EQ(asked, std::vector<std::string>{"ThemePacks/audio/en/sea.ogg"});

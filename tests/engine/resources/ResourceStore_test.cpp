@@ -1,8 +1,8 @@
 #include "engine/resources/ResourceStore.h"
 
-#include <fstream>
-
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "TestSupport.h"
 #include "engine/log/Log.h"

@@ -1,9 +1,9 @@
 #include "engine/scene/Event.h"
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/log/Log.h"
 

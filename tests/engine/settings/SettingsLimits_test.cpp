@@ -1,12 +1,11 @@
 // The settings file's bounds: one bad string costs only its key, and only a
 // regular file of at most limits::kSettingsFileBytes is read.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "TestSupport.h"
 #include "engine/log/Log.h"
@@ -42,7 +41,8 @@ TEST_F(SettingsLimitsTest, ABadStringDropsOnlyItsKeyWithOneWarningNamingIt) {
       {"a raw control character", "\"a\tb\"", "holds a control character"},
   };
   for (const auto& c : cases) {
-    Write("{\"learningLang\": \"de\", \"name\": " + c.value + ", \"playcount\": 7, \"emoji\": \"\xF0\x9F\x90\xB1 \\ud83d\\udc31\"}");
+    Write("{\"learningLang\": \"de\", \"name\": " + c.value +
+          ", \"playcount\": 7, \"emoji\": \"\xF0\x9F\x90\xB1 \\ud83d\\udc31\"}");
     engine::LogCapture log;
     SettingsStore::Open(dir.path());
     EXPECT_EQ(SettingsStore::GetString("learningLang"), "de") << c.what;

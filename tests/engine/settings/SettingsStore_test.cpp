@@ -1,5 +1,6 @@
 #include "engine/settings/SettingsStore.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,11 +8,9 @@
 #include <chrono>
 #include <climits>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "TestSupport.h"
 #include "engine/log/Log.h"
@@ -86,8 +85,12 @@ TEST_F(SettingsStoreTest, WholeNumbersBeyondTheIntRangeReadAsTheNearestInt) {
   struct Case {
     const char* text;
     int expected;
-  } cases[] = {{"2147483647", INT_MAX},           {"2147483648", INT_MAX}, {"9223372036854775807", INT_MAX},
-               {"18446744073709551615", INT_MAX}, {"-2147483649", INT_MIN}, {"-9223372036854775808", INT_MIN},
+  } cases[] = {{"2147483647", INT_MAX},
+               {"2147483648", INT_MAX},
+               {"9223372036854775807", INT_MAX},
+               {"18446744073709551615", INT_MAX},
+               {"-2147483649", INT_MIN},
+               {"-9223372036854775808", INT_MIN},
                {"-7", -7}};
   for (const Case& c : cases) {
     std::ofstream(dir.path() / "settings.json") << R"({"playcount": )" << c.text << "}";

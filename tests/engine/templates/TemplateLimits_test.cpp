@@ -148,11 +148,14 @@ TEST_F(TemplateLimits, ANumberOutsideItsFieldsTypeIsATemplateError) {
       {"alpha", "256", [](const LimitWidget& w) { return w.alpha == 9; }},
       {"alpha", "-1", [](const LimitWidget& w) { return w.alpha == 9; }},
       {"mode", "4294967297", [](const LimitWidget& w) { return w.mode == LimitMode::Auto; }},
-      {"offset", "[1e300, 0]", [](const LimitWidget& w) { return w.offset == engine::Vector2{1, 1}; }},
+      {"offset", "[1e300, 0]",
+       [](const LimitWidget& w) {
+         return w.offset == engine::Vector2{1, 1};
+       }},
   };
   for (const Case& c : cases) {
-    const std::string text = std::string(R"({ "components": [ { "type": "LimitWidget", ")") + c.field + "\": " +
-                             c.value + " } ] }";
+    const std::string text =
+        std::string(R"({ "components": [ { "type": "LimitWidget", ")") + c.field + "\": " + c.value + " } ] }";
     auto source = engine::Template::Parse(text, "Objects/Numbers");
     ASSERT_TRUE(source) << text;
     log.Clear();

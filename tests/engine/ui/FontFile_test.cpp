@@ -34,8 +34,8 @@ TEST(FontFile, EveryCutAndFlipIsFoundAndTheWholeFileIsKept) {
   EXPECT_TRUE(Check(good, reason)) << reason;
   struct Case {
     const char* what;
-    size_t cut;      // keep this many bytes (0: all)
-    size_t flipAt;   // flip a bit here (0: none)
+    size_t cut;     // keep this many bytes (0: all)
+    size_t flipAt;  // flip a bit here (0: none)
     const char* says;
   } cases[] = {
       {"cut in the directory", 40, 0, "table directory"},

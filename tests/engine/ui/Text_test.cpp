@@ -270,7 +270,8 @@ TEST(InterfaceFontTest, ADamagedFaceSaysSoOnceAndTheOtherFaceStandsIn) {
     {
       std::ifstream in(system->file(), std::ios::binary);
       std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      std::ofstream(store.path() / "Fonts" / "LatinBold.ttf", std::ios::binary | std::ios::trunc) << bytes.substr(0, keep);
+      std::ofstream(store.path() / "Fonts" / "LatinBold.ttf", std::ios::binary | std::ios::trunc)
+          << bytes.substr(0, keep);
     }
     engine::ResourceStore::SetRoot(store.path());
     Font::ResetInterfaceFonts();

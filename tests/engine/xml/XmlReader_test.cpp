@@ -199,9 +199,10 @@ TEST(XmlReader, RefusesDoctypesAndNeverFetchesEntities) {
     const char* file;
     int line;
   };
-  for (const Hostile& h : {Hostile{"xml/hostile-external-entity.xml", 2}, Hostile{"xml/hostile-parameter-entity.xml", 2},
-                           Hostile{"xml/hostile-external-dtd.xml", 2}, Hostile{"xml/hostile-billion-laughs.xml", 2},
-                           Hostile{"xml/hostile-billion-laughs-attribute.xml", 2}}) {
+  for (const Hostile& h :
+       {Hostile{"xml/hostile-external-entity.xml", 2}, Hostile{"xml/hostile-parameter-entity.xml", 2},
+        Hostile{"xml/hostile-external-dtd.xml", 2}, Hostile{"xml/hostile-billion-laughs.xml", 2},
+        Hostile{"xml/hostile-billion-laughs-attribute.xml", 2}}) {
     std::string text = ReadFixture(h.file);
     ASSERT_FALSE(text.empty()) << h.file;
     // Point the entities at the real file, so a reader that did resolve them

@@ -78,7 +78,8 @@ TEST(XmlWriter, RefusesWhatNoDocumentCouldReadBack) {
       {"a name with a space", [](XmlWriter& w) { w.WriteStartElement("two words"); }},
       {"a name starting with a digit", [](XmlWriter& w) { w.WriteStartElement("1st"); }},
       {"an empty attribute name", [](XmlWriter& w) { w.WriteAttributeString("", "x"); }},
-      {"an end without a start", [](XmlWriter& w) {
+      {"an end without a start",
+       [](XmlWriter& w) {
          w.WriteEndElement();
          w.WriteEndElement();
        }},
