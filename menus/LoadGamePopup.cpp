@@ -32,16 +32,14 @@ constexpr float kOpen = 1.0f;
 constexpr float kRounding = 1e-4f;
 constexpr const char* kPackMenu = "PackMenu";
 
-bool Live(const engine::Object* o) { return o && !o->IsDestroying(); }
-
 ScreenManager* LiveManager() {
   ScreenManager* manager = ScreenManager::instance.Get();
-  return Live(manager) ? manager : nullptr;
+  return engine::IsLive(manager) ? manager : nullptr;
 }
 
 std::string CurrentScreenName(const ScreenManager& manager) {
   const UIScreen* screen = manager.currentScreen.Get();
-  return Live(screen) ? screen->gameObject()->name : "";
+  return engine::IsLive(screen) ? screen->gameObject()->name : "";
 }
 
 bool IsGameScreen(const std::string& name) {
@@ -59,7 +57,7 @@ bool SwapTo(ScreenManager& manager, const std::string& name) {
   const engine::Ref<UIScreen> before = manager.currentScreen;
   manager.ChangeScreenForced(name, 0);
   const UIScreen* after = manager.currentScreen.Get();
-  return Live(after) && !(manager.currentScreen == before) && after->gameObject()->name == name;
+  return engine::IsLive(after) && !(manager.currentScreen == before) && after->gameObject()->name == name;
 }
 
 }  // namespace
@@ -123,7 +121,7 @@ bool LoadGamePopup::HeldByPause() {
   engine::GameObject* holder = pauseIfExists.Get();
   const float said = ScreenManager::loadPopupHoldSeconds;
   pauseLongest = said >= 0 ? said + kPauseGrace : kLongestPause;
-  if (!Live(holder)) {
+  if (!engine::IsLive(holder)) {
     pauseLongest = kLongestPause;
     ScreenManager::loadPopupHoldSeconds = -1;
     return false;
@@ -157,7 +155,7 @@ void LoadGamePopup::Advance(float& alpha, float limit, int nextStage) {
 void LoadGamePopup::Update() {
   if (HeldByPause() || HeldByFetching()) return;
   engine::Image* cover = image.Get();
-  if (Live(cover)) imageColor = cover->color;
+  if (engine::IsLive(cover)) imageColor = cover->color;
   float alpha = imageColor.a;
   switch (stage) {
     case 1:
@@ -177,7 +175,7 @@ void LoadGamePopup::Update() {
       break;
   }
   imageColor.a = alpha;
-  if (Live(cover) && !(cover->color == imageColor)) cover->color = imageColor;
+  if (engine::IsLive(cover) && !(cover->color == imageColor)) cover->color = imageColor;
   if (stage == 5) engine::Destroy(gameObject());
 }
 

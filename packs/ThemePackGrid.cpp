@@ -21,11 +21,6 @@
 
 namespace {
 
-template <class T>
-bool Live(const T* o) {
-  return o && !o->IsDestroying();
-}
-
 // A copy of the template `name` of "Objects/" under `parent` at scale 1, or
 // null (with the loader's warning).
 engine::GameObject* Place(const engine::Template* source, engine::GameObject* parent) {
@@ -104,7 +99,7 @@ void ThemePackGrid::OnDestroy() {
 
 void ThemePackGrid::LoadCoversAhead() {
   const ThemePackController* catalogue = ThemePackController::instance.Get();
-  if (!Live(catalogue)) return;
+  if (!engine::IsLive(catalogue)) return;
   // Each cover is decoded and reduced to the size its cell draws it at on
   // the loading thread: the whole pictures never wait there all at once.
   const float side = CoverSide();
@@ -129,7 +124,7 @@ void ThemePackGrid::Build() {
   }
   rect = parent;
   const ThemePackController* catalogue = ThemePackController::instance.Get();
-  packList = Live(catalogue) ? catalogue->packList : std::vector<ThemePack>{};
+  packList = engine::IsLive(catalogue) ? catalogue->packList : std::vector<ThemePack>{};
   packRects.clear();
   elements.clear();
 
@@ -139,7 +134,7 @@ void ThemePackGrid::Build() {
     ThemePackGridElement* element = nullptr;
     if (pack.id.rfind("special", 0) == 0) {
       engine::GameObject* special = specialObj.Get();
-      if (!Live(special)) continue;
+      if (!engine::IsLive(special)) continue;
       element = special->GetComponent<ThemePackGridElement>();
       if (!element) {
         engine::Log::Warning("ThemePackGrid: the special element '" + special->Path() +
@@ -179,7 +174,7 @@ void ThemePackGrid::Build() {
 
 void ThemePackGrid::PlayTheme(const std::string& id) {
   ScreenManager* manager = ScreenManager::instance.Get();
-  if (!Live(manager)) {
+  if (!engine::IsLive(manager)) {
     engine::Log::Warning("ThemePackGrid: no screen manager to start '" + id + "' with");
     return;
   }
@@ -187,7 +182,7 @@ void ThemePackGrid::PlayTheme(const std::string& id) {
   PackSelection::selectedPacks = id;
   if (id == kMixId) {
     const ThemePackController* catalogue = ThemePackController::instance.Get();
-    PackSelection::selectedPacks = Live(catalogue) ? catalogue->GetAvailablePackIDs() : "";
+    PackSelection::selectedPacks = engine::IsLive(catalogue) ? catalogue->GetAvailablePackIDs() : "";
   }
   manager->ShowLoadGamePopup();
   if (!manager->loadGamePopupExists()) return;  // no cover: the menus' music stays

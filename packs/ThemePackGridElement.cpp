@@ -15,16 +15,6 @@
 #include "packs/ThemePackGrid.h"
 #include "ui/UIEventHelper.h"
 
-namespace {
-
-template <class T>
-T* Live(const engine::Ref<T>& ref) {
-  T* t = ref.Get();
-  return t && !t->IsDestroying() ? t : nullptr;
-}
-
-}  // namespace
-
 void ThemePackGridElement::Awake() {
   if (!buttontUI) buttontUI = GetComponent<engine::Button>();
   if (!buttontUI) buttontUI = GetComponentInChildren<engine::Button>(true);
@@ -34,21 +24,21 @@ void ThemePackGridElement::Awake() {
 void ThemePackGridElement::Init(const ThemePack& pack, ThemePackGrid* gridRef) {
   id = pack.id;
   grid = gridRef;
-  if (engine::Button* button = Live(buttontUI)) {
+  if (engine::Button* button = buttontUI.Live()) {
     if (!clickHooked) button->onClick.Add([this] { OnExecute(); });
     clickHooked = true;
   } else {
     engine::Log::Warning("ThemePackGridElement: the element of '" + id + "' has no button; it cannot be tapped");
   }
   ReloadSprites();
-  if (engine::Text* name = Live(packName))
+  if (engine::Text* name = packName.Live())
     name->text = pack.GetPackNameLocalized(ResourcesManager::currentLanguageCode());
   InitBaloon();
   UpdateState();
 }
 
 void ThemePackGridElement::ReloadSprites() {
-  engine::Image* image = Live(packImage);
+  engine::Image* image = packImage.Live();
   if (!image) {
     engine::Log::Warning("ThemePackGridElement: the element of '" + id + "' has no image for its cover");
     return;
@@ -70,7 +60,7 @@ void ThemePackGridElement::ReloadSprites() {
 }
 
 void ThemePackGridElement::ShowPack() {
-  if (engine::GameObject* version = Live(packVersion); version && !version->activeSelf()) version->SetActive(true);
+  if (engine::GameObject* version = packVersion.Live(); version && !version->activeSelf()) version->SetActive(true);
 }
 
 void ThemePackGridElement::UpdateState() {
@@ -81,10 +71,10 @@ void ThemePackGridElement::UpdateState() {
 void ThemePackGridElement::OnExecute() {
   if (UIEventHelper* helper = UIEventHelper::instance())
     helper->TryPlaySound(id + ",unique(59)", ResourcesManager::currentLanguageCode(), AssetsPath::ThemePacksAudioLoc);
-  if (ThemePackGrid* owner = Live(grid)) owner->PlayTheme(id);
+  if (ThemePackGrid* owner = grid.Live()) owner->PlayTheme(id);
 }
 
-bool ThemePackGridElement::BaloonMayOpen() const { return !Live(shake); }
+bool ThemePackGridElement::BaloonMayOpen() const { return !shake.Live(); }
 
 void ThemePackGridElement::Update() { UpdateBaloon(); }
 

@@ -29,14 +29,8 @@ constexpr float kBlenderTilt = 10;  // degrees each way
 constexpr float kFinalScale = 0.17f;
 constexpr float kSlowestBlend = 0.01f;  // blendSpeed below this counts as this
 
-template <class T>
-T* Live(const engine::Ref<T>& ref) {
-  T* t = ref.Get();
-  return t && !t->IsDestroying() ? t : nullptr;
-}
-
 engine::RectTransform* RectOf(const engine::Ref<engine::GameObject>& ref) {
-  engine::GameObject* o = Live(ref);
+  engine::GameObject* o = ref.Live();
   return o ? o->rectTransform() : nullptr;
 }
 
@@ -49,7 +43,7 @@ void ThemePackMix::Awake() {
 
 void ThemePackMix::Init(const std::vector<engine::Ref<engine::GameObject>>& packsRects, ThemePackGrid* gridRef) {
   grid = gridRef;
-  if (DynamicUI* pressable = Live(dynamicUI)) {
+  if (DynamicUI* pressable = dynamicUI.Live()) {
     if (!hooked) {
       pressable->onExecute.Add([this] { OnExecute(); });
       pressable->onPointerDown.Add([this] { onPress(); });
@@ -65,9 +59,9 @@ void ThemePackMix::Init(const std::vector<engine::Ref<engine::GameObject>>& pack
     const engine::RectTransform* rt = RectOf(picture);
     packsRestPos.push_back(rt ? rt->anchoredPosition() : engine::Vector2{});
   }
-  if (engine::Text* name = Live(packName)) name->text = LanguageManager::GetWord("themepackmix");
+  if (engine::Text* name = packName.Live()) name->text = LanguageManager::GetWord("themepackmix");
   InitBaloon();
-  if (engine::GameObject* jar = Live(blender)) originalRotation = jar->transform()->localRotation();
+  if (engine::GameObject* jar = blender.Live()) originalRotation = jar->transform()->localRotation();
 }
 
 float ThemePackMix::BlendRate() const { return std::max(blendSpeed, kSlowestBlend); }
@@ -79,10 +73,10 @@ void ThemePackMix::onPress() {
   shake = true;
   ToggleBaloon(false);
   for (auto& shaker : packsShake)
-    if (RectShake* s = Live(shaker)) engine::Destroy(s);
+    if (RectShake* s = shaker.Live()) engine::Destroy(s);
   packsShake.clear();
   for (size_t i = 0; i < packs.size(); ++i)
-    if (engine::GameObject* p = Live(packs[i]))
+    if (engine::GameObject* p = packs[i].Live())
       if (RectShake* s = RectShake::Create(p, shakeIntensity, shakeRadius)) {
         if (i < packsRestPos.size()) s->ShakeAround(packsRestPos[i]);
         packsShake.emplace_back(s);
@@ -92,7 +86,7 @@ void ThemePackMix::onPress() {
 void ThemePackMix::onRelease() {
   shake = false;
   for (auto& shaker : packsShake)
-    if (RectShake* s = Live(shaker)) engine::Destroy(s);
+    if (RectShake* s = shaker.Live()) engine::Destroy(s);
   packsShake.clear();
 }
 
@@ -105,7 +99,7 @@ void ThemePackMix::OnExecute() {
     element->CloseBaloonForGood();
   CloseBaloonForGood();
   ScreenManager::HoldLoadPopup(gameObject(), BlendDuration());
-  if (ThemePackGrid* owner = Live(grid)) owner->PlayTheme(ThemePackGrid::kMixId);
+  if (ThemePackGrid* owner = grid.Live()) owner->PlayTheme(ThemePackGrid::kMixId);
   Invoke("NextScene", BlendDuration(), [this] { NextScene(); });
   Invoke("PlayShakeSound", kShakeSoundDelay, [this] { PlayShakeSound(); });
 }
@@ -126,7 +120,7 @@ void ThemePackMix::FlyIntoTheBlender() {
   blenderSpots = spots;
   packsStartPos.assign(packs.size(), engine::Vector2{});
   for (size_t i = 0; i < packs.size(); ++i) {
-    engine::GameObject* picture = Live(packs[i]);
+    engine::GameObject* picture = packs[i].Live();
     if (!picture || !picture->rectTransform()) continue;
     engine::RectTransform* rt = picture->rectTransform();
     picture->SetActive(picture->activeInHierarchy());
@@ -158,7 +152,7 @@ void ThemePackMix::Blend() {
   const float t = engine::Time::time;
   blendProgress = engine::Mathf::Clamp01(blendProgress + engine::Time::deltaTime * BlendRate());
   if (blendProgress >= kBlenderShakesFrom)
-    if (engine::GameObject* jar = Live(blender)) {
+    if (engine::GameObject* jar = blender.Live()) {
       const float frac = 10 * t - std::floor(10 * t);
       const float tilt = (std::fabs(frac * 4 - 2) - 1) * kBlenderTilt;
       jar->transform()->SetLocalRotation(originalRotation * engine::Quaternion::Euler({0, 0, tilt}));
@@ -166,7 +160,7 @@ void ThemePackMix::Blend() {
   const float k = engine::Mathf::Clamp01(blendAnim.Evaluate(blendProgress));
   const float s = engine::Mathf::Lerp(1, kFinalScale, k);
   for (size_t i = 0; i < packs.size() && i < packsStartPos.size(); ++i) {
-    engine::GameObject* picture = Live(packs[i]);
+    engine::GameObject* picture = packs[i].Live();
     if (!picture || !picture->rectTransform()) continue;
     engine::RectTransform* rt = picture->rectTransform();
     const engine::Vector2 p = packsStartPos[i] * (1 - k);

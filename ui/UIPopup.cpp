@@ -24,8 +24,6 @@ ScreenDimmer* DimmerOf(const ScreenManager* manager) {
   return dimmer && !dimmer->IsDestroying() ? dimmer : nullptr;
 }
 
-bool Live(const UIPopup* popup) { return popup && !popup->IsDestroying(); }
-
 }  // namespace
 
 void UIPopup::ResetStaticsForTests() { inUse.Reset(); }
@@ -61,7 +59,7 @@ void UIPopup::Forget() {
 void UIPopup::Back() { ExecuteBack(); }
 
 void UIPopup::ExecuteBack() {
-  if (!finishedInit || Live(inUse.Get())) return;
+  if (!finishedInit || engine::IsLive(inUse.Get())) return;
   onBack.Invoke();
 }
 
@@ -109,7 +107,7 @@ engine::Routine UIPopup::BeginInit() {
 
 engine::Routine UIPopup::BeginDestroy() {
   co_await engine::EndOfFrame{};
-  while (Live(inUse.Get())) co_await engine::EndOfFrame{};
+  while (engine::IsLive(inUse.Get())) co_await engine::EndOfFrame{};
   inUse = this;
   if (ScreenManager* manager = screenManager.Get(); manager && manager->popupsCount == 1) EndDim();
   const float start = engine::Time::time;
@@ -120,7 +118,7 @@ engine::Routine UIPopup::BeginDestroy() {
   ScreenManager* manager = screenManager.Get();
   if (manager && manager->popupsCount > 1) {
     Forget();
-    if (!manager->popups.empty() && Live(manager->popups.front().Get())) manager->popups.front()->SetFocus();
+    if (!manager->popups.empty() && engine::IsLive(manager->popups.front().Get())) manager->popups.front()->SetFocus();
   } else {
     BringDimmerToFront();
   }
