@@ -18,7 +18,7 @@
 #include "games/GameFlashcards.h"
 #include "games/PictureUsers.h"
 
-std::map<std::shared_ptr<engine::Sprite>, int> FlashcardsGamePart::usedSprites;
+PictureUsers<> FlashcardsGamePart::usedSprites;
 
 // [SECTION] Filling the card ------------------------------------------------------------------
 
@@ -55,7 +55,7 @@ void FlashcardsGamePart::Set(int index) {
 void FlashcardsGamePart::ShowPicture(std::shared_ptr<engine::Sprite> picture) {
   ReleasePicture();
   sprite = std::move(picture);
-  AddPictureUser(usedSprites, sprite);
+  usedSprites.Add(sprite);
   engine::Image* image = partImage.Get();
   image->sprite = sprite;
   image->SetEnabled(true);
@@ -110,7 +110,7 @@ void FlashcardsGamePart::Update() {
 
 void FlashcardsGamePart::ReleasePicture() {
   if (!sprite) return;
-  RemovePictureUser(usedSprites, sprite);
+  usedSprites.Remove(sprite);
   sprite.reset();
 }
 

@@ -28,6 +28,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
+#include "games/PictureUsers.h"
 
 namespace engine {
 class GameObject;
@@ -41,7 +42,7 @@ class GameFlashcards;
 
 class FlashcardsGamePart : public engine::Component {
  public:
-  static std::map<std::shared_ptr<engine::Sprite>, int> usedSprites;
+  static PictureUsers<> usedSprites;
 
   std::shared_ptr<engine::Sprite> sprite;
   int myPartIndex = -1;

@@ -39,7 +39,7 @@
 using engine::Vector2;
 using engine::Vector3;
 
-std::map<std::shared_ptr<engine::Sprite>, int> MatchGamePart::usedSprites;
+PictureUsers<> MatchGamePart::usedSprites;
 
 // [SECTION] filling the page ------------------------------------------------------------
 
@@ -80,7 +80,7 @@ void MatchGamePart::Set(int index, GameSettings* gameReference) {
     }
     if (sprite) {
       picture->sprite = sprite;
-      AddPictureUser(usedSprites, sprite);
+      usedSprites.Add(sprite);
       counted = true;
       picture->SetNativeSize();
     }
@@ -94,7 +94,7 @@ void MatchGamePart::Set(int index, GameSettings* gameReference) {
 void MatchGamePart::ReleaseSprite() {
   if (!sprite || !counted) return;
   counted = false;
-  RemovePictureUser(usedSprites, sprite);
+  usedSprites.Remove(sprite);
 }
 
 void MatchGamePart::OnDestroy() { ReleaseSprite(); }

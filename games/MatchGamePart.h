@@ -36,6 +36,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 #include "engine/time/Routine.h"
+#include "games/PictureUsers.h"
 
 namespace engine {
 class GameObject;
@@ -52,7 +53,7 @@ class MatchPinController;
 
 class MatchGamePart : public engine::Component {
  public:
-  static std::map<std::shared_ptr<engine::Sprite>, int> usedSprites;
+  static PictureUsers<> usedSprites;
   std::shared_ptr<engine::Sprite> sprite;
   engine::Ref<GameSettings> game;
   int myPartIndex = 0;

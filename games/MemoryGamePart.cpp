@@ -23,7 +23,7 @@
 // [SECTION] Sections: the card's setup; flying in and out; turning; the end
 // of a turn; the picture's colour; the registry.
 
-std::map<const engine::Sprite*, int> MemoryGamePart::usedSprites;
+PictureUsers<const engine::Sprite*> MemoryGamePart::usedSprites;
 std::map<const engine::Sprite*, MemoryGamePart::KnownColour> MemoryGamePart::pictureColours;
 
 namespace {
@@ -89,12 +89,10 @@ void MemoryGamePart::Set(GameMemory* gameMemory, int partIndex, engine::GameObje
 
 void MemoryGamePart::OnDestroy() { ReleasePicture(sprite); }
 
-void MemoryGamePart::CountPicture(const std::shared_ptr<engine::Sprite>& picture) {
-  AddPictureUser(usedSprites, picture);
-}
+void MemoryGamePart::CountPicture(const std::shared_ptr<engine::Sprite>& picture) { usedSprites.Add(picture); }
 
 void MemoryGamePart::ReleasePicture(const std::shared_ptr<engine::Sprite>& picture) {
-  if (RemovePictureUser(usedSprites, picture)) {
+  if (usedSprites.Remove(picture)) {
     // Colours of pictures that are gone are forgotten.
     for (auto known = pictureColours.begin(); known != pictureColours.end();)
       known = known->first == picture.get() || known->second.life.expired() ? pictureColours.erase(known) : ++known;

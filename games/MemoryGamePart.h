@@ -39,6 +39,7 @@
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
+#include "games/PictureUsers.h"
 
 namespace engine {
 class GameObject;
@@ -52,7 +53,7 @@ class GameMemory;
 class MemoryGamePart : public engine::Component {
  public:
   // How many live cards show each word picture.
-  static std::map<const engine::Sprite*, int> usedSprites;
+  static PictureUsers<const engine::Sprite*> usedSprites;
 
   std::shared_ptr<engine::Sprite> sprite;  // this card's word picture
   engine::Ref<GameMemory> game;

@@ -17,7 +17,7 @@
 #include "packs/ThemePack.h"
 #include "packs/ThemePackController.h"
 
-std::map<std::shared_ptr<engine::Sprite>, int> SetCustomThemePackImage::usedSprites;
+PictureUsers<> SetCustomThemePackImage::usedSprites;
 
 void SetCustomThemePackImage::Awake() {
   if (ThemePackController::hasInit) {
@@ -37,7 +37,7 @@ void SetCustomThemePackImage::OnDestroy() {
 void SetCustomThemePackImage::ReleaseSprite() {
   if (!sprite || !counted) return;
   counted = false;
-  RemovePictureUser(usedSprites, sprite);
+  usedSprites.Remove(sprite);
 }
 
 std::shared_ptr<engine::Sprite> SetCustomThemePackImage::FindRandomThumbnail(const std::string& packId) const {
@@ -77,7 +77,7 @@ void SetCustomThemePackImage::SetAsset() {
   image->sprite = sprite;
   image->SetEnabled(sprite != nullptr);
   if (!sprite) return;
-  AddPictureUser(usedSprites, sprite);
+  usedSprites.Add(sprite);
   counted = true;
 }
 

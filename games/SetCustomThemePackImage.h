@@ -21,6 +21,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
+#include "games/PictureUsers.h"
 
 namespace engine {
 class Sprite;
@@ -32,7 +33,7 @@ class SetCustomThemePackImage : public engine::Component {
 
   ImageMode mode = ImageMode::RandomObject;
   std::shared_ptr<engine::Sprite> sprite;
-  static std::map<std::shared_ptr<engine::Sprite>, int> usedSprites;
+  static PictureUsers<> usedSprites;
 
   void SetAsset();
 

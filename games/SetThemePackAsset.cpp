@@ -14,7 +14,7 @@
 #include "games/GameSettings.h"
 #include "games/PictureUsers.h"
 
-std::map<std::shared_ptr<engine::Sprite>, int> SetThemePackAsset::usedSprites;
+PictureUsers<> SetThemePackAsset::usedSprites;
 
 void SetThemePackAsset::Awake() {
   if (!LanguageIndexValid()) {
@@ -40,7 +40,7 @@ bool SetThemePackAsset::LanguageIndexValid() const {
 void SetThemePackAsset::ReleaseSprite() {
   if (!sprite || !counted) return;
   counted = false;
-  RemovePictureUser(usedSprites, sprite);
+  usedSprites.Remove(sprite);
 }
 
 void SetThemePackAsset::SetAsset() {
@@ -53,7 +53,7 @@ void SetThemePackAsset::SetAsset() {
   sprite = game->GetWordSprite();
   if (!sprite) return;
   image->sprite = sprite;
-  AddPictureUser(usedSprites, sprite);
+  usedSprites.Add(sprite);
   counted = true;
 }
 

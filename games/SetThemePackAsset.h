@@ -18,6 +18,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
+#include "games/PictureUsers.h"
 #include "games/WordListWait.h"
 
 namespace engine {
@@ -29,7 +30,7 @@ class SetThemePackAsset : public engine::Component {
   int languageIndex = 0;
   std::shared_ptr<engine::Sprite> sprite;
   // Picture → how many of these components show it.
-  static std::map<std::shared_ptr<engine::Sprite>, int> usedSprites;
+  static PictureUsers<> usedSprites;
 
   void SetAsset();
   // Speaks the current word in the language at `languageIndex`, one word at
