@@ -6,7 +6,10 @@
 // the icons in their standard places; the metainfo and the desktop file pass
 // their validators; the installed game, started from elsewhere, finds its
 // resources relative to its binary.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
@@ -74,6 +77,17 @@ class DesktopInstall : public ::testing::Test {
                        std::to_string(builds.size()) + " and " + std::to_string(installs.size());
       return;
     }
+    // Each of this suite's tests runs it in a process of its own, and CTest
+    // runs them side by side: one at a time builds in the tree.
+    const std::string lockFile = (fs::path(LW_BUILD_DIR) / "desktop-install.lock").string();
+    const int lock = open(lockFile.c_str(), O_CREAT | O_RDWR, 0644);
+    if (lock >= 0) flock(lock, LOCK_EX);
+    struct Unlock {
+      int fd;
+      ~Unlock() {
+        if (fd >= 0) close(fd);
+      }
+    } unlock{lock};
     std::error_code ec;
     fs::remove_all(fs::path(LW_BUILD_DIR) / "desktop" / "icons", ec);
     auto here = [&](const std::string& command) {
