@@ -26,12 +26,7 @@
 namespace {
 
 using testsupport::PackagedGame;
-
-std::string Point(const nlohmann::json& position) {
-  std::ostringstream s;
-  s << position[0].get<double>() << "," << position[1].get<double>();
-  return s.str();
-}
+using testsupport::Point;
 
 // A child at the screen: the game, and pauses of 0.3 to 3 s drawn from a
 // seed (more short ones than long, as a child's are).

@@ -30,12 +30,7 @@
 namespace {
 
 using testsupport::PackagedGame;
-
-std::string Point(const nlohmann::json& position) {
-  std::ostringstream s;
-  s << position[0].get<double>() << "," << position[1].get<double>();
-  return s.str();
-}
+using testsupport::Point;
 
 // One drag per pin onto the first slot of its letter that no earlier pin
 // took, in the order the dump lists the pins; each letter's clip has ended

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,13 @@ class PackagedGame {
 };
 
 // A folder for a scenario's output: under LW_SCENARIO_DIR when it is set.
+// A dump's canvas position as the script's pointer commands take it ("X,Y").
+inline std::string Point(const nlohmann::json& position) {
+  std::ostringstream s;
+  s << position[0].get<double>() << "," << position[1].get<double>();
+  return s.str();
+}
+
 inline std::filesystem::path ScenarioFolder(ScratchDir& scratch, const std::string& name) {
   const char* keep = std::getenv("LW_SCENARIO_DIR");
   auto dir = keep ? std::filesystem::path(keep) / name : scratch.path() / name;
