@@ -18,20 +18,6 @@
 #include "games/MatchText.h"
 #include "ui/UIEventHelper.h"
 
-void MatchLetterController::Init(int index, MatchGamePart* part) {
-  wordIndex = index;
-  matchGamePart = part;
-  ready.RunWhenReady([this] { SetAsset(); });
-}
-
-void MatchLetterController::OnDestroy() { ready.Cancel(); }
-
-GameSettings* MatchLetterController::Game() const {
-  if (const MatchGamePart* part = matchGamePart.Get())
-    if (GameSettings* game = part->Game()) return game;
-  return GameSettings::instance.Get();
-}
-
 void MatchLetterController::SetAsset() {
   for (auto& slot : letters)
     if (slot) engine::Destroy(slot.Get());

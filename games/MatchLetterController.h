@@ -7,7 +7,7 @@
 // What a caller may rely on:
 // - Init stores the word and the page and builds the slots at once when the
 //   word list is ready, else on its readiness announcement (the subscription
-//   ends when the controller is destroyed).
+//   ends when the controller is destroyed; see MatchRowController).
 // - Each SetAsset starts over: the slots made before are destroyed, and the
 //   page's `letters` and `lettersRects` list the new targets in slot order.
 // - A long phrase (see MatchText) shows its leading words in `extra`, upper
@@ -24,39 +24,26 @@
 
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
-#include "engine/scene/Component.h"
-#include "engine/scene/Event.h"
 #include "engine/scene/Object.h"
-#include "games/WordListWait.h"
+#include "games/MatchRowController.h"
 
 namespace engine {
-class GameObject;
-class RectTransform;
 class Text;
 }  // namespace engine
 
-class GameSettings;
-class MatchGamePart;
-
-class MatchLetterController : public engine::Component {
+// `letters`: the slot objects, in word order (pre-filled ones included).
+class MatchLetterController : public MatchRowController {
  public:
-  int languageIndex = 0;
-  int wordIndex = 0;
-  // The slot objects, in word order (pre-filled ones included).
-  std::vector<engine::Ref<engine::GameObject>> letters;
   engine::Ref<engine::Text> extra;
   engine::Color filledColor = engine::Color::white();
-  engine::Ref<MatchGamePart> matchGamePart;
   // Room between neighbouring slots, in canvas units.
   float spacing = 12;
 
-  engine::RectTransform* rect() const { return rectTransform(); }
   // The distance from one slot's centre to the next, in world units, as the
   // row is laid out now (a single slot: its own width); 0 without slots.
   float SlotPitch() const;
 
-  void Init(int index, MatchGamePart* part);
-  void SetAsset();
+  void SetAsset() override;
   // Plays "alphabet/<letter>" as it is, in the learning language; not unique.
   void PlaySound(const std::string& letter);
 
@@ -65,13 +52,10 @@ class MatchLetterController : public engine::Component {
 
  protected:
   void Update() override;
-  void OnDestroy() override;
 
  private:
-  GameSettings* Game() const;
   void Layout();
   engine::Vector2 templateSize;
   float laidOutWidth = -1;
   std::vector<std::string> characters;
-  WordListWait ready;
 };

@@ -26,20 +26,6 @@ constexpr float kHexStep = 1.1547f * 0.5f;
 
 }  // namespace
 
-void MatchPinController::Init(int index, MatchGamePart* part) {
-  wordIndex = index;
-  matchGamePart = part;
-  ready.RunWhenReady([this] { SetAsset(); });
-}
-
-void MatchPinController::OnDestroy() { ready.Cancel(); }
-
-GameSettings* MatchPinController::Game() const {
-  if (const MatchGamePart* part = matchGamePart.Get())
-    if (GameSettings* game = part->Game()) return game;
-  return GameSettings::instance.Get();
-}
-
 MatchPinController::Pin* MatchPinController::PinOf(const engine::GameObject* object) {
   for (Pin& pin : pins)
     if (object && pin.object.Get() == object) return &pin;

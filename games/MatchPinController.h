@@ -22,26 +22,12 @@
 #include <vector>
 
 #include "engine/math/Color.h"
-#include "engine/scene/Component.h"
-#include "engine/scene/Event.h"
 #include "engine/scene/Object.h"
-#include "games/WordListWait.h"
+#include "games/MatchRowController.h"
 
-namespace engine {
-class GameObject;
-class RectTransform;
-}  // namespace engine
-
-class GameSettings;
-class MatchGamePart;
-
-class MatchPinController : public engine::Component {
+// `letters`: the pin objects, in the order they were set out.
+class MatchPinController : public MatchRowController {
  public:
-  int languageIndex = 0;
-  int wordIndex = 0;
-  // The pin objects, in the order they were set out.
-  std::vector<engine::Ref<engine::GameObject>> letters;
-  engine::Ref<MatchGamePart> matchGamePart;
   // Tints of the pin tiles, taken in turn along each row (touching pins
   // differ when there are at least four); empty keeps the template's colour.
   std::vector<engine::Color> pinColors;
@@ -55,20 +41,10 @@ class MatchPinController : public engine::Component {
   };
   std::vector<Pin> pins;
 
-  engine::RectTransform* rect() const { return rectTransform(); }
-
-  void Init(int index, MatchGamePart* part);
-  void SetAsset();
+  void SetAsset() override;
   // Plays "alphabet/" and the letter's plain form, in the learning language;
   // not unique.
   void PlaySound(const std::string& letter);
   // The record of a pin object, or null.
   Pin* PinOf(const engine::GameObject* object);
-
- protected:
-  void OnDestroy() override;
-
- private:
-  GameSettings* Game() const;
-  WordListWait ready;
 };

@@ -446,8 +446,11 @@ class TypeBuilder {
  public:
   explicit TypeBuilder(ComponentType& type_) : type(type_) {}
 
-  template <class M>
-  TypeBuilder& Field(const std::string& name, M T::*member) {
+  // The member may be declared in a base of T that is not registered itself
+  // (a shared base of two types).
+  template <class M, class B>
+  TypeBuilder& Field(const std::string& name, M B::*member) {
+    static_assert(std::is_base_of_v<B, T>, "a field must be a member of the type or of one of its bases");
     FieldInfo f;
     f.name = name;
     f.kind = FieldKindName<M>();
