@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -135,7 +136,7 @@ class FrameTimes {
         engine::Phase::Input,
         [this] {
           const double now = ThreadSeconds();
-          if (last >= 0) micros.push_back(static_cast<long>((now - last) * 1e6 + 0.5));
+          if (last >= 0) micros.push_back(std::lround((now - last) * 1e6));
           last = now;
         },
         -1000000);
@@ -409,13 +410,14 @@ int RunPaced(SDL_Window* window, engine::Renderer& renderer, WindowedLoop& loop)
       // A still screen: wait for an event (left in the queue for the next
       // frame) or the next resting step, whichever comes first.
       const double rest = pacer.RestAfter(Seconds(frameStart), end, sinceDrift < FramePacer::kStillFramesBeforeRest);
-      const bool woken = SDL_WaitEventTimeout(nullptr, rest > 0 ? static_cast<int>(rest * 1000.0 + 0.5) : 0) == 1;
+      const bool woken =
+          SDL_WaitEventTimeout(nullptr, rest > 0 ? static_cast<int>(std::lround(rest * 1000.0)) : 0) == 1;
       if (woken) loop.CatchUp(pacer.CatchUpBefore(Seconds(SDL_GetPerformanceCounter() - loop.last)));
       continue;
     }
     const double sleep =
         pacer.SleepAfter(Seconds(frameStart), end, renderer.lastFrameDrew() && renderer.presentWaitsForDisplay());
-    if (sleep > 0) SDL_Delay(static_cast<Uint32>(sleep * 1000.0 + 0.5));
+    if (sleep > 0) SDL_Delay(static_cast<Uint32>(std::lround(sleep * 1000.0)));
   }
   return 0;
 }

@@ -112,7 +112,8 @@ EMSCRIPTEN_KEEPALIVE void lw_back_key() {
 
 namespace app {
 void ConnectPage() {}
-void RunInBrowser(engine::Engine&, std::function<void()> frame) { (void)frame; }
+// The browser build's signature: there the frame is kept, moved in.
+void RunInBrowser(engine::Engine&, std::function<void()>) {}  // NOLINT(performance-unnecessary-value-param)
 void TellPageEnded(int) {}
 }  // namespace app
 

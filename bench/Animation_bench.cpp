@@ -23,7 +23,8 @@ void BM_FrameSprungElementsAndTweens(benchmark::State& state) {
   engine.BeginBuild();
   for (int i = 0; i < 500; ++i) {
     auto* go = engine::GameObject::CreateUI(std::string("e").append(std::to_string(i)), screen);
-    go->rectTransform()->SetAnchoredPosition({static_cast<float>(i % 25) * 80, static_cast<float>(i / 25) * 50});
+    const int column = i % 25, row = i / 25;
+    go->rectTransform()->SetAnchoredPosition({static_cast<float>(column) * 80, static_cast<float>(row) * 50});
     auto* ui = go->AddComponent<DynamicUI>();
     ui->springStrength = 2;
     ui->useAccelerometer = true;

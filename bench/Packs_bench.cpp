@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +61,7 @@ std::string PacksDocument(int packs, int words) {
 
 std::string DictionaryDocument(int words) {
   std::vector<Word> list;
+  list.reserve(static_cast<size_t>(std::max(words, 0)));
   for (int i = 0; i < words; ++i) list.push_back(MakeWord("key" + std::to_string(i)));
   return Serialization::ComposeXML(list);
 }

@@ -214,7 +214,7 @@ std::shared_ptr<engine::Sprite> ResourcesManager::LoadReduced(AssetsPath assetsP
       auto lines = engine::LoadingThread::Finish(taken.job);
       // One that could not be made is loaded as any other, which says why.
       if (*taken.made) {
-        engine::LogHold::Replay(std::move(lines));
+        engine::LogHold::Replay(lines);
         return kept = std::move(*taken.made);
       }
     }

@@ -220,7 +220,7 @@ bool DovurIvereInstance::Setup(GameObject* targetObject, float duration, const D
                          std::to_string(static_cast<int>(p)) + ")" + lacking + "; not started");
       return false;
     }
-    startingValue.push_back(std::move(v));
+    startingValue.push_back(v);
   }
 
   CallAll(this, "tween start callback", _parameters.startCallback, _parameters.startCallbackP,

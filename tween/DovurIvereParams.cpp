@@ -86,7 +86,7 @@ DovurIvereParams& DovurIvereParams::OnFinish(TweenCallbackWParm p_function, std:
 
 DovurIvereParams& DovurIvereParams::Property(NTPropType p_propName, NTPropValue p_endVal) {
   Append(storedParams.property, p_propName);
-  Append(storedParams.propertyValue, std::move(p_endVal));
+  Append(storedParams.propertyValue, p_endVal);
   return *this;
 }
 

@@ -29,6 +29,8 @@ class RectTransform;
 
 class ObjectPopper : public engine::Component {
  public:
+  // The game's own field names, kept as they are (templates set them by name).
+  // NOLINTBEGIN(bugprone-reserved-identifier)
   float _FadeDuration = 0;
   float _ScaleDuration = 0;  // pop and stretch
   float _MoveDurantion = 0;
@@ -51,6 +53,7 @@ class ObjectPopper : public engine::Component {
   bool _playTurn = false;
   bool _playShake = false;
   engine::Ref<engine::CanvasGroup> _GroupToFade;
+  // NOLINTEND(bugprone-reserved-identifier)
   engine::RectTransform* rect = nullptr;  // the object's own, taken at creation (none on a non-UI object)
   int _turnDirection = 1;
   Delegates::Simple callbackEnd;

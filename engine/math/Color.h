@@ -39,7 +39,10 @@ struct Color32 {
 
   // Rounds each channel of a 0..1 colour to the nearest byte, clamped.
   static Color32 From(const Color& c) {
-    auto byte = [](float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f); };
+    // Never negative: half up and truncation round to nearest without a call per channel.
+    auto byte = [](float v) {
+      return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f);  // NOLINT(bugprone-incorrect-roundings)
+    };
     return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
   }
   constexpr Color ToColor() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }

@@ -39,8 +39,9 @@ void Mesh::Place(const Affine2& m, float alpha) {
     SDL_Vertex& s = screen[i];
     s.position.x = m.a * v.position.x + m.b * v.position.y + m.tx;
     s.position.y = m.c * v.position.x + m.d * v.position.y + m.ty;
-    s.color =
-        SDL_Color{v.color.r, v.color.g, v.color.b, static_cast<Uint8>(static_cast<float>(v.color.a) * alpha + 0.5f)};
+    // Never negative: half up and truncation round to nearest, without a call per vertex.
+    const float a = static_cast<float>(v.color.a) * alpha + 0.5f;
+    s.color = SDL_Color{v.color.r, v.color.g, v.color.b, static_cast<Uint8>(a)};
     s.tex_coord = SDL_FPoint{v.uv.x, v.uv.y};
     seen = seen || s.color.a != 0;
     minX = std::min(minX, s.position.x);

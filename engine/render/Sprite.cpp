@@ -286,6 +286,8 @@ namespace {
 // How many halvings leave `neededSide` pixels or more on the longer side.
 int HalvingsFor(int width, int height, float neededSide) {
   int halvings = 0;
+  // Whole pixels: each halving rounds down, as the halved copy does.
+  // NOLINTNEXTLINE(bugprone-integer-division)
   for (int side = std::max(width, height); side / 2 >= neededSide && side / 2 >= 1; side /= 2) ++halvings;
   return halvings;
 }

@@ -23,6 +23,7 @@ class Object {
   Object() : handle(std::make_shared<detail::ObjectHandle>()) { handle->object = this; }
   // A copy is a new object with its own identity.
   Object(const Object&) : Object() {}
+  // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): nothing is copied, each keeps its identity
   Object& operator=(const Object&) { return *this; }
   virtual ~Object() { handle->object = nullptr; }
 

@@ -31,7 +31,8 @@ class MenuTest : public UiFrameworkTest {
   }
 
   // Runs the registered action `name` of `target` with `args`.
-  static void Call(engine::Component& target, const std::string& name, nlohmann::json args = nlohmann::json::array()) {
+  static void Call(engine::Component& target, const std::string& name,
+                   const nlohmann::json& args = nlohmann::json::array()) {
     const engine::ComponentType* type = engine::TypeRegistry::Instance().FindFor(target);
     ASSERT_TRUE(type);
     const engine::ActionInfo* action = type->FindAction(name);

@@ -22,7 +22,7 @@ class ImageThemesTest : public testsupport::UiFrameworkTest {
     o->rectTransform()->SetSizeDelta({10, 10});
     return image;
   }
-  UISetImageTheme* MakeTheme(std::vector<engine::Image*> images, bool setNative) {
+  UISetImageTheme* MakeTheme(const std::vector<engine::Image*>& images, bool setNative) {
     engine.BeginBuild();
     auto* o = engine::GameObject::CreateUI("Theme", canvasObject);
     auto* theme = o->AddComponent<UISetImageTheme>();

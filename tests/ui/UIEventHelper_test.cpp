@@ -69,7 +69,7 @@ TEST(SoundName, AnEmptyIdHashesTheNameAsWrittenWithItsSpaces) {
 class UIEventHelperTest : public testsupport::UiFrameworkTest {
  protected:
   // Calls the action `name` on `target` as a template entry would.
-  void Call(engine::Component& target, const std::string& name, nlohmann::json args = nlohmann::json::array()) {
+  void Call(engine::Component& target, const std::string& name, const nlohmann::json& args = nlohmann::json::array()) {
     const engine::ComponentType* type = engine::TypeRegistry::Instance().FindFor(target);
     ASSERT_TRUE(type);
     const engine::ActionInfo* action = type->FindAction(name);

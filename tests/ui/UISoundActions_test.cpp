@@ -33,7 +33,7 @@ class UISoundActionsTest : public testsupport::UiFrameworkTest {
   }
   void TearDown() override { engine::AudioDevice::Close(); }
 
-  void Call(const std::string& action, nlohmann::json args) {
+  void Call(const std::string& action, const nlohmann::json& args) {
     UIScreen& screen = *manager->currentScreen;
     const engine::ActionInfo* info = engine::TypeRegistry::Instance().FindFor(screen)->FindAction(action);
     ASSERT_TRUE(info) << action;

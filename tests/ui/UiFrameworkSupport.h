@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -99,7 +100,7 @@ class UiFrameworkTest : public ::testing::Test {
     for (int i = 0; i < frames; ++i) engine.Step(kStep);
   }
   // Steps whole frames until `seconds` of game time have passed.
-  void Seconds(float seconds) { Step(static_cast<int>(seconds / kStep + 0.5f)); }
+  void Seconds(float seconds) { Step(static_cast<int>(std::lround(seconds / kStep))); }
   // A finger pressed at the centre of `object` in one frame and lifted in
   // the next, as the script runner taps.
   void Tap(const engine::GameObject* object) {

@@ -213,9 +213,9 @@ std::vector<std::string> FilesOf(const fs::path& script, const std::string& comm
 
 void Differences(const nlohmann::json& a, const nlohmann::json& b, const std::string& path,
                  std::vector<std::string>& out) {
-  if (a.type() != b.type()) {
-    out.push_back(path + ": " + a.dump() + " against " + b.dump());
-  } else if (a.is_object()) {
+  // Kinds that differ are a difference even where the values compare equal (1 and 1.0).
+  const bool sameKind = a.type() == b.type();
+  if (sameKind && a.is_object()) {
     for (const auto& [key, value] : a.items())
       if (b.contains(key))
         Differences(value, b[key], path + "/" + key, out);
@@ -223,13 +223,13 @@ void Differences(const nlohmann::json& a, const nlohmann::json& b, const std::st
         out.push_back(path + "/" + key + ": only in the first");
     for (const auto& [key, value] : b.items())
       if (!a.contains(key)) out.push_back(path + "/" + key + ": only in the second");
-  } else if (a.is_array()) {
+  } else if (sameKind && a.is_array()) {
     if (a.size() != b.size()) {
       out.push_back(path + ": " + std::to_string(a.size()) + " entries against " + std::to_string(b.size()));
       return;
     }
     for (size_t i = 0; i < a.size(); ++i) Differences(a[i], b[i], path + "[" + std::to_string(i) + "]", out);
-  } else if (a != b) {
+  } else if (!sameKind || a != b) {
     out.push_back(path + ": " + a.dump() + " against " + b.dump());
   }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/math/Random.h"
 #include "engine/time/Time.h"
 #include "tests/engine/ui/UiTestSupport.h"
@@ -21,7 +23,7 @@ class ParticleBurstTest : public testsupport::UiTest {
     return burst;
   }
   void Run(float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5f); ++i) Frame();
+    for (long i = 0; i < std::lround(seconds * 60); ++i) Frame();
   }
 };
 
