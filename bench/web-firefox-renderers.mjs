@@ -2,7 +2,8 @@
 // software (Debian's firefox-esr under Xvfb, Mesa's llvmpipe): WebGL, and
 // SDL's software renderer whose frames the page copies into a 2D canvas.
 // For each, on the main menu while its toys float (a tablet, 1024x768 at
-// device pixel ratio 2, unless --size and --ratio say otherwise):
+// device pixel ratio 2, unless --size and --ratio say otherwise), and on
+// the pack grid while the wind lifts its balloons:
 //   - frames a second the page got
 //   - the median and 95th percentile of the page's animation-frame callback
 //     (the game's frame, as long as the main thread is held)
@@ -52,6 +53,34 @@ const quantile = (xs, q) => {
   return s.length ? s[Math.min(s.length - 1, Math.floor(q * s.length))] : NaN;
 };
 
+// The page's frames for `seconds`: each animation-frame callback timed, and
+// the browser's CPU.
+async function sample(fx) {
+  await fx.script(`
+    const page = (window.lwBench = { calls: [], frames: [] });
+    if (!window.lwBenchRaf) {
+      const raf = (window.lwBenchRaf = window.requestAnimationFrame.bind(window));
+      window.requestAnimationFrame = (f) => raf((t) => {
+        const start = performance.now();
+        window.lwBench.frames.push(start);
+        f(t);
+        window.lwBench.calls.push(performance.now() - start);
+      });
+    }`);
+  const cpu0 = cpuOf(fx.browser.pid);
+  const t0 = Date.now();
+  await new Promise((r) => setTimeout(r, seconds * 1000));
+  const cpu1 = cpuOf(fx.browser.pid);
+  const wall = (Date.now() - t0) / 1000;
+  const { calls, frames } = await fx.script('return window.lwBench');
+  return {
+    fps: +(frames.length / wall).toFixed(1),
+    callMedianMs: +quantile(calls, 0.5).toFixed(2),
+    callP95Ms: +quantile(calls, 0.95).toFixed(2),
+    cpuPercent: Math.round((100 * (cpu1 - cpu0)) / wall),
+  };
+}
+
 async function measure(url, renderer) {
   const fx = await Firefox.launch({ width, height, ratio });
   try {
@@ -63,32 +92,13 @@ async function measure(url, renderer) {
     await game.until((d) => d.services.ui.popupsCount === 0 && d.services.menu?.toysShown, 'the menu', 30000);
     await game.wait(2);
     const driver = (await fx.script('return Module.SDL2 && Module.SDL2.ctx ? "2d" : "webgl"')) || '';
-    // Each animation-frame callback timed from here on.
-    await fx.script(`
-      const page = (window.lwBench = { calls: [], frames: [] });
-      const raf = window.requestAnimationFrame.bind(window);
-      window.requestAnimationFrame = (f) => raf((t) => {
-        const start = performance.now();
-        page.frames.push(start);
-        f(t);
-        page.calls.push(performance.now() - start);
-      });`);
-    const cpu0 = cpuOf(fx.browser.pid);
-    const t0 = Date.now();
-    await new Promise((r) => setTimeout(r, seconds * 1000));
-    const cpu1 = cpuOf(fx.browser.pid);
-    const wall = (Date.now() - t0) / 1000;
-    const { calls, frames } = await fx.script('return window.lwBench');
+    const menu = await sample(fx);
+    await game.tap('MainMenu/Buttons/Spelling', { type: 'mouse' });
+    await game.until((d) => d.services.ui.currentScreen === 'PackMenu' && !d.services.ui.transitioning, 'the pack grid', 30000);
+    await game.wait(2);
+    const grid = await sample(fx);
     const log = fx.output.join('');
-    return {
-      renderer,
-      driver,
-      chose: /OpenGL rasterises in software/.test(log) ? 'software' : '',
-      fps: +(frames.length / wall).toFixed(1),
-      callMedianMs: +quantile(calls, 0.5).toFixed(2),
-      callP95Ms: +quantile(calls, 0.95).toFixed(2),
-      cpuPercent: Math.round((100 * (cpu1 - cpu0)) / wall),
-    };
+    return { renderer, driver, chose: /OpenGL rasterises in software/.test(log) ? 'software' : '', menu, grid };
   } finally {
     await fx.close();
   }
@@ -99,12 +109,15 @@ const url = `http://127.0.0.1:${server.address().port}/`;
 const figures = { size: `${width}x${height}`, ratio, seconds, runs: [] };
 try {
   for (const renderer of ['accelerated', 'software']) {
-    const f = await measure(url, renderer);
-    figures.runs.push(f);
-    console.log(
-      `${renderer.padEnd(12)} ${String(f.fps).padStart(5)} frames/s, frame callback median ${f.callMedianMs} ms, ` +
-        `95% ${f.callP95Ms} ms, browser CPU ${f.cpuPercent}% of a core`,
-    );
+    const run = await measure(url, renderer);
+    figures.runs.push(run);
+    for (const scene of ['menu', 'grid']) {
+      const f = run[scene];
+      console.log(
+        `${renderer.padEnd(12)} ${scene.padEnd(5)} ${String(f.fps).padStart(5)} frames/s, frame callback median ` +
+          `${f.callMedianMs} ms, 95% ${f.callP95Ms} ms, browser CPU ${f.cpuPercent}% of a core`,
+      );
+    }
   }
 } finally {
   await new Promise((r) => server.close(r));

@@ -2,11 +2,16 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/log/Log.h"
@@ -78,8 +83,61 @@ void Split(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int sp
 }
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+namespace {
+// What the browser's WebGL runs on, asked of a throwaway canvas (a canvas
+// keeps the first kind of context it gives for good, and SDL's software
+// renderer needs the game's canvas to give a 2D one): its renderer's name,
+// or "" without WebGL. A browser that hides the name (Safari's "WebKit
+// WebGL") counts as having a GPU.
+EM_JS(char*, lw_webgl_renderer, (), {
+  try {
+    var canvas = document.createElement('canvas');
+    var gl = canvas.getContext('webgl2') || canvas.getContext('webgl');
+    if (!gl) return stringToNewUTF8('');
+    var name = String(gl.getParameter(gl.RENDERER) || '');
+    // Chromium names the rasteriser only through this extension (Firefox
+    // names it in RENDERER and warns of the extension).
+    var info = name === 'WebKit WebGL' ? gl.getExtension('WEBGL_debug_renderer_info') : null;
+    if (info) name = String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL) || name);
+    return stringToNewUTF8(name);
+  } catch (e) {
+    return stringToNewUTF8('');
+  }
+});
+}  // namespace
+#endif
+
+bool Renderer::SoftwareRasteriserName(const std::string& renderer) {
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader", "swrast"})
+    if (renderer.find(soft) != std::string::npos) return true;
+  return false;
+}
+
 bool Renderer::GraphicsDevicePresent() {
-#if defined(__linux__)
+#if defined(__EMSCRIPTEN__)
+  // Where WebGL rasterises in software (a browser without a usable GPU), the
+  // page draws sooner and with far less CPU from SDL's software renderer
+  // copied into a 2D canvas (Firefox under Xvfb, 1024x768 at ratio 2: 59
+  // frames a second at 18 to 43% of a core on the menu and the pack grid,
+  // against 23 to 38 at 1.2 to 1.6 cores for WebGL).
+  static const bool present = [] {
+    char* name = lw_webgl_renderer();
+    const std::string renderer = name ? name : "";
+    std::free(name);
+    if (renderer.empty()) {
+      Log::Message("Renderer: the browser has no WebGL; drawing in software into a 2D canvas");
+      return false;
+    }
+    if (SoftwareRasteriserName(renderer)) {
+      Log::Message("Renderer: the browser's WebGL rasterises in software (" + renderer +
+                   "); drawing in software into a 2D canvas");
+      return false;
+    }
+    return true;
+  }();
+  return present;
+#elif defined(__linux__)
   // A GPU shows up as a render node; without one, OpenGL is a software
   // rasteriser with a thread per core.
   std::error_code ec;
@@ -100,16 +158,21 @@ bool OpenGlIsSoftware() {
   if (!getString) return false;
   const unsigned char* name = getString(0x1F01);  // GL_RENDERER
   if (!name) return false;
-  const std::string renderer(reinterpret_cast<const char*>(name));
-  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader", "swrast"})
-    if (renderer.find(soft) != std::string::npos) return true;
-  return false;
+  return Renderer::SoftwareRasteriserName(reinterpret_cast<const char*>(name));
 }
 }  // namespace
 
 Renderer::Renderer() = default;
 
 std::unique_ptr<Renderer> Renderer::Create(SDL_Window* window, const RendererOptions& options) {
+  // A window's OpenGL found to rasterise in software gives way to SDL's
+  // software renderer. Not in a browser: its canvas, once it has a WebGL
+  // context, can give no other (GraphicsDevicePresent asked a throwaway one).
+#ifdef __EMSCRIPTEN__
+  constexpr bool kMaySwitchAfterwards = false;
+#else
+  constexpr bool kMaySwitchAfterwards = true;
+#endif
   if (!window) {
     Log::Error("Renderer: no window to draw on");
     return nullptr;
@@ -122,7 +185,7 @@ std::unique_ptr<Renderer> Renderer::Create(SDL_Window* window, const RendererOpt
     sdl = SDL_CreateRenderer(window, -1, flags);
     if (!sdl) {
       Log::Message(std::string("Renderer: no accelerated renderer (") + SDL_GetError() + "); using software");
-    } else if (automatic) {
+    } else if (automatic && kMaySwitchAfterwards) {
       SDL_RendererInfo info;
       if (SDL_GetRendererInfo(sdl, &info) == 0 && info.name && std::string(info.name).rfind("opengl", 0) == 0 &&
           OpenGlIsSoftware()) {

@@ -104,8 +104,12 @@ class Renderer {
   long long lastPixelsDrawn() const { return pixelsDrawn; }
   // Whether presenting waits for the display (accelerated, vsync asked and granted).
   bool presentWaitsForDisplay() const { return vsynced; }
-  // Whether the machine has a graphics device an accelerated renderer could use.
+  // Whether the machine has a graphics device an accelerated renderer could
+  // use. In a browser: whether its WebGL runs on a GPU (asked once).
   static bool GraphicsDevicePresent();
+  // Whether an OpenGL or WebGL renderer's name is that of a software
+  // rasteriser (Mesa's llvmpipe and softpipe, SwiftShader).
+  static bool SoftwareRasteriserName(const std::string& renderer);
   // Draws the current scene and writes it to `file` as PNG (parent folders
   // are made). False, with an error line, when it cannot.
   bool SaveScreenshot(const std::filesystem::path& file);

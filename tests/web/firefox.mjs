@@ -126,8 +126,10 @@ export class Firefox {
         .join('\n') + '\n',
     );
     const output = [];
+    // In the window: MOZ_HEADLESS, even empty, would keep it off the screen.
+    const { MOZ_HEADLESS, ...inherited } = process.env;
     const browser = spawn(program, ['--marionette', '--kiosk', '--no-remote', '--new-instance', '--profile', profile, 'about:blank'], {
-      env: { ...process.env, DISPLAY: x.display, MOZ_CRASHREPORTER_DISABLE: '1', MOZ_HEADLESS: '' },
+      env: { ...inherited, DISPLAY: x.display, MOZ_CRASHREPORTER_DISABLE: '1' },
       stdio: ['ignore', 'pipe', 'pipe'],
     });
     for (const s of [browser.stdout, browser.stderr])
