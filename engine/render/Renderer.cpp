@@ -92,17 +92,61 @@ namespace {
 // WebGL") counts as having a GPU.
 EM_JS(char*, lw_webgl_renderer, (), {
   try {
-    var canvas = document.createElement('canvas');
-    var gl = canvas.getContext('webgl2') || canvas.getContext('webgl');
-    if (!gl) return stringToNewUTF8('');
-    var name = String(gl.getParameter(gl.RENDERER) || '');
+    var canvas = document.createElement("canvas");
+    var gl = canvas.getContext("webgl2") || canvas.getContext("webgl");
+    if (!gl) return stringToNewUTF8("");
+    var name = String(gl.getParameter(gl.RENDERER) || "");
     // Chromium names the rasteriser only through this extension (Firefox
     // names it in RENDERER and warns of the extension).
-    var info = name === 'WebKit WebGL' ? gl.getExtension('WEBGL_debug_renderer_info') : null;
+    var info = name == "WebKit WebGL" ? gl.getExtension("WEBGL_debug_renderer_info") : null;
     if (info) name = String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL) || name);
     return stringToNewUTF8(name);
   } catch (e) {
-    return stringToNewUTF8('');
+    return stringToNewUTF8("");
+  }
+});
+
+// The canvas's own pixels, which SDL keeps at the window's size times the
+// device pixel ratio.
+EM_JS(void, lw_canvas_pixels, (int* width, int* height), {
+  HEAP32[width >> 2] = Module.canvas.width;
+  HEAP32[height >> 2] = Module.canvas.height;
+});
+
+// Copies `count` rectangles (x, y, w, h each) of an ARGB8888 picture of
+// width x height pixels (`pitch` bytes a row) onto the canvas's 2D context.
+EM_JS(void, lw_canvas_put, (const void* pixels, int pitch, int width, int height, const int* rects, int count), {
+  var canvas = Module.canvas;
+  var page = (Module.lwCanvas = Module.lwCanvas || {});
+  if (page.canvas != canvas) {
+    page.canvas = canvas;
+    page.ctx = canvas.getContext("2d", {alpha : false});
+    page.image = null;
+  }
+  if (!page.ctx) {
+    if (!page.told) Module.printErr("error: Renderer: the canvas gives no 2D context; the game cannot be shown");
+    page.told = true;
+    return;
+  }
+  if (!page.image || page.image.width != width || page.image.height != height) {
+    page.image = page.ctx.createImageData(width, height);
+    page.rgba = new Uint32Array(page.image.data.buffer);
+  }
+  var rgba = page.rgba;
+  var stride = pitch >> 2;
+  var from = pixels >> 2;
+  for (var k = 0; k < count; k++) {
+    var x = HEAP32[(rects >> 2) + 4 * k], y = HEAP32[(rects >> 2) + 4 * k + 1];
+    var w = HEAP32[(rects >> 2) + 4 * k + 2], h = HEAP32[(rects >> 2) + 4 * k + 3];
+    for (var row = y; row < y + h; row++) {
+      var s = from + row * stride + x, d = row * width + x, end = d + w;
+      // ARGB in a word (B, G, R, A in memory) to R, G, B, A, opaque.
+      while (d < end) {
+        var v = HEAPU32[s++];
+        rgba[d++] = 0xff000000 | ((v & 0xff) << 16) | (v & 0xff00) | ((v >>> 16) & 0xff);
+      }
+    }
+    page.ctx.putImageData(page.image, 0, 0, x, y, w, h);
   }
 });
 }  // namespace
@@ -195,6 +239,22 @@ std::unique_ptr<Renderer> Renderer::Create(SDL_Window* window, const RendererOpt
       }
     }
   }
+#ifdef __EMSCRIPTEN__
+  if (!sdl) {
+    // SDL's own software path in a page draws at the window's size in CSS
+    // pixels: the game draws at the canvas's own pixels and shows them itself.
+    std::unique_ptr<Renderer> r(new Renderer());
+    r->window = window;
+    r->pageCanvas = true;
+    r->software = true;
+    r->driver = "software";
+    int w = 0, h = 0;
+    lw_canvas_pixels(&w, &h);
+    if (!r->MakeTarget(std::max(w, 1), std::max(h, 1))) return nullptr;
+    r->RefreshSize();
+    return r;
+  }
+#endif
   // The software renderer shows its picture without any GPU help, so no
   // graphics driver is loaded at all.
   if (!sdl) {
@@ -245,6 +305,12 @@ bool Renderer::ResizeOffscreen(int width, int height) {
     Log::Error("Renderer: offscreen size must be positive");
     return false;
   }
+  if (!MakeTarget(width, height)) return false;
+  RefreshSize();
+  return true;
+}
+
+bool Renderer::MakeTarget(int width, int height) {
   // The format a window's surface has, which SDL's blitters are quickest at.
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
@@ -262,7 +328,7 @@ bool Renderer::ResizeOffscreen(int width, int height) {
   SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
   MakePictureCache();
   retained.Invalidate();
-  RefreshSize();
+  presentPending = true;
   return true;
 }
 
@@ -295,6 +361,14 @@ void Renderer::Detach() {
 
 void Renderer::RefreshSize() {
   int w = 0, h = 0;
+#ifdef __EMSCRIPTEN__
+  // The canvas follows the window (and the device pixel ratio): the picture
+  // drawn into follows the canvas.
+  if (pageCanvas) {
+    lw_canvas_pixels(&w, &h);
+    if (w > 0 && h > 0 && (!target || target->w != w || target->h != h)) MakeTarget(w, h);
+  }
+#endif
   if (renderer && SDL_GetRendererOutputSize(renderer, &w, &h) != 0) w = h = 0;
   if (w <= 0 || h <= 0) {
     if (target) {
@@ -364,9 +438,10 @@ void Renderer::DrawFrame(bool present) {
   const bool exact = exactNext;
   exactNext = false;
   DirtyRegion region;
+  DrawList visible;
   // A still screen builds the very list it built last frame: nothing to compare piece by piece.
   if (exact || !retained.SameAsBuilt(drawList, outputWidth, outputHeight, background)) {
-    DrawList visible = drawList;
+    visible = drawList;
     DropHiddenPieces(visible, outputWidth, outputHeight, [](const TextureSource* t) { return t->opaque(); });
     region = retained.Update(visible, outputWidth, outputHeight, background, exact);
     retained.RememberBuilt(drawList, outputWidth, outputHeight, background);
@@ -389,7 +464,12 @@ void Renderer::DrawFrame(bool present) {
     // pictures placed on whole pixels.
     RasteriseRegion(region, background, !exact);
   } else {
-    RasteriseWhole(retained.Current(), background);
+    // The whole frame as built now. The kept frame holds a piece that moved
+    // less than its step where it was; on whole pixels (software) that
+    // shows nothing, but a GPU draws where it is told: a slice left a
+    // fraction of a pixel from its moved neighbour opens a line between them
+    // (the pack-name balloons in the wind).
+    RasteriseWhole(visible, background);
   }
   if (present && window) {
     DirtyRegion shown = region;
@@ -414,6 +494,23 @@ void Renderer::Present(const DirtyRegion& region) {
     SDL_RenderPresent(renderer);
     return;
   }
+#ifdef __EMSCRIPTEN__
+  if (pageCanvas) {
+    SDL_RenderFlush(renderer);
+    if (!target) return;
+    std::vector<int> boxes;
+    if (region.full || region.rects.empty()) {
+      boxes = {0, 0, target->w, target->h};
+    } else {
+      for (const ClipRect& r : WithinSurface(region.rects, target->w, target->h))
+        boxes.insert(boxes.end(), {r.x, r.y, r.w, r.h});
+    }
+    if (!boxes.empty())
+      lw_canvas_put(target->pixels, target->pitch, target->w, target->h, boxes.data(),
+                    static_cast<int>(boxes.size() / 4));
+    return;
+  }
+#endif
   // SDL's software renderer draws into the window's surface; presenting
   // copies it to the screen, here only the rectangles that changed.
   SDL_RenderFlush(renderer);

@@ -167,6 +167,8 @@ class Renderer {
   std::uint32_t* OwnTarget(const ClipRect& box, ClipRect& drawn, int& pitch);
   void Present(const DirtyRegion& region);
   void MakePictureCache();
+  // A software renderer drawing into a new `target` of w x h pixels.
+  bool MakeTarget(int width, int height);
   SDL_Texture* TextureFor(const TextureSource* source);
   void DropTextures();
   void SweepTextures();
@@ -182,6 +184,10 @@ class Renderer {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Surface* target = nullptr;  // offscreen picture (owned)
+  // In a browser, SDL's software renderer draws into `target` at the
+  // canvas's own pixels (the device's), and presenting copies the changed
+  // rectangles onto the canvas's 2D context.
+  bool pageCanvas = false;
   bool software = false;
   std::string driver;
   int outputWidth = 0, outputHeight = 0;

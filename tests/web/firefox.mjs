@@ -192,6 +192,15 @@ export class Firefox {
     rmSync(this.profile, { recursive: true, force: true });
   }
 
+  // The page's errors in the browser's output: its console's (quoted, unlike
+  // the browser's own) and anything its scripts threw.
+  pageErrors() {
+    return this.output
+      .join('')
+      .split('\n')
+      .filter((l) => /^console\.error: "/.test(l) || /^JavaScript error: http:\/\/127\.0\.0\.1/.test(l));
+  }
+
   navigate(url) {
     return this.connection.send('WebDriver:Navigate', { url });
   }
@@ -252,12 +261,20 @@ export class FirefoxGame {
     this.fx = fx;
   }
 
-  async open(url) {
+  // Opens the page and waits for the game's first frame; an error the page
+  // throws or logs on the way fails at once, with its line.
+  async open(url, timeout = 90000) {
     await this.fx.navigate(url);
-    await this.fx.until('return window.lwPage && (window.lwPage.firstFrameAt !== null || window.lwPage.trouble)', 'the first frame', 90000);
-    const s = await this.state();
-    if (s.trouble) throw new Error('the game did not start in firefox: ' + s.trouble);
-    return s;
+    const end = Date.now() + timeout;
+    for (;;) {
+      const s = await this.state();
+      if (s && s.trouble) throw new Error('the game did not start in firefox: ' + s.trouble);
+      if (s && s.firstFrameAt !== null) return s;
+      const errors = this.fx.pageErrors();
+      if (errors.length) throw new Error('the game did not start in firefox: ' + errors.join(' | '));
+      if (Date.now() > end) throw new Error(`no first frame in firefox in ${timeout / 1000} s`);
+      await sleep(100);
+    }
   }
 
   state() {

@@ -7,7 +7,9 @@
 // LW_FIREFOX names another Firefox program.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { GamePage, devices, missingPieces, openBrowser, shots } from './support.mjs';
 import { Firefox, FirefoxGame, firefoxPath } from './firefox.mjs';
@@ -30,26 +32,18 @@ after(async () => {
 const ui = (dump) => dump.services.ui;
 const settled = (screen) => (d) => ui(d).currentScreen === screen && !ui(d).transitioning && !ui(d).loadGamePopup;
 
-// The page's errors in the browser's output: its console's (quoted, unlike
-// the browser's own) and anything its scripts threw.
-const troubleIn = (output) =>
-  output
-    .join('')
-    .split('\n')
-    .filter((l) => /^console\.error: "/.test(l) || /^JavaScript error: http:\/\/127\.0\.0\.1/.test(l));
-
 // Two screenshots of one screen, one from each browser: the same picture but
 // for what moved on its own between the two moments (the wind in a balloon,
 // a toy's float), which shifts a few percent of the pixels at most; a
 // picture drawn wrong (not at all, at another scale, in other colours,
 // missing pictures or text) differs in far more.
-function sameScreen(name, firefoxPng, chromiumPng, { share = 0.03, mean = 4 } = {}) {
+function sameScreen(name, firefoxPng, otherPng, { share = 0.03, mean = 4, other = 'chromium' } = {}) {
   const a = decodePng(firefoxPng);
-  const b = decodePng(chromiumPng);
+  const b = decodePng(otherPng);
   const d = difference(a, b);
   mkdirSync(path.join(shots, 'firefox'), { recursive: true });
   writeFileSync(path.join(shots, 'firefox', `${name}-firefox.png`), firefoxPng);
-  writeFileSync(path.join(shots, 'firefox', `${name}-chromium.png`), chromiumPng);
+  writeFileSync(path.join(shots, 'firefox', `${name}-${other}.png`), otherPng);
   if (d.share > share || d.mean > mean) {
     const rgba = new Uint8Array(a.rgba.length);
     for (let i = 0; i < rgba.length; i += 4) {
@@ -66,73 +60,137 @@ function sameScreen(name, firefoxPng, chromiumPng, { share = 0.03, mean = 4 } = 
   return d;
 }
 
-// The same play in both browsers, step by step: each step is done in
-// firefox, then in chromium, and the screens are compared where a step says.
+// The parts of a screen that neither time nor chance changes (the packs'
+// pictures, a game's buttons: the paper's stains drift, balloons lift in the
+// wind, a game deals its own words), compared part by part: [x, y, w, h]
+// boxes of device pixels, each cut to its middle (a part's rounded corners
+// show what is behind it).
+function sameParts(name, firefoxPng, otherPng, boxes, { share = 0.03, mean = 4, other = 'chromium' } = {}) {
+  const a = decodePng(firefoxPng);
+  const b = decodePng(otherPng);
+  assert.ok(boxes.length > 0, `${name}: parts to compare`);
+  for (const { part, box: [x, y, w, h] } of boxes) {
+    const d = difference(a, b, { box: [x + 0.15 * w, y + 0.15 * h, 0.7 * w, 0.7 * h].map(Math.round) });
+    if (d.share > share || d.mean > mean) sameScreen(`${name}-${part}`, firefoxPng, otherPng, { other, share: 1, mean: 255 });
+    assert.ok(
+      d.share <= share && d.mean <= mean,
+      `${name}, ${part}: ${(100 * d.share).toFixed(2)}% of its pixels differ from ${other}'s, by ${d.mean.toFixed(2)} on average`,
+    );
+  }
+}
+
+// Boxes in device pixels of the active objects whose path matches `pattern`,
+// from a dump (window units).
+const boxesOf = (dump, pattern, ratio) =>
+  dump.objects
+    .filter((o) => o.activeInHierarchy && pattern.test(o.path))
+    .map((o) => ({ part: o.path.split('/').slice(-3).join('/'), box: o.screenRect.map((v) => v * ratio) }));
+
+// The pack grid as the desktop build draws it headless at the same size in
+// pixels (its own software renderer, in no browser), or null without it.
+function desktopPackGrid(width, height) {
+  if (!process.env.LW_GAME_BINARY) return null;
+  const out = mkdtempSync(path.join(tmpdir(), 'lw-firefox-desktop-'));
+  try {
+    const script = path.join(out, 'grid.script');
+    writeFileSync(
+      script,
+      'frames 2\nwait 0.8\ntap LanguagePopup/Window/Languages/en\nwait 1.2\ntap MainMenu/Buttons/Spelling\nwait 3\nscreenshot grid.png\nquit\n',
+    );
+    execFileSync(
+      process.env.LW_GAME_BINARY,
+      ['--headless', '--size', `${width}x${height}`, '--seed', '11', '--lang', 'en', '--resources',
+        process.env.LW_RESOURCES_DIR, '--data-dir', path.join(out, 'data'), '--script', script, '--screenshot-dir', out],
+      { stdio: 'pipe' },
+    );
+    return readFileSync(path.join(out, 'grid.png'));
+  } finally {
+    rmSync(out, { recursive: true, force: true });
+  }
+}
+
+// The same play in both browsers at once, step by step (each step in both
+// side by side, so both games are as far along when their screens are
+// compared).
 test('firefox plays from the first start to the main menu, into a game and back, as chromium does', async (t) => {
   const device = devices.tablet;
   const { width, height } = device.viewport;
-  const fx = await Firefox.launch({ width, height, ratio: device.deviceScaleFactor });
-  const chromium = await GamePage.open(env, { device, query: '?lang=en&seed=11' });
+  const ratio = device.deviceScaleFactor;
+  const fx = await Firefox.launch({ width, height, ratio });
   const firefox = new FirefoxGame(fx);
+  let chromium = null;
+  const both = (step) => Promise.all([step(firefox), step(chromium)]);
+  const screens = () => Promise.all([fx.screenshot(), chromium.page.screenshot()]);
+  // Each step goes on from where the one before left the game: after a
+  // failed one the rest are skipped.
+  let failed = null;
+  const step = (name, body) =>
+    t.test(name, { skip: failed && `'${failed}' failed` }, async () => {
+      try {
+        await body();
+      } catch (e) {
+        failed = name;
+        throw e;
+      }
+    });
   try {
-    await t.test('the game starts: the first frame, then the language popup', async () => {
-      await firefox.open(`${env.url}?lang=en&seed=11`);
+    await step('the game starts: the first frame, then the language popup', async () => {
+      const query = '?lang=en&seed=11';
+      [, chromium] = await Promise.all([firefox.open(env.url + query), GamePage.open(env, { device, query })]);
       await chromium.firstFrame();
       const opened = (d) => ui(d).popups?.includes('LanguagePopup') && ui(d).dimLevel === 1;
-      const dump = await firefox.until(opened, 'the language popup', 30000);
+      const [dump] = await both((g) => g.until(opened, 'the language popup', 30000));
       assert.equal(ui(dump).currentScreen, 'MainMenu');
       assert.deepEqual([dump.screen.width, dump.screen.height], [width, height]);
-      assert.deepEqual(troubleIn(fx.output), [], 'no error in the page');
-      await chromium.until(opened, 'the language popup');
+      assert.deepEqual(fx.pageErrors(), [], 'no error in the page');
     });
 
-    await t.test('a tap chooses a language; the main menu looks the same', async () => {
-      await firefox.wait(0.6);
-      await chromium.wait(0.6);
-      await firefox.tap('LanguagePopup/Window/Languages/en');
-      await chromium.tap('LanguagePopup/Window/Languages/en');
+    await step('a tap chooses a language; the main menu looks the same', async () => {
+      await both((g) => g.wait(0.6));
+      await both((g) => g.tap('LanguagePopup/Window/Languages/en'));
       const menu = (d) => ui(d).popupsCount === 0 && ui(d).dimLevel === 0 && d.services.menu?.toysShown === true;
-      const dump = await firefox.until(menu, 'the main menu', 15000);
+      const [dump] = await both((g) => g.until(menu, 'the main menu', 15000));
       assert.equal(dump.services.core.learningLanguage, 'en');
-      await chromium.until(menu, 'the main menu');
-      await firefox.wait(2); // the toys rise into place
-      await chromium.wait(2);
-      sameScreen('main-menu', await fx.screenshot(), await chromium.page.screenshot());
+      await both((g) => g.wait(2)); // the toys rise into place
+      sameScreen('main-menu', ...(await screens()));
     });
 
-    await t.test('a mode slides to the pack grid, which looks the same', async () => {
-      await firefox.tap('MainMenu/Buttons/Spelling');
-      await chromium.tap('MainMenu/Buttons/Spelling');
-      await firefox.until(settled('PackMenu'), 'the pack grid', 15000);
-      await chromium.until(settled('PackMenu'), 'the pack grid');
-      await firefox.wait(1);
-      await chromium.wait(1);
-      sameScreen('pack-grid', await fx.screenshot(), await chromium.page.screenshot());
+    await step('a mode slides to the pack grid, which looks the same', async () => {
+      await both((g) => g.tap('MainMenu/Buttons/Spelling'));
+      await both((g) => g.until(settled('PackMenu'), 'the pack grid', 15000));
+      await both((g) => g.wait(1));
+      const [shot, other] = await screens();
+      const pictures = boxesOf(await firefox.dump(), /\/Packs\/[^/]+\/Pack\/Picture$/, ratio);
+      assert.ok(pictures.length >= 10, `${pictures.length} pack pictures`);
+      sameParts('pack-grid', shot, other, pictures);
+      // Both browsers could draw it wrong alike (at the wrong size, say):
+      // the desktop's picture of the same screen says how it looks.
+      const desktop = desktopPackGrid(width * ratio, height * ratio);
+      if (desktop) sameParts('pack-grid', shot, desktop, pictures, { other: 'desktop' });
     });
 
-    await t.test('a pack opens its letter-match game, which looks the same', async () => {
-      await firefox.tap('PackMenu/Grid/Packs/animals');
-      await chromium.tap('PackMenu/Grid/Packs/animals');
-      const dump = await firefox.until(settled('GameMatch'), 'the letter-match game', 40000);
+    await step('a pack opens its letter-match game, which looks the same', async () => {
+      await both((g) => g.tap('PackMenu/Grid/Packs/animals'));
+      const [dump] = await both((g) => g.until(settled('GameMatch'), 'the letter-match game', 40000));
       assert.equal(dump.services.game.selectedPacks, 'animals');
-      const s = await firefox.state();
-      assert.deepEqual(s.failed, [], 'every picture and word came');
-      await chromium.until(settled('GameMatch'), 'the letter-match game', 40000);
-      await firefox.wait(1.5);
-      await chromium.wait(1.5);
-      sameScreen('letter-match', await fx.screenshot(), await chromium.page.screenshot());
+      assert.deepEqual((await firefox.state()).failed, [], 'every picture and word came');
+      await both((g) => g.wait(1.5));
+      const [shot, other] = await screens();
+      const buttons = boxesOf(await firefox.dump(), /\/GameMatch\/(Controls\/[^/]+|Home)\/Icon$/, ratio);
+      assert.ok(buttons.length >= 4, `${buttons.length} buttons`);
+      sameParts('letter-match', shot, other, buttons);
     });
 
-    await t.test('the back key leads back to the pack grid and the main menu', async () => {
+    await step('the back key leads back to the pack grid and the main menu', async () => {
       await fx.key('\uE00C'); // Escape
       await firefox.until(settled('PackMenu'), 'back to the pack grid', 20000);
       await fx.key('\uE00C');
       const dump = await firefox.until(settled('MainMenu'), 'back to the main menu', 15000);
       assert.equal(dump.services.core.learningLanguage, 'en');
-      assert.deepEqual(troubleIn(fx.output), [], 'no error in the page');
+      assert.deepEqual(fx.pageErrors(), [], 'no error in the page');
     });
   } finally {
-    await chromium.close();
+    if (chromium) await chromium.close();
     await fx.close();
   }
 });
