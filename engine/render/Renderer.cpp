@@ -2,11 +2,16 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/log/Log.h"
@@ -78,8 +83,105 @@ void Split(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int sp
 }
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+namespace {
+// What the browser's WebGL runs on, asked of a throwaway canvas (a canvas
+// keeps the first kind of context it gives for good, and SDL's software
+// renderer needs the game's canvas to give a 2D one): its renderer's name,
+// or "" without WebGL. A browser that hides the name (Safari's "WebKit
+// WebGL") counts as having a GPU.
+EM_JS(char*, lw_webgl_renderer, (), {
+  try {
+    var canvas = document.createElement("canvas");
+    var gl = canvas.getContext("webgl2") || canvas.getContext("webgl");
+    if (!gl) return stringToNewUTF8("");
+    var name = String(gl.getParameter(gl.RENDERER) || "");
+    // Chromium names the rasteriser only through this extension (Firefox
+    // names it in RENDERER and warns of the extension).
+    var info = name == "WebKit WebGL" ? gl.getExtension("WEBGL_debug_renderer_info") : null;
+    if (info) name = String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL) || name);
+    return stringToNewUTF8(name);
+  } catch (e) {
+    return stringToNewUTF8("");
+  }
+});
+
+// The canvas's own pixels, which SDL keeps at the window's size times the
+// device pixel ratio.
+EM_JS(void, lw_canvas_pixels, (int* width, int* height), {
+  HEAP32[width >> 2] = Module.canvas.width;
+  HEAP32[height >> 2] = Module.canvas.height;
+});
+
+// Copies `count` rectangles (x, y, w, h each) of an ARGB8888 picture of
+// width x height pixels (`pitch` bytes a row) onto the canvas's 2D context.
+EM_JS(void, lw_canvas_put, (const void* pixels, int pitch, int width, int height, const int* rects, int count), {
+  var canvas = Module.canvas;
+  var page = (Module.lwCanvas = Module.lwCanvas || {});
+  if (page.canvas != canvas) {
+    page.canvas = canvas;
+    page.ctx = canvas.getContext("2d", {alpha : false});
+    page.image = null;
+  }
+  if (!page.ctx) {
+    if (!page.told) Module.printErr("error: Renderer: the canvas gives no 2D context; the game cannot be shown");
+    page.told = true;
+    return;
+  }
+  if (!page.image || page.image.width != width || page.image.height != height) {
+    page.image = page.ctx.createImageData(width, height);
+    page.rgba = new Uint32Array(page.image.data.buffer);
+  }
+  var rgba = page.rgba;
+  var stride = pitch >> 2;
+  var from = pixels >> 2;
+  for (var k = 0; k < count; k++) {
+    var x = HEAP32[(rects >> 2) + 4 * k], y = HEAP32[(rects >> 2) + 4 * k + 1];
+    var w = HEAP32[(rects >> 2) + 4 * k + 2], h = HEAP32[(rects >> 2) + 4 * k + 3];
+    for (var row = y; row < y + h; row++) {
+      var s = from + row * stride + x, d = row * width + x, end = d + w;
+      // ARGB in a word (B, G, R, A in memory) to R, G, B, A, opaque.
+      while (d < end) {
+        var v = HEAPU32[s++];
+        rgba[d++] = 0xff000000 | ((v & 0xff) << 16) | (v & 0xff00) | ((v >>> 16) & 0xff);
+      }
+    }
+    page.ctx.putImageData(page.image, 0, 0, x, y, w, h);
+  }
+});
+}  // namespace
+#endif
+
+bool Renderer::SoftwareRasteriserName(const std::string& renderer) {
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader", "swrast"})
+    if (renderer.find(soft) != std::string::npos) return true;
+  return false;
+}
+
 bool Renderer::GraphicsDevicePresent() {
-#if defined(__linux__)
+#if defined(__EMSCRIPTEN__)
+  // Where WebGL rasterises in software (a browser without a usable GPU), the
+  // page draws sooner and with far less CPU from SDL's software renderer
+  // copied into a 2D canvas (Firefox under Xvfb, 1024x768 at ratio 2: 59
+  // frames a second at 18 to 43% of a core on the menu and the pack grid,
+  // against 23 to 38 at 1.2 to 1.6 cores for WebGL).
+  static const bool present = [] {
+    char* name = lw_webgl_renderer();
+    const std::string renderer = name ? name : "";
+    std::free(name);
+    if (renderer.empty()) {
+      Log::Message("Renderer: the browser has no WebGL; drawing in software into a 2D canvas");
+      return false;
+    }
+    if (SoftwareRasteriserName(renderer)) {
+      Log::Message("Renderer: the browser's WebGL rasterises in software (" + renderer +
+                   "); drawing in software into a 2D canvas");
+      return false;
+    }
+    return true;
+  }();
+  return present;
+#elif defined(__linux__)
   // A GPU shows up as a render node; without one, OpenGL is a software
   // rasteriser with a thread per core.
   std::error_code ec;
@@ -100,16 +202,21 @@ bool OpenGlIsSoftware() {
   if (!getString) return false;
   const unsigned char* name = getString(0x1F01);  // GL_RENDERER
   if (!name) return false;
-  const std::string renderer(reinterpret_cast<const char*>(name));
-  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader", "swrast"})
-    if (renderer.find(soft) != std::string::npos) return true;
-  return false;
+  return Renderer::SoftwareRasteriserName(reinterpret_cast<const char*>(name));
 }
 }  // namespace
 
 Renderer::Renderer() = default;
 
 std::unique_ptr<Renderer> Renderer::Create(SDL_Window* window, const RendererOptions& options) {
+  // A window's OpenGL found to rasterise in software gives way to SDL's
+  // software renderer. Not in a browser: its canvas, once it has a WebGL
+  // context, can give no other (GraphicsDevicePresent asked a throwaway one).
+#ifdef __EMSCRIPTEN__
+  constexpr bool kMaySwitchAfterwards = false;
+#else
+  constexpr bool kMaySwitchAfterwards = true;
+#endif
   if (!window) {
     Log::Error("Renderer: no window to draw on");
     return nullptr;
@@ -122,7 +229,7 @@ std::unique_ptr<Renderer> Renderer::Create(SDL_Window* window, const RendererOpt
     sdl = SDL_CreateRenderer(window, -1, flags);
     if (!sdl) {
       Log::Message(std::string("Renderer: no accelerated renderer (") + SDL_GetError() + "); using software");
-    } else if (automatic) {
+    } else if (automatic && kMaySwitchAfterwards) {
       SDL_RendererInfo info;
       if (SDL_GetRendererInfo(sdl, &info) == 0 && info.name && std::string(info.name).rfind("opengl", 0) == 0 &&
           OpenGlIsSoftware()) {
@@ -132,6 +239,22 @@ std::unique_ptr<Renderer> Renderer::Create(SDL_Window* window, const RendererOpt
       }
     }
   }
+#ifdef __EMSCRIPTEN__
+  if (!sdl) {
+    // SDL's own software path in a page draws at the window's size in CSS
+    // pixels: the game draws at the canvas's own pixels and shows them itself.
+    std::unique_ptr<Renderer> r(new Renderer());
+    r->window = window;
+    r->pageCanvas = true;
+    r->software = true;
+    r->driver = "software";
+    int w = 0, h = 0;
+    lw_canvas_pixels(&w, &h);
+    if (!r->MakeTarget(std::max(w, 1), std::max(h, 1))) return nullptr;
+    r->RefreshSize();
+    return r;
+  }
+#endif
   // The software renderer shows its picture without any GPU help, so no
   // graphics driver is loaded at all.
   if (!sdl) {
@@ -182,6 +305,12 @@ bool Renderer::ResizeOffscreen(int width, int height) {
     Log::Error("Renderer: offscreen size must be positive");
     return false;
   }
+  if (!MakeTarget(width, height)) return false;
+  RefreshSize();
+  return true;
+}
+
+bool Renderer::MakeTarget(int width, int height) {
   // The format a window's surface has, which SDL's blitters are quickest at.
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
@@ -199,7 +328,7 @@ bool Renderer::ResizeOffscreen(int width, int height) {
   SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
   MakePictureCache();
   retained.Invalidate();
-  RefreshSize();
+  presentPending = true;
   return true;
 }
 
@@ -232,6 +361,14 @@ void Renderer::Detach() {
 
 void Renderer::RefreshSize() {
   int w = 0, h = 0;
+#ifdef __EMSCRIPTEN__
+  // The canvas follows the window (and the device pixel ratio): the picture
+  // drawn into follows the canvas.
+  if (pageCanvas) {
+    lw_canvas_pixels(&w, &h);
+    if (w > 0 && h > 0 && (!target || target->w != w || target->h != h)) MakeTarget(w, h);
+  }
+#endif
   if (renderer && SDL_GetRendererOutputSize(renderer, &w, &h) != 0) w = h = 0;
   if (w <= 0 || h <= 0) {
     if (target) {
@@ -301,9 +438,10 @@ void Renderer::DrawFrame(bool present) {
   const bool exact = exactNext;
   exactNext = false;
   DirtyRegion region;
+  DrawList visible;
   // A still screen builds the very list it built last frame: nothing to compare piece by piece.
   if (exact || !retained.SameAsBuilt(drawList, outputWidth, outputHeight, background)) {
-    DrawList visible = drawList;
+    visible = drawList;
     DropHiddenPieces(visible, outputWidth, outputHeight, [](const TextureSource* t) { return t->opaque(); });
     region = retained.Update(visible, outputWidth, outputHeight, background, exact);
     retained.RememberBuilt(drawList, outputWidth, outputHeight, background);
@@ -326,7 +464,12 @@ void Renderer::DrawFrame(bool present) {
     // pictures placed on whole pixels.
     RasteriseRegion(region, background, !exact);
   } else {
-    RasteriseWhole(retained.Current(), background);
+    // The whole frame as built now. The kept frame holds a piece that moved
+    // less than its step where it was; on whole pixels (software) that
+    // shows nothing, but a GPU draws where it is told: a slice left a
+    // fraction of a pixel from its moved neighbour opens a line between them
+    // (the pack-name balloons in the wind).
+    RasteriseWhole(visible, background);
   }
   if (present && window) {
     DirtyRegion shown = region;
@@ -351,6 +494,23 @@ void Renderer::Present(const DirtyRegion& region) {
     SDL_RenderPresent(renderer);
     return;
   }
+#ifdef __EMSCRIPTEN__
+  if (pageCanvas) {
+    SDL_RenderFlush(renderer);
+    if (!target) return;
+    std::vector<int> boxes;
+    if (region.full || region.rects.empty()) {
+      boxes = {0, 0, target->w, target->h};
+    } else {
+      for (const ClipRect& r : WithinSurface(region.rects, target->w, target->h))
+        boxes.insert(boxes.end(), {r.x, r.y, r.w, r.h});
+    }
+    if (!boxes.empty())
+      lw_canvas_put(target->pixels, target->pitch, target->w, target->h, boxes.data(),
+                    static_cast<int>(boxes.size() / 4));
+    return;
+  }
+#endif
   // SDL's software renderer draws into the window's surface; presenting
   // copies it to the screen, here only the rectangles that changed.
   SDL_RenderFlush(renderer);

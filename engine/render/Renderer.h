@@ -104,8 +104,12 @@ class Renderer {
   long long lastPixelsDrawn() const { return pixelsDrawn; }
   // Whether presenting waits for the display (accelerated, vsync asked and granted).
   bool presentWaitsForDisplay() const { return vsynced; }
-  // Whether the machine has a graphics device an accelerated renderer could use.
+  // Whether the machine has a graphics device an accelerated renderer could
+  // use. In a browser: whether its WebGL runs on a GPU (asked once).
   static bool GraphicsDevicePresent();
+  // Whether an OpenGL or WebGL renderer's name is that of a software
+  // rasteriser (Mesa's llvmpipe and softpipe, SwiftShader).
+  static bool SoftwareRasteriserName(const std::string& renderer);
   // Draws the current scene and writes it to `file` as PNG (parent folders
   // are made). False, with an error line, when it cannot.
   bool SaveScreenshot(const std::filesystem::path& file);
@@ -163,6 +167,8 @@ class Renderer {
   std::uint32_t* OwnTarget(const ClipRect& box, ClipRect& drawn, int& pitch);
   void Present(const DirtyRegion& region);
   void MakePictureCache();
+  // A software renderer drawing into a new `target` of w x h pixels.
+  bool MakeTarget(int width, int height);
   SDL_Texture* TextureFor(const TextureSource* source);
   void DropTextures();
   void SweepTextures();
@@ -178,6 +184,10 @@ class Renderer {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Surface* target = nullptr;  // offscreen picture (owned)
+  // In a browser, SDL's software renderer draws into `target` at the
+  // canvas's own pixels (the device's), and presenting copies the changed
+  // rectangles onto the canvas's 2D context.
+  bool pageCanvas = false;
   bool software = false;
   std::string driver;
   int outputWidth = 0, outputHeight = 0;

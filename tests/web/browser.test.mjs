@@ -14,6 +14,8 @@
 //           tried again, a pack while offline, and the trouble cover
 // [SECTION] scripted play: the same scripts as the desktop's scenario tests,
 //           the same dumps
+// [SECTION] the two renderers: WebGL's pack-name balloons against the
+//           software renderer's on a phone
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -22,6 +24,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { GamePage, devices, findObject, missingPieces, openBrowser, sameJson } from './support.mjs';
+import { decodePng } from './png.mjs';
 
 const missing = missingPieces();
 if (missing) {
@@ -585,3 +588,73 @@ for (const { script, fetch, seed, lang, entryDump, play } of scripts) {
     }
   });
 }
+
+// [SECTION] the two renderers --------------------------------------------------------
+// The pack-name balloons on a phone at ratio 3, drawn with WebGL and with the
+// page's software renderer. A balloon is two slices of one picture meeting at
+// mid-height, lifted by the wind a fraction of a pixel at a time: a slice
+// drawn where it was a frame ago while its neighbour moved on opens a line
+// of the paper between them. Each balloon's outline is read row by row down
+// its left side (the darkest pixel of each row, about its middle); a line
+// is a row much lighter than the rows above and below it. Several frames of
+// each renderer are read, and WebGL's lightest such row must be no lighter
+// than the software renderer's.
+async function balloonLines(game, ratio, frames) {
+  const seen = [];
+  for (let k = 0; k < frames; k++) {
+    const dump = await game.dump();
+    const shot = decodePng(await game.page.screenshot());
+    for (const b of dump.objects.filter((o) => o.activeInHierarchy && o.path.endsWith('/Balloon/Bubble'))) {
+      const [bx, by, bw, bh] = b.screenRect.map((v) => v * ratio);
+      const rows = [];
+      for (let y = Math.round(by + 0.25 * bh); y < by + 0.75 * bh; y++) {
+        let dark = 255;
+        for (let x = Math.floor(bx); x < bx + 0.1 * bw; x++) {
+          const i = (y * shot.width + x) * 4;
+          dark = Math.min(dark, (shot.rgba[i] + shot.rgba[i + 1] + shot.rgba[i + 2]) / 3);
+        }
+        rows.push({ y, dark });
+      }
+      for (let r = 1; r + 1 < rows.length; r++) {
+        const by = rows[r].dark - Math.max(rows[r - 1].dark, rows[r + 1].dark);
+        seen.push({ pack: b.path.split('/').at(-4), frame: k, y: rows[r].y, by });
+      }
+    }
+    await game.wait(0.45);
+  }
+  return { balloons: new Set(seen.map((s) => `${s.frame}/${s.pack}`)).size, worst: seen.reduce((a, b) => (b.by > a.by ? b : a)) };
+}
+
+async function toPackGrid(game) {
+  await game.firstFrame();
+  await game.until((d) => ui(d).popups?.includes('LanguagePopup') && ui(d).dimLevel === 1, 'the popup');
+  await game.wait(0.6);
+  await game.tap('LanguagePopup/Window/Languages/en');
+  await game.until((d) => ui(d).popupsCount === 0, 'the popup to close');
+  await game.tap('MainMenu/Buttons/Spelling');
+  await game.until((d) => ui(d).currentScreen === 'PackMenu' && !ui(d).transitioning, 'the pack grid');
+  await game.wait(1.5); // the balloons open
+}
+
+test('on a phone at ratio 3 WebGL draws the pack-name balloons as the software renderer does: no line at mid-height', async (t) => {
+  const lines = {};
+  for (const renderer of ['accelerated', 'software']) {
+    const game = await GamePage.open(env, { device: devices.phone, query: `?lang=en&seed=11&renderer=${renderer}` });
+    try {
+      await toPackGrid(game);
+      lines[renderer] = await balloonLines(game, devices.phone.deviceScaleFactor, 8);
+      await game.screenshot(`phone-pack-grid-${renderer}`);
+      noErrors(game);
+    } finally {
+      await game.close();
+    }
+  }
+  const { accelerated: gl, software: sw } = lines;
+  t.diagnostic(`the lightest line: ${gl.worst.by.toFixed(0)} in WebGL, ${sw.worst.by.toFixed(0)} in the software renderer`);
+  assert.ok(gl.balloons >= 100 && sw.balloons >= 100, `balloons seen: ${gl.balloons} and ${sw.balloons}`);
+  assert.ok(
+    gl.worst.by <= sw.worst.by + 40,
+    `the balloon over '${gl.worst.pack}' (frame ${gl.worst.frame}) has a line at y ${gl.worst.y} in WebGL, ` +
+      `${gl.worst.by.toFixed(0)} lighter than the rows beside it (the software renderer's worst: ${sw.worst.by.toFixed(0)})`,
+  );
+});

@@ -479,12 +479,14 @@
 
   // [SECTION] starting the game ---------------------------------------------------------------
   // The game's own options from the query string: ?lang=de (the device
-  // language), ?seed=N; a scripted headless run with ?script=URL (optional
+  // language), ?seed=N, ?renderer=KIND; a scripted headless run with ?script=URL (optional
   // &size=WxH, &fetch=PREFIX,PREFIX); its screenshots and dumps are in
   // /page/out of the game's file system.
   const args = ['--resources', '/store', '--data-dir', '/data'];
   if (query.get('lang')) args.push('--lang', query.get('lang'));
   if (query.get('seed')) args.push('--seed', query.get('seed'));
+  // ?renderer=software|accelerated pins how the game draws (else it chooses).
+  if (query.get('renderer')) args.push('--renderer', query.get('renderer'));
   const script = query.get('script');
   const scriptReady = script ? fetchPatiently(script, script, (r) => r.text()) : Promise.resolve(null);
   scriptReady.catch(troubleOf);
