@@ -247,6 +247,28 @@ test('a private window without storage plays with the defaults', async () => {
 });
 
 // [SECTION] loading ---------------------------------------------------------------------------
+// The manifest and the lists it leads to: the second slice's files, and the
+// files fetched one by one (the first slice's lead).
+async function siteLists(game) {
+  return game.page.evaluate(async () => {
+    const manifest = await (await fetch(window.LW_PAGE.manifest)).json();
+    const core = new Uint8Array(await (await fetch(manifest.core.plain)).arrayBuffer());
+    const remote = JSON.parse(new TextDecoder().decode(core.subarray(0, manifest.core.lead)));
+    return { later: manifest.later.files.map(([f]) => f), remote: Object.keys(remote) };
+  });
+}
+
+// What the page fetched before the game's first frame: [path, bytes over the wire].
+function fetchedBeforeFirstFrame(game) {
+  return game.page.evaluate(() =>
+    performance
+      .getEntriesByType('navigation')
+      .concat(performance.getEntriesByType('resource'))
+      .filter((e) => e.startTime <= window.lwPage.firstFrameAt && !e.name.startsWith('blob:'))
+      .map((e) => [new URL(e.name).pathname, e.transferSize]),
+  );
+}
+
 test('the first frame waits for the first slice only; pack pictures and speech come later', async () => {
   const game = await GamePage.open(env, { query: '?lang=en' });
   try {
@@ -259,8 +281,9 @@ test('the first frame waits for the first slice only; pack pictures and speech c
         .filter((e) => e.startTime <= window.lwPage.firstFrameAt)
         .map((e) => new URL(e.name).pathname),
     );
-    assert.ok(before.some((p) => /^\/littlewords-[0-9a-f]+\.wasm$/.test(p)), before.join(' '));
+    assert.ok(before.some((p) => /^\/littlewords-[0-9a-f]+\.wasmz$/.test(p)), before.join(' '));
     assert.ok(before.some((p) => /^\/core-[0-9a-f]+\.bin$/.test(p)), before.join(' '));
+    assert.ok(!before.some((p) => /^\/later-/.test(p)), 'the second slice comes after the first frame: ' + before.join(' '));
     const packFiles = before.filter((p) => p.startsWith('/store/ThemePacks/assets/'));
     assert.deepEqual(packFiles, [], 'no pack picture before the first frame');
     // The interface's speech follows at once, unasked.
@@ -272,6 +295,42 @@ test('the first frame waits for the first slice only; pack pictures and speech c
     noErrors(game);
   } finally {
     await game.close();
+  }
+});
+
+test('from a plain static server the first frame costs under 2.2 MB; a first start and a later one ask for nothing of the second slice first', async () => {
+  const plain = await openBrowser({ gzip: false });
+  const context = await plain.browser.newContext({ ...devices.laptop, hasTouch: true });
+  try {
+    for (const start of ['first', 'later']) {
+      const game = await GamePage.open(plain, { context, query: '?lang=en' });
+      const s = await game.firstFrame();
+      const { later } = await siteLists(game);
+      // The music is asked for at the start and waits for the slice: it is heard from the first tap on.
+      const early = s.askedEarly.filter((f) => later.includes(f) && !f.startsWith('Audio/music'));
+      assert.deepEqual(early, [], `a ${start} start needs only the first slice before its first frame`);
+      if (start === 'first') {
+        const fetched = await fetchedBeforeFirstFrame(game);
+        const total = fetched.reduce((n, [, bytes]) => n + bytes, 0);
+        assert.ok(total < 2.2e6, `${(total / 1e6).toFixed(2)} MB before the first frame: ${JSON.stringify(fetched)}`);
+        await game.until((d) => ui(d).popups?.includes('LanguagePopup'), 'the first-start popup');
+        await game.wait(0.6);
+        await game.tap('LanguagePopup/Window/Languages/fr');
+        await game.until((d) => ui(d).popupsCount === 0, 'the popup to close');
+      } else {
+        await game.until((d) => ui(d).currentScreen === 'MainMenu' && !ui(d).popups?.length, 'the main menu');
+      }
+      // The second slice follows the first frame, and the music is in it.
+      await game.page.waitForFunction(() => window.lwPage.marks.later !== undefined, null, { timeout: 20000 });
+      assert.ok(await game.page.evaluate(() => Module.FS.analyzePath('/store/Audio/music_menu.ogg').exists));
+      await game.page.waitForFunction(() => window.lwPage.pending === 0, null, { timeout: 10000 });
+      assert.deepEqual((await game.state()).failed, []);
+      noErrors(game);
+      await game.page.close();
+    }
+  } finally {
+    await context.close();
+    await plain.close();
   }
 });
 
@@ -317,8 +376,7 @@ test('on a slow network the closed cover waits for the pack\'s pictures and word
 // [SECTION] files that do not come --------------------------------------------------------
 // The manifest's late files of one kind: a pack's word pictures, its spoken words.
 async function lateFiles(game) {
-  const manifest = await game.page.evaluate(async () => (await fetch(window.LW_PAGE.manifest)).json());
-  return Object.keys(manifest.remote);
+  return (await siteLists(game)).remote;
 }
 
 // The way into a pack's game on a phone: German words, Memory, the pack menu.
