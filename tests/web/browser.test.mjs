@@ -516,7 +516,7 @@ for (const c of troubleCases) {
   test(`the trouble cover (${c.query || c.locale}, ${width}x${height}): words, a big retry button, the file in small print`, async () => {
     const context = await env.browser.newContext({ ...c.device, hasTouch: true, locale: c.locale });
     let answered = 0;
-    await context.route(/\/littlewords-[0-9a-f]+\.wasm$/, async (route) => {
+    await context.route(/\/littlewords-[0-9a-f]+\.wasmz?$/, async (route) => {
       await route.fulfill({ status: 404, body: 'not here' });
       answered = Date.now();
     });
@@ -531,7 +531,7 @@ for (const c of troubleCases) {
       assert.ok(box.width >= 64 && box.height >= 64, `the button is ${box.width}x${box.height} CSS px`);
       const inside = box.x >= 0 && box.y >= 0 && box.x + box.width <= width && box.y + box.height <= height;
       assert.ok(inside, `the button is on the screen: ${JSON.stringify(box)}`);
-      assert.match(await game.page.locator('#trouble-file').innerText(), /littlewords-[0-9a-f]+\.wasm \(HTTP 404\)/);
+      assert.match(await game.page.locator('#trouble-file').innerText(), /littlewords-[0-9a-f]+\.wasmz? \(HTTP 404\)/);
       await game.screenshot(`trouble-${c.locale || c.query.slice(6)}-${width}x${height}`);
       const errors = game.errors.filter((e) => e.includes('could not go on'));
       assert.equal(errors.length, 1, `the reason logged once: ${game.errors.join(' | ')}`);

@@ -126,6 +126,9 @@ class PackSiteTest(unittest.TestCase):
             self.assertIn(key, page)
         game_js = page.split("game: '")[1].split("'")[0]
         self.assertTrue(os.path.isfile(os.path.join(self.site, game_js)))
+        head = page.split('</head>')[0]
+        for name in (manifest['wasm'], game_js + 'z', manifest['core']['file']):
+            self.assertIn(f'<link rel="preload" href="{name}" as="fetch"', head, 'asked for as the page starts')
         self.assertEqual(gzip.decompress(self.slice_bytes(manifest['wasm']))[:4], b'\0asm')
         self.assertEqual(manifest['wasmSize'], len(self.slice_bytes(manifest['wasm'])))
         self.assertEqual(self.slice_bytes(manifest['wasmPlain'])[:4], b'\0asm')
