@@ -334,6 +334,19 @@ test('from a plain static server the first frame costs under 2.2 MB; a first sta
   }
 });
 
+test('a page in Japanese waits for the second slice, whose fonts it draws with from the first frame on', async () => {
+  const game = await GamePage.open(env, { device: devices.laptop, query: '?lang=ja' });
+  try {
+    const s = await game.firstFrame();
+    assert.ok(s.marks.later <= s.marks.store, `the second slice came before the start: ${JSON.stringify(s.marks)}`);
+    assert.deepEqual(s.askedEarly.filter((f) => f.startsWith('Fonts/')), [], 'the fonts were at hand');
+    await game.until((d) => ui(d).popups?.includes('LanguagePopup'), 'the first-start popup');
+    noErrors(game);
+  } finally {
+    await game.close();
+  }
+});
+
 test('on a slow network the closed cover waits for the pack\'s pictures and words', async () => {
   const game = await GamePage.open(env, { device: devices.phone, query: '?lang=en' });
   try {
