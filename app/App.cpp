@@ -22,7 +22,9 @@
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/StartScene.h"
+#ifndef __EMSCRIPTEN__
 #include "app/Validator.h"
+#endif
 #include "app/WindowAutomation.h"
 #include "audio/AudioServicesDump.h"
 #include "audio/SoundLog.h"
@@ -496,6 +498,7 @@ int RunWindowed(const AppOptions& o) {
 }  // namespace
 
 int RunApp(const AppOptions& o) {
+#ifndef __EMSCRIPTEN__
   if (o.validate) {
     const fs::path dir = !o.validateDir.empty()    ? fs::path(o.validateDir)
                          : !o.resourcesDir.empty() ? fs::path(o.resourcesDir)
@@ -504,6 +507,7 @@ int RunApp(const AppOptions& o) {
     std::fputs(FormatReport(report).c_str(), stdout);
     return report.ok() ? 0 : 1;
   }
+#endif
   if (o.headless) {
 #ifndef __EMSCRIPTEN__
     // In a browser the page's own video driver serves: the headless renderer

@@ -100,6 +100,9 @@ EMSCRIPTEN_KEEPALIVE void lw_file_arrived(const char* file, int ok, const char* 
     engine::RemoteStore::Failed(file, reason);
 }
 
+// The page wrote a file the game may not have asked for yet (a slice).
+EMSCRIPTEN_KEEPALIVE void lw_file_landed(const char* file) { engine::RemoteStore::Landed(file); }
+
 // The browser's back gesture: the back key, pressed and released.
 EMSCRIPTEN_KEEPALIVE void lw_back_key() {
   app::PushKey(SDLK_AC_BACK, SDL_SCANCODE_AC_BACK, SDL_KEYDOWN);

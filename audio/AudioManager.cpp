@@ -219,9 +219,12 @@ void AudioManager::FadeMusic() {
     if (mute) {
       if (volume != 0) track->SetVolume(0);
     } else if (static_cast<int>(i) == currentBgm) {
+      // A clip whose file is on its way (a browser) is taken once it is here.
+      if (const auto& clip = track->clip(); clip && clip->onItsWay())
+        if (auto here = engine::ResourceStore::Load<engine::AudioClip>(clip->path)) track->SetClip(std::move(here));
       // A track whose clip did not load stays silent: its loader has named
       // the file, the source need not complain every time it is asked.
-      if (!track->isPlaying() && track->clip()) track->Play();
+      if (!track->isPlaying() && track->clip() && !track->clip()->onItsWay()) track->Play();
       if (volume < bgmVolume) track->SetVolume(instant ? bgmVolume : std::clamp(volume + step, 0.0f, bgmVolume));
     } else if (volume > 0) {
       const float lowered = instant ? 0.0f : std::clamp(volume - step, 0.0f, 1.0f);

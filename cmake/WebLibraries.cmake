@@ -38,8 +38,17 @@ set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
 
 # Every translation unit: exceptions on (the readers, templates and audio
 # throw and catch), SDL from the prefix rather than emscripten's own.
-add_compile_options(-fexceptions -sUSE_SDL=0)
+# WebAssembly's own exceptions (every browser since 2022) make smaller code
+# than exceptions through JavaScript.
+add_compile_options(-fwasm-exceptions -sUSE_SDL=0)
+# What the browser fetches first is the code: built for size (-Oz) and
+# optimised across the game and its libraries at the link (web/build-libraries
+# compiles them the same way), some 0.35 MB less gzipped than -O3 alone.
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE "-Oz -DNDEBUG")
+add_compile_options(-flto)
+add_link_options(-flto)
 # Routines use <experimental/coroutine> here (engine/time/Coroutine.h), which
 # this clang marks as going away.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions -sUSE_SDL=0)
+add_link_options(-fwasm-exceptions -sUSE_SDL=0)

@@ -1,9 +1,10 @@
 // Serves the built site (web/pack-site) over HTTP, the way a plain static web
 // server would: the right types, a `.gz` twin sent to browsers that take
 // gzip, long caching for names that carry a hash or a version, revalidation
-// for the rest.
+// for the rest. --plain (gzip: false) never sends a twin: every file as it
+// is, like the plainest static server.
 //
-//   node web/serve.mjs SITE_DIR [--host ADDRESS] [--port N]
+//   node web/serve.mjs SITE_DIR [--host ADDRESS] [--port N] [--plain]
 //
 // Listens on the loopback address unless --host names another (0.0.0.0 for
 // every address, so a tablet on the home network can open it); --port 0 takes
@@ -32,7 +33,7 @@ const TYPES = {
   '.bin': 'application/octet-stream',
 };
 
-export function startServer(root, { host = '127.0.0.1', port = 8080 } = {}) {
+export function startServer(root, { host = '127.0.0.1', port = 8080, gzip = true } = {}) {
   root = path.resolve(root);
   const server = createServer(async (req, res) => {
     try {
@@ -55,7 +56,7 @@ export function startServer(root, { host = '127.0.0.1', port = 8080 } = {}) {
         'Content-Type': TYPES[path.extname(file).toLowerCase()] || 'application/octet-stream',
         'Vary': 'Accept-Encoding',
       };
-      if (/gzip/.test(req.headers['accept-encoding'] || '')) {
+      if (gzip && /gzip/.test(req.headers['accept-encoding'] || '')) {
         try {
           const gz = await fsp.stat(file + '.gz');
           body = file + '.gz';
@@ -106,17 +107,19 @@ async function main() {
   let root = null;
   let host = '127.0.0.1';
   let port = 8080;
+  let gzip = true;
   for (let i = 0; i < args.length; i++) {
     if (args[i] === '--host') host = args[++i];
+    else if (args[i] === '--plain') gzip = false;
     else if (args[i] === '--port') port = Number(args[++i]);
     else if (!root) root = args[i];
     else throw new Error(`unknown argument '${args[i]}'`);
   }
   if (!root || !host || !Number.isInteger(port)) {
-    console.error('usage: node web/serve.mjs SITE_DIR [--host ADDRESS] [--port N]');
+    console.error('usage: node web/serve.mjs SITE_DIR [--host ADDRESS] [--port N] [--plain]');
     process.exit(2);
   }
-  const server = await startServer(root, { host, port });
+  const server = await startServer(root, { host, port, gzip });
   const { port: actual } = server.address();
   const shown = host === '0.0.0.0' || host === '::' ? lanAddresses()[0] || 'localhost' : host;
   console.log(`Little Words is at http://${shown.includes(':') ? `[${shown}]` : shown}:${actual}/ (Ctrl+C stops it)`);

@@ -577,6 +577,14 @@ std::shared_ptr<AudioClip> AudioClip::Create(const std::string& name, const std:
   return clip;
 }
 
+std::shared_ptr<AudioClip> AudioClip::OnItsWay(const std::string& path) {
+  auto clip = std::make_shared<AudioClip>();
+  clip->path = path;
+  clip->kind = kKind;
+  clip->waitingForFile = true;
+  return clip;
+}
+
 void AudioClip::RegisterLoader() {
   ResourceStore::SetLoader(AssetKind::AudioClip, [](const std::filesystem::path& file, const std::string& path) {
     return std::static_pointer_cast<Asset>(LoadFile(file, path));

@@ -49,6 +49,12 @@ class AudioClip final : public Asset {
   // sounds, tests); they are converted like a decoded file.
   [[nodiscard]] static std::shared_ptr<AudioClip> Create(const std::string& name, const std::vector<float>& samples,
                                                          int channels, int frequency);
+  // A clip of no samples standing for the resource `path`, whose file is on
+  // its way (a browser brings it after the first frame): a template's clip
+  // field reads as one, so the music can take the real clip once it is here
+  // (AudioManager). It plays as silence and is never cached.
+  [[nodiscard]] static std::shared_ptr<AudioClip> OnItsWay(const std::string& path);
+  bool onItsWay() const { return waitingForFile; }
 
   // What a clip is, by its name (the last part of its path): "music..." is
   // music, "fx..." an effect, anything else speech (a word, a letter, a
@@ -119,6 +125,7 @@ class AudioClip final : public Asset {
   int frameCount = 0;
   int sourceRate = 0;
   int sourceChannelCount = 0;
+  bool waitingForFile = false;
 
   friend struct AudioClipDecoding;
 };

@@ -3,7 +3,8 @@
 // path ("Audio/fx_pop") and read by loading that path from the resource
 // store; null clears it. A path that does not load reads as no clip, so a
 // list of clips keeps its places: a damaged file has been named by its
-// decoder, a missing one is named here once.
+// decoder, a missing one is named here once. A clip whose file is on its way
+// (RemoteStore) reads as AudioClip::OnItsWay, written as its path.
 
 #include <memory>
 
@@ -24,6 +25,7 @@ struct FieldCodec<std::shared_ptr<AudioClip>> {
     if (!j.is_string()) return false;
     const std::string& path = j.get_ref<const std::string&>();
     v = ResourceStore::Load<AudioClip>(path);
+    if (!v && ResourceStore::OnItsWay(AssetKind::AudioClip, path)) v = AudioClip::OnItsWay(path);
     if (!v && !ResourceStore::Exists(AssetKind::AudioClip, path))
       Log::WarningOnce("clip-missing:" + path,
                        "Audio clip '" + path + "' is not in the resource store; it stays silent");

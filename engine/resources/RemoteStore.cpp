@@ -90,6 +90,12 @@ void RemoteStore::Arrived(const std::string& file) {
   if (s.arrival) s.arrival(file);
 }
 
+void RemoteStore::Landed(const std::string& file) {
+  auto& s = S();
+  if (s.asked.count(file)) return Arrived(file);
+  s.listed.erase(file);
+}
+
 void RemoteStore::Failed(const std::string& file, const std::string& reason) {
   auto& s = S();
   if (!s.asked.erase(file)) return;

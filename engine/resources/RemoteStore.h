@@ -15,7 +15,7 @@
 //   yet arrived or failed. A failed file warns once with its path, is
 //   forgotten (so a later load reports it missing) and is not asked again.
 // - Arrived and Failed for a file nobody asked for (or one already settled)
-//   change nothing.
+//   change nothing; Landed unlists a file whether asked for or not.
 
 #include <filesystem>
 #include <functional>
@@ -53,6 +53,10 @@ class RemoteStore {
 
   // The fetcher has written `file` into the store's folder.
   static void Arrived(const std::string& file);
+  // The fetcher has written `file` into the store's folder unasked (a slice
+  // of many files that follows the first frame): it is no longer listed, and
+  // a request for it that is still open is settled as Arrived.
+  static void Landed(const std::string& file);
   static void Failed(const std::string& file, const std::string& reason);
 
   // Who fetches: called once per requested file. Unset, requests wait.

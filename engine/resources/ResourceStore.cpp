@@ -204,6 +204,12 @@ std::optional<fs::path> ResourceStore::Resolve(AssetKind kind, const std::string
   return std::nullopt;
 }
 
+bool ResourceStore::OnItsWay(AssetKind kind, const std::string& path) {
+  if (RemoteStore::empty()) return false;
+  const auto file = Resolve(kind, path);
+  return file && RemoteStore::Listed(file->lexically_relative(RootPath()).generic_string());
+}
+
 std::map<std::pair<AssetKind, std::string>, std::shared_ptr<Asset>>& ResourceStore::Cache() {
   static std::map<std::pair<AssetKind, std::string>, std::shared_ptr<Asset>> cache;
   return cache;

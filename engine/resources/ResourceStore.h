@@ -68,6 +68,8 @@ class ResourceStore {
   // The file a resource would load from, or nothing (missing or refused).
   static std::optional<std::filesystem::path> Resolve(AssetKind kind, const std::string& path);
   static bool Exists(AssetKind kind, const std::string& path) { return Resolve(kind, path).has_value(); }
+  // Listed by the RemoteStore and not here yet.
+  static bool OnItsWay(AssetKind kind, const std::string& path);
 
   // Loads (or returns the shared) asset; nothing when missing, refused or
   // undecodable (with a log line for the last two).

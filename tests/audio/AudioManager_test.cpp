@@ -10,6 +10,7 @@
 
 #include "audio/AudioServiceTestSupport.h"
 #include "engine/audio/AudioListener.h"
+#include "engine/resources/RemoteStore.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/settings/SettingsStore.h"
 
@@ -293,6 +294,30 @@ TEST_F(AudioManagerTest, MusicClipsAreReadAndWrittenAsResourcePaths) {
   ASSERT_TRUE(clips->read(*manager, nlohmann::json::array({"Audio/music_quiet"}), {}));
   EXPECT_EQ(manager->bgm.size(), 2u) << "an existing track takes the new clip";
   EXPECT_EQ(clips->write(*manager, {}), nlohmann::json::array({"Audio/music_quiet", "Audio/music_game"}));
+}
+
+TEST_F(AudioManagerTest, MusicWhoseFileIsOnItsWayStartsOnceItIsHere) {
+  AudioManager* manager = BuildRoot({});
+  std::vector<std::string> asked;
+  engine::RemoteStore::List("Audio/music_menu.wav");
+  engine::RemoteStore::SetFetcher([&](const std::string& file) { asked.push_back(file); });
+  const engine::FieldInfo* clips = engine::TypeRegistry::Instance().Find("AudioManager")->FindField("bgmClips");
+  ASSERT_TRUE(clips->read(*manager, nlohmann::json::array({"Audio/music_menu"}), {}));
+  EXPECT_EQ(clips->write(*manager, {}), nlohmann::json::array({"Audio/music_menu"})) << "the track keeps its path";
+  EXPECT_EQ(asked, std::vector<std::string>{"Audio/music_menu.wav"});
+  Frames(8);
+  EXPECT_FALSE(Track(manager, 0)->isPlaying()) << "silent while the file is on its way";
+
+  PutClip("Audio/music_menu", 48000, 3000);
+  engine::RemoteStore::Arrived("Audio/music_menu.wav");
+  engine::AudioDevice::SetCapture(true);
+  Frames(4);
+  EXPECT_TRUE(Track(manager, 0)->isPlaying());
+  EXPECT_EQ(Track(manager, 0)->clip()->samples(), 48000) << "the real clip";
+  const auto mix = engine::AudioDevice::TakeCaptured();
+  EXPECT_GT(*std::max_element(mix.begin(), mix.end()), 0) << "and heard";
+  engine::RemoteStore::SetFetcher(nullptr);
+  engine::RemoteStore::Clear();
 }
 
 }  // namespace

@@ -250,6 +250,28 @@ test('a private window without storage plays with the defaults', async () => {
 });
 
 // [SECTION] loading ---------------------------------------------------------------------------
+// The manifest and the lists it leads to: the second slice's files, and the
+// files fetched one by one (the first slice's lead).
+async function siteLists(game) {
+  return game.page.evaluate(async () => {
+    const manifest = await (await fetch(window.LW_PAGE.manifest)).json();
+    const core = new Uint8Array(await (await fetch(manifest.core.plain)).arrayBuffer());
+    const remote = JSON.parse(new TextDecoder().decode(core.subarray(0, manifest.core.lead)));
+    return { later: manifest.later.files.map(([f]) => f), remote: Object.keys(remote) };
+  });
+}
+
+// What the page fetched before the game's first frame: [path, bytes over the wire].
+function fetchedBeforeFirstFrame(game) {
+  return game.page.evaluate(() =>
+    performance
+      .getEntriesByType('navigation')
+      .concat(performance.getEntriesByType('resource'))
+      .filter((e) => e.startTime <= window.lwPage.firstFrameAt && !e.name.startsWith('blob:'))
+      .map((e) => [new URL(e.name).pathname, e.transferSize]),
+  );
+}
+
 test('the first frame waits for the first slice only; pack pictures and speech come later', async () => {
   const game = await GamePage.open(env, { query: '?lang=en' });
   try {
@@ -262,8 +284,9 @@ test('the first frame waits for the first slice only; pack pictures and speech c
         .filter((e) => e.startTime <= window.lwPage.firstFrameAt)
         .map((e) => new URL(e.name).pathname),
     );
-    assert.ok(before.some((p) => /^\/littlewords-[0-9a-f]+\.wasm$/.test(p)), before.join(' '));
+    assert.ok(before.some((p) => /^\/littlewords-[0-9a-f]+\.wasmz$/.test(p)), before.join(' '));
     assert.ok(before.some((p) => /^\/core-[0-9a-f]+\.bin$/.test(p)), before.join(' '));
+    assert.ok(!before.some((p) => /^\/later-/.test(p)), 'the second slice comes after the first frame: ' + before.join(' '));
     const packFiles = before.filter((p) => p.startsWith('/store/ThemePacks/assets/'));
     assert.deepEqual(packFiles, [], 'no pack picture before the first frame');
     // The interface's speech follows at once, unasked.
@@ -272,6 +295,55 @@ test('the first frame waits for the first slice only; pack pictures and speech c
     assert.deepEqual(s.failed, []);
     const heard = await game.page.evaluate(() => Module.FS.readdir('/store/Localization/en/Audio'));
     assert.ok(heard.some((f) => f.startsWith('gamemode')), heard.join(', '));
+    noErrors(game);
+  } finally {
+    await game.close();
+  }
+});
+
+test('from a plain static server the first frame costs under 2.2 MB; a first start and a later one ask for nothing of the second slice first', async () => {
+  const plain = await openBrowser({ gzip: false });
+  const context = await plain.browser.newContext({ ...devices.laptop, hasTouch: true });
+  try {
+    for (const start of ['first', 'later']) {
+      const game = await GamePage.open(plain, { context, query: '?lang=en' });
+      const s = await game.firstFrame();
+      const { later } = await siteLists(game);
+      // The music is asked for at the start and waits for the slice: it is heard from the first tap on.
+      const early = s.askedEarly.filter((f) => later.includes(f) && !f.startsWith('Audio/music'));
+      assert.deepEqual(early, [], `a ${start} start needs only the first slice before its first frame`);
+      if (start === 'first') {
+        const fetched = await fetchedBeforeFirstFrame(game);
+        const total = fetched.reduce((n, [, bytes]) => n + bytes, 0);
+        assert.ok(total < 2.2e6, `${(total / 1e6).toFixed(2)} MB before the first frame: ${JSON.stringify(fetched)}`);
+        await game.until((d) => ui(d).popups?.includes('LanguagePopup'), 'the first-start popup');
+        await game.wait(0.6);
+        await game.tap('LanguagePopup/Window/Languages/fr');
+        await game.until((d) => ui(d).popupsCount === 0, 'the popup to close');
+      } else {
+        await game.until((d) => ui(d).currentScreen === 'MainMenu' && !ui(d).popups?.length, 'the main menu');
+      }
+      // The second slice follows the first frame, and the music is in it.
+      await game.page.waitForFunction(() => window.lwPage.marks.later !== undefined, null, { timeout: 20000 });
+      assert.ok(await game.page.evaluate(() => Module.FS.analyzePath('/store/Audio/music_menu.ogg').exists));
+      await game.page.waitForFunction(() => window.lwPage.pending === 0, null, { timeout: 10000 });
+      assert.deepEqual((await game.state()).failed, []);
+      noErrors(game);
+      await game.page.close();
+    }
+  } finally {
+    await context.close();
+    await plain.close();
+  }
+});
+
+test('a page in Japanese waits for the second slice, whose fonts it draws with from the first frame on', async () => {
+  const game = await GamePage.open(env, { device: devices.laptop, query: '?lang=ja' });
+  try {
+    const s = await game.firstFrame();
+    assert.ok(s.marks.later <= s.marks.store, `the second slice came before the start: ${JSON.stringify(s.marks)}`);
+    assert.deepEqual(s.askedEarly.filter((f) => f.startsWith('Fonts/')), [], 'the fonts were at hand');
+    await game.until((d) => ui(d).popups?.includes('LanguagePopup'), 'the first-start popup');
     noErrors(game);
   } finally {
     await game.close();
@@ -320,8 +392,7 @@ test('on a slow network the closed cover waits for the pack\'s pictures and word
 // [SECTION] files that do not come --------------------------------------------------------
 // The manifest's late files of one kind: a pack's word pictures, its spoken words.
 async function lateFiles(game) {
-  const manifest = await game.page.evaluate(async () => (await fetch(window.LW_PAGE.manifest)).json());
-  return Object.keys(manifest.remote);
+  return (await siteLists(game)).remote;
 }
 
 // The way into a pack's game on a phone: German words, Memory, the pack menu.
@@ -461,7 +532,7 @@ for (const c of troubleCases) {
   test(`the trouble cover (${c.query || c.locale}, ${width}x${height}): words, a big retry button, the file in small print`, async () => {
     const context = await env.browser.newContext({ ...c.device, hasTouch: true, locale: c.locale });
     let answered = 0;
-    await context.route(/\/littlewords-[0-9a-f]+\.wasm$/, async (route) => {
+    await context.route(/\/littlewords-[0-9a-f]+\.wasmz?$/, async (route) => {
       await route.fulfill({ status: 404, body: 'not here' });
       answered = Date.now();
     });
@@ -476,7 +547,7 @@ for (const c of troubleCases) {
       assert.ok(box.width >= 64 && box.height >= 64, `the button is ${box.width}x${box.height} CSS px`);
       const inside = box.x >= 0 && box.y >= 0 && box.x + box.width <= width && box.y + box.height <= height;
       assert.ok(inside, `the button is on the screen: ${JSON.stringify(box)}`);
-      assert.match(await game.page.locator('#trouble-file').innerText(), /littlewords-[0-9a-f]+\.wasm \(HTTP 404\)/);
+      assert.match(await game.page.locator('#trouble-file').innerText(), /littlewords-[0-9a-f]+\.wasmz? \(HTTP 404\)/);
       await game.screenshot(`trouble-${c.locale || c.query.slice(6)}-${width}x${height}`);
       const errors = game.errors.filter((e) => e.includes('could not go on'));
       assert.equal(errors.length, 1, `the reason logged once: ${game.errors.join(' | ')}`);

@@ -1,6 +1,7 @@
-"""web/pack-site on a small store: what goes into the first slice, what comes
-later and at which size, the page's names, and a second run that rewrites
-nothing. Run by CTest; by hand: python3 tests/web/pack_site_test.py"""
+"""web/pack-site on a small store: what goes into the first slice (what the
+first screens name), the second slice and the files fetched one by one, the
+slices and the WebAssembly gzipped inside their files, the page's names, and a
+second run that rewrites nothing. Run by CTest; by hand: python3 tests/web/pack_site_test.py"""
 import gzip
 import json
 import os
@@ -43,6 +44,16 @@ class PackSiteTest(unittest.TestCase):
             'Screens/MainMenu.json': json.dumps({'name': 'MainMenu', 'components': [
                 {'type': 'Image', 'sprite': 'ThemePacks/assets/sea/crab'}]}).encode(),
             'Textures/button.png': png(8, 8),
+            'Scenes/Main.json': json.dumps({'name': 'Main', 'components': [
+                {'type': 'AudioManager', 'bgmClips': ['Audio/music_menu']}],
+                'children': [{'template': 'Objects/Toy'},
+                             {'name': 'Garden', 'children': [{'sprite': 'ThemePacks/assets/sea/fish'}]}]}).encode(),
+            'Objects/Toy.json': json.dumps({'sprite': 'Textures/toy'}).encode(),
+            'Objects/Other.json': json.dumps({'sprite': 'Textures/other'}).encode(),
+            'Textures/toy.png': png(5, 5),
+            'Textures/other.png': png(3, 3),
+            'Audio/music_menu.ogg': b'OggS music',
+            'Fonts/ExtendedRegular.otf': b'OTTO' + b'\0' * 2000,
         }
         for path, data in files.items():
             full = os.path.join(self.store, path)
@@ -68,36 +79,73 @@ class PackSiteTest(unittest.TestCase):
         with open(os.path.join(self.site, name), encoding='utf-8') as f:
             return page, json.load(f)
 
-    def test_the_first_slice_holds_what_screens_name_and_the_rest_comes_later_at_its_size(self):
+    def slice_bytes(self, name):
+        with open(os.path.join(self.site, name), 'rb') as f:
+            return f.read()
+
+    def test_the_first_slice_holds_what_the_first_screens_name_and_the_rest_comes_later(self):
         self.pack()
         page, manifest = self.manifest()
         core = {entry[0] for entry in manifest['core']['files']}
-        self.assertIn('Screens/MainMenu.json', core)
-        self.assertIn('Localization/dictionary.xml', core)
-        self.assertIn('ThemePacks/assets/sea_unlocked.png', core, 'pack covers come first')
-        self.assertIn('ThemePacks/assets/sea/crab.png', core, 'a picture a screen names comes first')
-        self.assertIn('ThemePacks/assets/sea/fish.sprite.json', core, 'settings files are always at hand')
-        self.assertEqual(set(manifest['remote']), {'ThemePacks/assets/sea/fish.png', 'Localization/en/Audio/hello.ogg',
-                                                   'ThemePacks/audio/en/sea.ogg', 'ThemePacks/audio/en/sea/crab.ogg'})
-        self.assertEqual(manifest['remote']['ThemePacks/assets/sea/fish.png']['size'], [2, 2])
-        self.assertNotIn('size', manifest['remote']['ThemePacks/audio/en/sea.ogg'])
-        # The slice's index points at each file's bytes.
-        with open(os.path.join(self.site, manifest['core']['file']), 'rb') as f:
-            blob = f.read()
-        for path, offset, length in manifest['core']['files']:
-            with open(os.path.join(self.store, path), 'rb') as f:
-                self.assertEqual(blob[offset:offset + length], f.read(), path)
-        for path in manifest['remote']:
+        later = {entry[0] for entry in manifest['later']['files']}
+        self.assertEqual(core, {'Screens/MainMenu.json', 'Scenes/Main.json', 'Objects/Toy.json', 'Objects/Other.json',
+                                'Localization/dictionary.xml', 'ThemePacks/packs.xml',
+                                'ThemePacks/assets/sea/crab.png', 'ThemePacks/assets/sea/fish.sprite.json',
+                                'Textures/toy.png'},
+                         'every template and text, and the pictures the first screens name, through their templates '
+                         '(the garden off the screen at the start leaves its fish to come later)')
+        self.assertEqual(later, {'ThemePacks/assets/sea_unlocked.png', 'Textures/button.png', 'Textures/other.png',
+                                 'Audio/music_menu.ogg', 'Fonts/ExtendedRegular.otf'},
+                         'the music is named by the scene but heard only after the first tap')
+        # Each slice: the plain bytes, and the same bytes gzipped inside the
+        # packed file; its index points at each file's bytes.
+        for part in (manifest['core'], manifest['later']):
+            blob = self.slice_bytes(part['plain'])
+            small = self.slice_bytes(part['file'])
+            self.assertEqual(small[:2], b'\x1f\x8b')
+            self.assertEqual(gzip.decompress(small), blob)
+            self.assertEqual((part['size'], part['plainSize']), (len(small), len(blob)))
+            for entry in part['files']:
+                path, offset, length = entry[:3]
+                with open(os.path.join(self.store, path), 'rb') as f:
+                    self.assertEqual(blob[offset:offset + length], f.read(), path)
+                self.assertEqual(entry[3:], [png_size] if (png_size := self.png_size(path)) else [], path)
+        # The first slice leads with the list of files fetched one by one.
+        blob = self.slice_bytes(manifest['core']['plain'])
+        remote = json.loads(blob[:manifest['core']['lead']])
+        self.assertEqual(set(remote), {'ThemePacks/assets/sea/fish.png', 'Localization/en/Audio/hello.ogg',
+                                       'ThemePacks/audio/en/sea.ogg', 'ThemePacks/audio/en/sea/crab.ogg'})
+        self.assertEqual(remote['ThemePacks/assets/sea/fish.png']['size'], [2, 2])
+        self.assertNotIn('size', remote['ThemePacks/audio/en/sea.ogg'])
+        for path in remote:
             self.assertTrue(os.path.isfile(os.path.join(self.site, 'store', path)), path)
-        # The page names the hashed files that exist; compressible ones have gzip twins.
+        # The page names the hashed files that exist; the game's script and
+        # WebAssembly come gzipped inside their files, plain beside them (with
+        # gzip twins).
         for key in ("game: '", 'src="shell-'):
             self.assertIn(key, page)
         game_js = page.split("game: '")[1].split("'")[0]
         self.assertTrue(os.path.isfile(os.path.join(self.site, game_js)))
-        with gzip.open(os.path.join(self.site, manifest['wasm'] + '.gz')) as f:
+        head = page.split('</head>')[0]
+        for name in (manifest['wasm'], game_js + 'z', manifest['core']['file']):
+            self.assertIn(f'<link rel="preload" href="{name}" as="fetch"', head, 'asked for as the page starts')
+        self.assertEqual(gzip.decompress(self.slice_bytes(manifest['wasm']))[:4], b'\0asm')
+        self.assertEqual(manifest['wasmSize'], len(self.slice_bytes(manifest['wasm'])))
+        self.assertEqual(self.slice_bytes(manifest['wasmPlain'])[:4], b'\0asm')
+        with gzip.open(os.path.join(self.site, manifest['wasmPlain'] + '.gz')) as f:
             self.assertEqual(f.read()[:4], b'\0asm')
+        self.assertEqual(gzip.decompress(self.slice_bytes(game_js + 'z')), self.slice_bytes(game_js))
+        for name in (manifest['wasm'], game_js + 'z', manifest['core']['file'], manifest['later']['file']):
+            self.assertRegex(name, r'-[0-9a-f]{12}\.(bin|jsz|wasmz)$', 'named by a hash')
+            self.assertFalse(os.path.exists(os.path.join(self.site, name + '.gz')), 'packed already: no twin')
         self.assertFalse(os.path.exists(os.path.join(self.site, 'store/ThemePacks/assets/sea/fish.png.gz')),
                          'pictures do not shrink: no twin')
+
+    def png_size(self, path):
+        if not path.endswith('.png'):
+            return None
+        with open(os.path.join(self.store, path), 'rb') as f:
+            return list(struct.unpack('>II', f.read()[16:24]))
 
     def test_a_second_run_rewrites_nothing_and_a_removed_file_goes(self):
         self.pack()
@@ -112,7 +160,8 @@ class PackSiteTest(unittest.TestCase):
         self.pack()
         self.assertFalse(os.path.exists(os.path.join(self.site, 'store/ThemePacks/audio/en/sea/crab.ogg')))
         _, manifest = self.manifest()
-        self.assertNotIn('ThemePacks/audio/en/sea/crab.ogg', manifest['remote'])
+        remote = json.loads(self.slice_bytes(manifest['core']['plain'])[:manifest['core']['lead']])
+        self.assertNotIn('ThemePacks/audio/en/sea/crab.ogg', remote)
 
     def test_a_folder_that_is_no_store_is_refused(self):
         os.remove(os.path.join(self.store, 'Localization/dictionary.xml'))

@@ -31,9 +31,9 @@ after(async () => {
   rmSync(path.dirname(root), { recursive: true, force: true });
 });
 
-function get(pathname, headers = {}) {
+function get(pathname, headers = {}, at = port) {
   return new Promise((resolve, reject) => {
-    const req = request({ host: '127.0.0.1', port, path: pathname, headers }, (res) => {
+    const req = request({ host: '127.0.0.1', port: at, path: pathname, headers }, (res) => {
       const parts = [];
       res.on('data', (d) => parts.push(d));
       res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(parts) }));
@@ -59,6 +59,17 @@ test('a hashed name is kept for good, and its gzip twin goes to browsers that ta
   const zipped = await get('/littlewords-0123456789ab.wasm', { 'accept-encoding': 'gzip, br' });
   assert.equal(zipped.headers['content-encoding'], 'gzip');
   assert.ok(zipped.body.length < 100);
+});
+
+test('a plain server sends every file as it is, twin or not', async () => {
+  const plainServer = await startServer(root, { host: '127.0.0.1', port: 0, gzip: false });
+  try {
+    const res = await get('/littlewords-0123456789ab.wasm', { 'accept-encoding': 'gzip, br' }, plainServer.address().port);
+    assert.equal(res.headers['content-encoding'], undefined);
+    assert.equal(res.body.length, 4000);
+  } finally {
+    await new Promise((r) => plainServer.close(r));
+  }
 });
 
 test('a versioned store file is kept for good; an unchanged file is not sent again', async () => {

@@ -36,11 +36,12 @@ function chromiumPath() {
   }
 }
 
-// The server and the browser for a whole run of tests.
-export async function openBrowser() {
+// The server and the browser for a whole run of tests; `gzip: false` serves
+// every file as it is (the plainest static server).
+export async function openBrowser({ gzip = true } = {}) {
   const require = createRequire(path.join(process.env.LW_WEB_NODE, 'package.json'));
   const { chromium } = require('playwright-core');
-  const server = await startServer(site, { host: '127.0.0.1', port: 0 });
+  const server = await startServer(site, { host: '127.0.0.1', port: 0, gzip });
   const browser = await chromium.launch({
     executablePath: chromiumPath(),
     // Sound waits for a tap, as on a phone.

@@ -32,7 +32,8 @@
     language: 'en',         // the language of the page's own words
     pending: 0,             // files on their way
     trouble: null,          // why the game could not start
-    marks: {},              // ms after navigation: manifest, core, wasm, main, firstFrame
+    marks: {},              // ms after navigation: manifest, core, wasm, store, firstFrame, later
+    askedEarly: [],         // files the game asked for before its first frame
   });
   const mark = (name) => (state.marks[name] = Math.round(performance.now()));
 
@@ -51,6 +52,8 @@
       state.firstFrameAt = performance.now();
       mark('firstFrame');
       document.getElementById('loading').classList.add('done');
+      bringLater();
+      pump();
     },
     lwEnded: (status) => {
       state.ended = status;
@@ -324,7 +327,22 @@
     bar.style.width = Math.min(100, (100 * received) / expected).toFixed(1) + '%';
   }
 
-  // The whole body, counting bytes as they come.
+  // The stream, counting its bytes as they come.
+  function counted(stream) {
+    const reader = stream.getReader();
+    return new ReadableStream({
+      async pull(controller) {
+        const { done, value } = await reader.read();
+        if (done) controller.close();
+        else {
+          progress(value.length);
+          controller.enqueue(value);
+        }
+      },
+    });
+  }
+
+  // The whole body in one array.
   async function readCounting(res) {
     const reader = res.body.getReader();
     const parts = [];
@@ -334,7 +352,6 @@
       if (done) break;
       parts.push(value);
       size += value.length;
-      progress(value.length);
     }
     const out = new Uint8Array(size);
     let at = 0;
@@ -345,30 +362,68 @@
     return out;
   }
 
-  // The same response, counting bytes while the browser compiles from it.
+  // The same response, counted and inflated while the browser compiles from it.
   function countingResponse(res) {
-    const reader = res.body.getReader();
+    const body = counted(res.body);
+    return new Response(inflates ? inflated(body) : body, { headers: { 'Content-Type': 'application/wasm' } });
+  }
+
+  // The slices and the WebAssembly are gzipped inside their files, so that a
+  // plain static server sends them small; the browser inflates them as they
+  // come. A server that sent them with Content-Encoding (already inflated) is
+  // recognised by the missing gzip mark. Browsers without DecompressionStream
+  // take the plain twins.
+  const inflates = typeof DecompressionStream === 'function';
+  function inflated(stream) {
+    const reader = stream.getReader();
+    let first = true;
     const body = new ReadableStream({
       async pull(controller) {
         const { done, value } = await reader.read();
-        if (done) controller.close();
-        else {
-          progress(value.length);
-          controller.enqueue(value);
+        if (done) return controller.close();
+        if (first) {
+          first = false;
+          if (value.length < 2 || value[0] !== 0x1f || value[1] !== 0x8b) {
+            controller.enqueue(value);
+            return;
+          }
+          // Gzip: the rest of the body goes through the inflater.
+          const rest = new ReadableStream({
+            start(c) {
+              c.enqueue(value);
+            },
+            async pull(c) {
+              const next = await reader.read();
+              if (next.done) c.close();
+              else c.enqueue(next.value);
+            },
+          });
+          const out = rest.pipeThrough(new DecompressionStream('gzip')).getReader();
+          for (;;) {
+            const part = await out.read();
+            if (part.done) break;
+            controller.enqueue(part.value);
+          }
+          return controller.close();
         }
+        controller.enqueue(value);
       },
     });
-    return new Response(body, { headers: { 'Content-Type': 'application/wasm' } });
+    return body;
   }
+  // A slice's bytes, counted as they come over the wire.
+  const sliceOf = (slice) => (inflates ? slice.file : slice.plain);
+  const readSlice = (res) => readCounting(new Response(inflates ? inflated(counted(res.body)) : counted(res.body)));
 
   // A start that cannot go on says why, with the file it was waiting for.
   const troubleOf = (e) => showTrouble(e.message || e, { file: e.file ? e.file + ' (' + e.reason + ')' : '' });
   const manifestReady = fetchPatiently(config.manifest, config.manifest, (r) => r.json()).then((m) => (mark('manifest'), m));
   const coreReady = manifestReady.then((m) => {
-    expected = m.core.size + (m.wasmSize || 0);
-    return fetchPatiently(m.core.file, m.core.file).then(readCounting).then((core) => (mark('core'), core));
+    expected = inflates ? m.core.size + m.wasmSize : m.core.plainSize + m.wasmPlainSize;
+    return fetchPatiently(sliceOf(m.core), sliceOf(m.core), readSlice).then((core) => (mark('core'), core));
   });
-  const wasmReady = manifestReady.then((m) => fetchPatiently(m.wasm, m.wasm));
+  const wasmOf = (m) => (inflates ? m.wasm : m.wasmPlain);
+  const wasmReady = manifestReady.then((m) => fetchPatiently(wasmOf(m), wasmOf(m)));
   for (const p of [manifestReady, coreReady, wasmReady]) p.catch(troubleOf);
 
   Module.instantiateWasm = (imports, done) => {
@@ -391,17 +446,31 @@
     }
   }
 
-  function writeCore(manifest, core) {
-    for (const [file, offset, length] of manifest.core.files) {
+  function writeSlice(slice, data) {
+    for (const [file, offset, length] of slice.files) {
       const path = 'store/' + file;
       mkdirs(path);
-      FS.writeFile('/' + path, core.subarray(offset, offset + length));
+      FS.writeFile('/' + path, data.subarray(offset, offset + length));
     }
-    // What the game may ask for later: the store's other files, with each
-    // picture's size.
-    const files = {};
-    for (const [file, entry] of Object.entries(manifest.remote)) files[file] = entry.size || [];
+  }
+
+  function writeCore(manifest, core) {
+    // The first slice leads with the list of the files fetched one by one.
+    manifest.remote = JSON.parse(new TextDecoder().decode(core.subarray(0, manifest.core.lead)));
+    writeSlice(manifest.core, core);
+    // What the game may ask for later: the second slice's files and the
+    // store's other files, with each picture's size.
     FS.mkdir('/page');
+    writeRemoteList();
+  }
+
+  // What the game may ask for later: the second slice's files (unless here)
+  // and the store's other files not yet here, with each picture's size.
+  function writeRemoteList() {
+    const files = {};
+    if (!laterHere) for (const [file, , , size] of manifest.later.files) files[file] = size || [];
+    for (const [file, entry] of Object.entries(manifest.remote))
+      if (!FS.analyzePath('/store/' + file).exists) files[file] = entry.size || [];
     FS.writeFile('/page/remote.json', JSON.stringify({ files }));
   }
 
@@ -438,7 +507,10 @@
     }
   }
 
+  // Until the first frame the first slice and the game have the connection
+  // to themselves (a scripted run brings its files ahead anyway).
   function pump() {
+    if (state.firstFrameAt === null) return;
     while (inFlight < kParallel && queue.length) {
       const file = queue.shift();
       inFlight++;
@@ -451,9 +523,53 @@
     }
   }
 
+  // The second slice comes once the first frame is drawn (or before the
+  // start, when the page's language needs its fonts); its files land in the
+  // store together, and those the game asked for meanwhile arrive. A slice
+  // that does not come fails the files asked for; the next ask tries again.
+  let laterReady = null;
+  let laterHere = false;
+  const laterAsked = new Set();
+  function settleLater(ok, reason) {
+    for (const file of laterAsked) settle(file, ok, reason);
+    laterAsked.clear();
+  }
+  function bringLater() {
+    if (laterReady) return laterReady;
+    laterReady = manifestReady
+      .then((m) => fetchPatiently(sliceOf(m.later), sliceOf(m.later), readSlice))
+      .then((data) => {
+        mark('later');
+        // The page may still be starting: the game's file system is there
+        // once the first slice is written.
+        return storeReady.then(() => {
+          writeSlice(manifest.later, data);
+          laterHere = true;
+          if (Module._lw_file_landed)
+            for (const [file] of manifest.later.files)
+              if (!laterAsked.has(file)) Module.ccall('lw_file_landed', null, ['string'], [file]);
+          settleLater(true, '');
+        });
+      })
+      .catch((e) => {
+        laterReady = null;
+        if (!(e instanceof FetchFailure)) console.error('Little Words: the second slice could not be used: ' + (e.message || e));
+        else if (e.transient) showNotice(e.file);
+        settleLater(false, e.reason || 'the second slice could not be used');
+      });
+    return laterReady;
+  }
+  const laterFile = (file) => manifest.later.files.some(([f]) => f === file);
+
   // Called by the game, once per file.
   Module.lwFetch = (file) => {
     state.pending++;
+    if (state.firstFrameAt === null) state.askedEarly.push(file);
+    if (!laterHere && laterFile(file)) {
+      laterAsked.add(file);
+      bringLater();
+      return;
+    }
     queue.push(file);
     pump();
   };
@@ -471,10 +587,6 @@
       }
     };
     await Promise.all(Array.from({ length: 12 }, worker));
-    const left = {};
-    for (const [file, entry] of Object.entries(manifest.remote))
-      if (!FS.analyzePath('/store/' + file).exists) left[file] = entry.size || [];
-    FS.writeFile('/page/remote.json', JSON.stringify({ files: left }));
   }
 
   // [SECTION] starting the game ---------------------------------------------------------------
@@ -496,6 +608,10 @@
   }
   Module.arguments = args;
 
+  // Japanese and Chinese need the fonts of the second slice from the first frame on.
+  const needsLaterFirst = ['ja', 'zh-Hans', 'zh-Hant'].includes(state.language);
+  let storeWritten;
+  const storeReady = new Promise((resolve) => (storeWritten = resolve));
   Module.preRun.push(() => {
     mountData(!!script);
     Module.addRunDependency('lw-store');
@@ -503,20 +619,34 @@
       .then(async ([m, core, scriptText]) => {
         manifest = m;
         writeCore(m, core);
+        storeWritten();
         if (scriptText !== null) {
           FS.writeFile('/page/script.txt', scriptText);
           FS.mkdir('/page/out');
           const prefixes = (query.get('fetch') || '').split(',').filter(Boolean);
-          await bringAhead(prefixes);
+          await Promise.all([bringLater(), bringAhead(prefixes)]);
+        } else if (needsLaterFirst) {
+          await bringLater();
         }
+        writeRemoteList();
         Module.removeRunDependency('lw-store');
         mark('store');
       })
       .catch((e) => showTrouble(e.message || e, { kind: 'stopped' }));
   });
 
-  const game = document.createElement('script');
-  game.src = config.game;
-  game.onerror = () => showTrouble('the game could not be loaded', { file: config.game });
-  document.body.appendChild(game);
+  // The game's script, gzipped inside its file (the plain one's name with a z).
+  const gameFile = inflates ? config.game + 'z' : config.game;
+  const gameText = inflates
+    ? fetchPatiently(gameFile, gameFile, (res) => new Response(inflated(res.body)).blob())
+    : Promise.resolve(null);
+  gameText.then(
+    (blob) => {
+      const game = document.createElement('script');
+      game.src = blob ? URL.createObjectURL(new Blob([blob], { type: 'text/javascript' })) : config.game;
+      game.onerror = () => showTrouble('the game could not be loaded', { file: gameFile });
+      document.body.appendChild(game);
+    },
+    troubleOf,
+  );
 })();

@@ -125,6 +125,25 @@ TEST_F(RemoteStoreTest, NewsOfFilesNobodyAskedForChangesNothing) {
   EXPECT_FALSE(RemoteStore::Request("a/one.ogg")) << "settled files are not listed";
 }
 
+TEST_F(RemoteStoreTest, AFileThatLandsUnaskedIsNoLongerListedAndOneAskedForArrives) {
+  RemoteStore::List("ThemePacks/assets/sea_unlocked.png", {8, 8});
+  RemoteStore::List("Textures/panel.png", {8, 8});
+  auto waiting = Sprite::Load("ThemePacks/assets/sea_unlocked");
+  ASSERT_TRUE(waiting && waiting->waiting());
+  for (const char* file : {"ThemePacks/assets/sea_unlocked.png", "Textures/panel.png"}) {
+    fs::create_directories((root / file).parent_path());
+    fs::copy_file(testsupport::Fixture("render/quadrants.png"), root / file);
+    RemoteStore::Landed(file);
+  }
+  EXPECT_FALSE(waiting->waiting()) << "the stand-in took its pixels";
+  EXPECT_EQ(RemoteStore::pending(), 0);
+  EXPECT_FALSE(RemoteStore::Listed("Textures/panel.png"));
+  auto panel = Sprite::Load("Textures/panel");
+  ASSERT_TRUE(panel);
+  EXPECT_FALSE(panel->waiting()) << "loaded from the file at once";
+  EXPECT_EQ(asked, std::vector<std::string>{"ThemePacks/assets/sea_unlocked.png"}) << "only the one asked for";
+}
+
 TEST_F(RemoteStoreTest, AFolderIsAskedForWholeOrOnlyItsOwnFiles) {
   for (const char* f :
        {"ThemePacks/audio/en/sea.ogg", "ThemePacks/audio/en/sea/crab.ogg", "ThemePacks/audio/en/sea/fish.ogg",
