@@ -33,7 +33,7 @@ printf 'int Clean(int a) { return a + 1; }\n' >"$work/engine/Clean.cpp"
 } >"$work/build/debug/compile_commands.json"
 
 fail() { echo "FAIL: $*"; exit 1; }
-tidy() { (cd "$work" && env -u LW_FULL tools/check-tidy -j 2 "$@" 2>&1); }
+tidy() { (cd "$work" && tools/check-tidy -j 2 "$@" 2>&1); }
 
 out="$(tidy)" && fail "a finding passed: $out"
 [[ "$(grep -c 'performance-unnecessary-value-param' <<<"$out")" == 1 ]] || fail "the header's finding not shown once: $out"
@@ -56,6 +56,6 @@ out="$(tidy --changed)" || fail "a clean change failed: $out"
 grep -q '1 file(s) clean' <<<"$out" || fail "--changed did not check just the changed file: $out"
 printf '#include "engine/Names.h"\nstd::string Third() { return Twice("b"); }\n' >>"$work/engine/Clean.cpp"
 out="$(tidy --changed)" && fail "a changed file with a finding passed: $out"
-out="$(cd "$work" && LW_FULL=1 tools/check-tidy -j 2 --changed 2>&1)" && fail "LW_FULL=1 did not check every file"
-grep -q 'in 3 of 3 file' <<<"$out" || fail "LW_FULL=1 did not check every file: $out"
+out="$(tidy)" && fail "the whole tree passed with a finding"
+grep -q 'in 3 of 3 file' <<<"$out" || fail "the whole tree was not checked: $out"
 echo "check-tidy: all cases behave"
