@@ -140,10 +140,10 @@ export class Firefox {
     const fx = new Firefox(x, browser, profile, output, { width, height, ratio });
     try {
       const portFile = path.join(profile, 'MarionetteActivePort');
-      const end = Date.now() + 60000;
+      const end = Date.now() + 120000;
       while (!existsSync(portFile) || !readFileSync(portFile, 'utf8').trim()) {
         if (browser.exitCode !== null) throw new Error('firefox-esr ended at once: ' + output.join('').slice(-500));
-        if (Date.now() > end) throw new Error('firefox-esr opened no remote port in 60 s');
+        if (Date.now() > end) throw new Error('firefox-esr opened no remote port in 120 s');
         await sleep(100);
       }
       const port = Number(readFileSync(portFile, 'utf8').trim());
