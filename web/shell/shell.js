@@ -437,12 +437,15 @@
     return {};
   };
 
+  const folders = new Set();
   function mkdirs(path) {
     const parts = path.split('/').slice(0, -1);
     let at = '';
     for (const part of parts) {
       at += '/' + part;
+      if (folders.has(at)) continue;
       if (!FS.analyzePath(at).exists) FS.mkdir(at);
+      folders.add(at);
     }
   }
 
@@ -470,7 +473,7 @@
     const files = {};
     if (!laterHere) for (const [file, , , size] of manifest.later.files) files[file] = size || [];
     for (const [file, entry] of Object.entries(manifest.remote))
-      if (!FS.analyzePath('/store/' + file).exists) files[file] = entry.size || [];
+      if (!brought.has(file)) files[file] = entry.size || [];
     FS.writeFile('/page/remote.json', JSON.stringify({ files }));
   }
 
@@ -480,6 +483,7 @@
   // that cannot come (fetchPatiently's rules) is reported as failed, once,
   // with its reason: the game logs it and goes on with a stand-in.
   const queue = [];
+  const brought = new Set(); // files of the store written here one by one
   let inFlight = 0;
   const kParallel = 6;
   let manifest = null;
@@ -500,6 +504,7 @@
       const data = await fetchPatiently(url, file, async (res) => new Uint8Array(await res.arrayBuffer()));
       mkdirs('store/' + file);
       FS.writeFile('/store/' + file, data);
+      brought.add(file);
       return [true, '', false];
     } catch (e) {
       if (!(e instanceof FetchFailure)) return [false, e.message || String(e), false];
