@@ -21,7 +21,8 @@ std::string Megabytes(double bytes) {
 }
 
 void Replace(std::string& text, const std::string& placeholder, const std::string& value) {
-  if (const std::size_t at = text.find(placeholder); at != std::string::npos) text.replace(at, placeholder.size(), value);
+  if (const std::size_t at = text.find(placeholder); at != std::string::npos)
+    text.replace(at, placeholder.size(), value);
 }
 
 void SetActive(engine::GameObject* object, bool active) {
@@ -39,8 +40,7 @@ void OfflinePacksPopup::KeepAll() {
 }
 
 void OfflinePacksPopup::Update() {
-  if (seenChanges != engine::RemoteStore::changes() || seenLanguage != ResourcesManager::currentLanguageCode())
-    Show();
+  if (seenChanges != engine::RemoteStore::changes() || seenLanguage != ResourcesManager::currentLanguageCode()) Show();
 }
 
 void OfflinePacksPopup::Show() {
@@ -55,8 +55,8 @@ void OfflinePacksPopup::Show() {
   if (engine::GameObject* fill = progressFill.Live())
     if (engine::RectTransform* rect = fill->rectTransform()) rect->SetAnchorMax({fraction, rect->anchorMax().y});
   if (engine::Text* text = sizeText.Live()) {
-    std::string words = LanguageManager::GetWord(done              ? "offlinepacksdone"
-                                                 : progress.failed ? "offlinepacksfailed"
+    std::string words = LanguageManager::GetWord(done                                ? "offlinepacksdone"
+                                                 : progress.failed                   ? "offlinepacksfailed"
                                                  : running || progress.keptBytes > 0 ? "offlinepackskept"
                                                                                      : "offlinepackssize");
     Replace(words, "%kept%", Megabytes(progress.keptBytes));

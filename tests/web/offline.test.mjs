@@ -125,6 +125,11 @@ test('after one visit the game starts without the network and plays the packs it
   try {
     await firstStart(game);
     await workerControls(game);
+    // The grown-ups' way to keep every pack is there, behind the lock.
+    await openKeepEveryPack(game);
+    await game.screenshot('offline-laptop-keep-popup');
+    await game.tap('OfflinePacksPopup/Window/Close');
+    await game.until((d) => ui(d).popupsCount === 0, 'the popup closed', 3000);
     let dump = await toPackMenu(game);
     assert.deepEqual(packsOf(dump).filter((p) => cloudShown(dump, p)), [], 'online, no pack wears a cloud');
     await playPack(game, 'animals');
