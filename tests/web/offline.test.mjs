@@ -126,6 +126,7 @@ test('after one visit the game starts without the network and plays the packs it
     await firstStart(game);
     await workerControls(game);
     // The grown-ups' way to keep every pack is there, behind the lock.
+    await game.screenshot('offline-laptop-main-menu');
     await openKeepEveryPack(game);
     await game.screenshot('offline-laptop-keep-popup');
     await game.tap('OfflinePacksPopup/Window/Close');
@@ -245,6 +246,7 @@ test('offline, the pack grid and its cloud marks on the phone', async () => {
   try {
     await firstStart(game);
     await workerControls(game);
+    await game.screenshot('offline-phone-main-menu');
     await game.context.setOffline(true);
     await toPackMenu(game);
     await game.until((d) => cloudShown(d, 'animals'), 'the clouds', 3000);
