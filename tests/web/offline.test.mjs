@@ -10,15 +10,17 @@
 // [SECTION] the way through the game
 // [SECTION] a visit, then the same packs offline
 // [SECTION] keeping every pack
+// [SECTION] installing
 // [SECTION] a new build
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { createRequire } from 'node:module';
 import { appendFileSync, cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { GamePage, devices, findObject, missingPieces, openBrowser, site } from './support.mjs';
+import { GamePage, chromiumPath, devices, findObject, missingPieces, openBrowser, site } from './support.mjs';
 import { startServer } from '../../web/serve.mjs';
 
 const missing = missingPieces();
@@ -259,6 +261,52 @@ test('offline, the pack grid and its cloud marks on the phone', async () => {
   } finally {
     await game.context.setOffline(false);
     await game.close();
+  }
+});
+
+// [SECTION] installing ------------------------------------------------------------------------
+// What the browser reads to offer "Install" (or "Add to Home Screen"): the
+// manifest, its icons and the worker that answers the page.
+test('the page can be installed as a full-screen landscape game with its icons', async () => {
+  // A browser profile of its own: the tests' other contexts are private
+  // windows, which never install anything.
+  const require = createRequire(path.join(process.env.LW_WEB_NODE, 'package.json'));
+  const { chromium } = require('playwright-core');
+  const profile = mkdtempSync(path.join(tmpdir(), 'lw-profile-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath(),
+    args: ['--no-sandbox', '--enable-unsafe-swiftshader'],
+    ...devices.phone,
+    hasTouch: true,
+  });
+  try {
+    const page = context.pages()[0] || (await context.newPage());
+    await page.goto(env.url + '?lang=en');
+    await page.waitForFunction(() => window.lwPage.firstFrameAt !== null && window.lwOffline.worker === 'controlling', null, {
+      timeout: 60000,
+    });
+    const cdp = await context.newCDPSession(page);
+    const read = await cdp.send('Page.getAppManifest');
+    assert.deepEqual(read.errors, [], 'the manifest reads without errors');
+    const app = JSON.parse(read.data);
+    assert.deepEqual([app.display, app.orientation, app.start_url], ['fullscreen', 'landscape', './']);
+    assert.ok(app.theme_color && app.background_color);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, [], 'nothing stands in the way of installing');
+    const pixels = app.icons.filter((i) => i.type === 'image/png');
+    assert.deepEqual(pixels.map((i) => `${i.sizes} ${i.purpose}`).sort(),
+      ['192x192 any', '512x512 any', '512x512 maskable'], 'the usual sizes, and one for shaped home screens');
+    for (const icon of pixels) {
+      const side = await page.evaluate(async (src) => {
+        const bitmap = await createImageBitmap(await (await fetch(src)).blob());
+        return `${bitmap.width}x${bitmap.height}`;
+      }, icon.src);
+      assert.equal(side, icon.sizes, icon.src);
+    }
+    await cdp.detach();
+  } finally {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
   }
 });
 

@@ -30,7 +30,12 @@
   });
   const Module = window.Module;
   const config = window.LW_PAGE;
-  const kParallel = 6;
+  const kParallel = 6;     // files kept at a time when a grown-up asked for every pack
+  const kCatchUp = 2;      // files asked for again at a time, behind the game's own
+  // The game's own files go first: what is kept on the side waits while any is on its way.
+  const gameFirst = async () => {
+    while (window.lwPage && window.lwPage.pending > 0) await new Promise((r) => setTimeout(r, 100));
+  };
 
   // [SECTION] what this build keeps ---------------------------------------------------
   let remote = null; // path -> { v, n }: the store's later files, from the manifest
@@ -109,7 +114,9 @@
     let lastTold = 0;
     const worker = async () => {
       while (next < todo.length && !state.failed) {
+        await gameFirst();
         const file = todo[next++];
+        if (file === undefined) break;
         try {
           const res = await fetch(storeUrl(file));
           if (!res.ok) throw new Error('HTTP ' + res.status);
@@ -143,7 +150,9 @@
     let next = 0;
     const worker = async () => {
       while (next < brought.length) {
+        await gameFirst();
         const file = brought[next++];
+        if (file === undefined) break;
         try {
           await (await fetch(storeUrl(file))).arrayBuffer();
         } catch (e) {
@@ -151,7 +160,7 @@
         }
       }
     };
-    await Promise.all(Array.from({ length: kParallel }, worker));
+    await Promise.all(Array.from({ length: kCatchUp }, worker));
   }
 
   function startWorker() {
