@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/log/Log.h"
+#include "engine/platform/StaticState.h"
 
 namespace engine {
 
@@ -166,3 +167,10 @@ bool RemoteStore::KeepAll() {
 }
 
 }  // namespace engine
+
+// Tests start with nothing listed, the network there and no fetcher (the
+// sprite loader's arrival handler stays: it is set once for the process).
+LW_STATIC_RESET("RemoteStore", Engine, [] {
+  engine::RemoteStore::Clear();
+  engine::RemoteStore::SetFetcher(nullptr);
+})
