@@ -103,16 +103,21 @@ self.addEventListener('activate', (event) => {
 
 // [SECTION] answering the page ------------------------------------------------------------
 // The page: from the network while there is one (a new build shows at once),
-// else as this build kept it.
+// else as this build kept it; a network that has not answered in a few
+// seconds counts as none.
+const kPageWait = 4000; // ms
 async function page(request) {
-  try {
-    const res = await fetch(request);
-    if (res.ok) return res;
-  } catch (e) {
-    // no network: the kept page
-  }
-  const kept = await caches.match(PAGE, { cacheName: CACHE });
-  return kept || Response.error();
+  const kept = () => caches.match(PAGE, { cacheName: CACHE });
+  const network = fetch(request).then(
+    (res) => (res.ok ? res : null),
+    () => null,
+  );
+  const late = new Promise((resolve) => setTimeout(() => resolve('late'), kPageWait));
+  const first = await Promise.race([network, late]);
+  if (first && first !== 'late') return first;
+  const fallback = await kept();
+  if (fallback) return fallback;
+  return (await network) || Response.error();
 }
 
 // A file whose name carries its hash never changes: as kept, else fetched.
