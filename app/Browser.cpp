@@ -1,5 +1,55 @@
 #include "app/Browser.h"
 
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "engine/log/Log.h"
+#include "engine/resources/RemoteStore.h"
+
+namespace app {
+
+bool TakeOfflineNews(const std::string& json) {
+  const nlohmann::json news = nlohmann::json::parse(json, nullptr, false);
+  auto files = [&](const char* key, std::vector<std::string>& out) {
+    if (!news.contains(key)) return true;
+    if (!news[key].is_array()) return false;
+    for (const auto& file : news[key]) {
+      if (!file.is_string()) return false;
+      out.push_back(file.get<std::string>());
+    }
+    return true;
+  };
+  auto number = [&](const char* key, double& out) {
+    if (!news.contains(key)) return true;
+    if (!news[key].is_number() || news[key].get<double>() < 0) return false;
+    out = news[key].get<double>();
+    return true;
+  };
+  auto flag = [&](const char* key, bool& out) {
+    if (!news.contains(key)) return true;
+    if (!news[key].is_boolean()) return false;
+    out = news[key].get<bool>();
+    return true;
+  };
+  std::vector<std::string> kept, unkept;
+  engine::RemoteStore::KeepProgress progress;
+  bool online = engine::RemoteStore::online();
+  const bool hasProgress = news.is_object() && news.contains("storeBytes");
+  if (!news.is_object() || !files("kept", kept) || !files("unkept", unkept) || !flag("online", online) ||
+      !number("storeBytes", progress.storeBytes) || !number("keptBytes", progress.keptBytes) ||
+      !flag("running", progress.running) || !flag("failed", progress.failed)) {
+    engine::Log::Warning("The page's news of offline play is malformed and is left aside: " + json.substr(0, 120));
+    return false;
+  }
+  engine::RemoteStore::SetOnline(online);
+  engine::RemoteStore::SetKept(unkept, false);
+  engine::RemoteStore::SetKept(kept);
+  if (hasProgress) engine::RemoteStore::SetKeepProgress(progress);
+  return true;
+}
+
+}  // namespace app
+
 #ifdef __EMSCRIPTEN__
 
 #include <SDL.h>
@@ -25,6 +75,9 @@ EM_JS(void, lw_tell_ended, (int status), {
   if (Module.lwEnded) Module.lwEnded(status);
 });
 EM_JS(void, lw_fetch, (const char* file), { Module.lwFetch(UTF8ToString(file)); });
+EM_JS(void, lw_keep_all, (), {
+  if (Module.lwKeepAll) Module.lwKeepAll();
+});
 
 namespace app {
 
@@ -62,6 +115,7 @@ void PushKey(SDL_Keycode key, SDL_Scancode code, Uint32 type) {
 void ConnectPage() {
   if (!engine::RemoteStore::LoadList(kRemoteList)) return;
   engine::RemoteStore::SetFetcher([](const std::string& file) { lw_fetch(file.c_str()); });
+  engine::RemoteStore::SetKeeper([] { lw_keep_all(); });
   // The interface speaks the UI language, the packs and words the learning
   // language: both are fetched ahead, and again when either changes.
   ResourcesManager::onLanguageUpdate.Subscribe(
@@ -102,6 +156,8 @@ EMSCRIPTEN_KEEPALIVE void lw_file_arrived(const char* file, int ok, const char* 
 
 // The page wrote a file the game may not have asked for yet (a slice).
 EMSCRIPTEN_KEEPALIVE void lw_file_landed(const char* file) { engine::RemoteStore::Landed(file); }
+// What may be played offline (app::TakeOfflineNews).
+EMSCRIPTEN_KEEPALIVE void lw_offline_news(const char* json) { app::TakeOfflineNews(json ? json : ""); }
 
 // The browser's back gesture: the back key, pressed and released.
 EMSCRIPTEN_KEEPALIVE void lw_back_key() {

@@ -13,9 +13,13 @@
 //   runner's `dump`) and press the back key (the browser's back gesture).
 // - When the program ends (a headless run, a bad command line) the page
 //   hears its exit status.
-// Outside a browser build these do nothing.
+// - The page tells what the game may play offline (TakeOfflineNews), and the
+//   game asks it to keep every file for offline use (the parents' popup).
+// Outside a browser build these do nothing, but TakeOfflineNews, which reads
+// the page's news wherever it runs.
 
 #include <functional>
+#include <string>
 
 namespace engine {
 class Engine;
@@ -26,5 +30,11 @@ namespace app {
 void ConnectPage();
 void RunInBrowser(engine::Engine& engine, std::function<void()> frame);
 void TellPageEnded(int status);
+// The page's news of the network and of the files it keeps, as JSON, every
+// member optional: { "online": bool, "kept": [file...], "unkept": [file...],
+// "storeBytes": n, "keptBytes": n, "running": bool, "failed": bool }; the
+// last four go together. False, with a warning, when it is not such an object
+// (nothing is taken then).
+bool TakeOfflineNews(const std::string& json);
 
 }  // namespace app

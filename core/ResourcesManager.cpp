@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/LanguageManager.h"
+#include "core/Settings.h"
 #include "engine/log/Log.h"
 #include "engine/platform/StaticState.h"
 #include "engine/render/Sprite.h"
@@ -307,5 +308,17 @@ void ResourcesManager::FetchPacksAhead(const std::string& selection, const std::
 }
 
 bool ResourcesManager::fetching() { return engine::RemoteStore::pending() > 0; }
+
+bool ResourcesManager::PackAtHand(const std::string& id) {
+  if (engine::RemoteStore::online()) return true;
+  if (id.empty() || id.find('/') != std::string::npos || id == "..") return false;
+  if (!engine::RemoteStore::KeptFolder(GetPath(AssetsPath::ThemePacksAssets, -1) + id + "/")) return false;
+  for (const std::string& code : {Settings::learningLanguage(), currentLanguageCode()}) {
+    const int language = LanguageIndex(code);
+    if (language >= 0 && !engine::RemoteStore::KeptFolder(GetPath(AssetsPath::ThemePacksAudioLoc, language) + id + "/"))
+      return false;
+  }
+  return true;
+}
 
 LW_STATIC_RESET("ResourcesManager", Game, [] { ResourcesManager::ResetStaticsForTests(); })

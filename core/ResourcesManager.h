@@ -201,6 +201,10 @@ class ResourcesManager {
   static void FetchPacksAhead(const std::string& selection, const std::string& code);
   // Files asked for that have not come yet: a game opens when there are none.
   static bool fetching();
+  // The pack `id` can be played now: the network is there, or every file
+  // FetchPacksAhead would ask for it (its pictures, its words spoken in the
+  // learning and the UI language) is here or kept on the device.
+  static bool PackAtHand(const std::string& id);
 
   // --- Tests ------------------------------------------------------------------------
   // Where the cache gets its assets; engine::ResourceStore::Load unless a

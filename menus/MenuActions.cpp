@@ -7,6 +7,7 @@
 #include "menus/MenuFloatingObjects.h"
 #include "menus/MenuStaticObjects.h"
 #include "menus/MoreGamesRateController.h"
+#include "ui/ScreenManager.h"
 #include "ui/UIEventHelper.h"
 #include "ui/UIScreenBase.h"
 
@@ -45,6 +46,12 @@ void OpenKelvaneStorePage() {
 
 void SetRateReminderState(int state) { engine::SettingsStore::SetInt("ratereminder", state); }
 
+void OpenOfflinePacks() {
+  ChildLockPopup::CallChildLock([] {
+    if (ScreenManager* manager = ScreenManager::instance.Live()) manager->CreatePopup("OfflinePacksPopup");
+  });
+}
+
 }  // namespace MenuActions
 
 namespace {
@@ -57,6 +64,7 @@ void OpenGameStorePageAction(UIEventHelper&) { MenuActions::OpenGameStorePage();
 void ChartboostAction(UIEventHelper&) { MenuActions::Chartboost(); }
 void OpenKelvaneStorePageAction(UIEventHelper&) { MenuActions::OpenKelvaneStorePage(); }
 void SetRateReminderStateAction(UIEventHelper&, int state) { MenuActions::SetRateReminderState(state); }
+void OpenOfflinePacksAction(UIEventHelper&) { MenuActions::OpenOfflinePacks(); }
 }  // namespace
 
 LW_REGISTER_COMPONENT_NAMED(UIEventHelper, "UIEventHelper") {
@@ -65,5 +73,6 @@ LW_REGISTER_COMPONENT_NAMED(UIEventHelper, "UIEventHelper") {
       .Action("OpenGameStorePage", &OpenGameStorePageAction)
       .Action("Chartboost", &ChartboostAction)
       .Action("OpenKelvaneStorePage", &OpenKelvaneStorePageAction)
-      .Action("SetRateReminderState", &SetRateReminderStateAction);
+      .Action("SetRateReminderState", &SetRateReminderStateAction)
+      .Action("OpenOfflinePacks", &OpenOfflinePacksAction);
 }

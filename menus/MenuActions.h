@@ -15,6 +15,8 @@
 //   OpenKelvaneStorePage too, so that no single tap of a child leaves the
 //   game). While the lock cannot open (a screen change), nothing happens.
 // - SetRateReminderState(state) stores state under "ratereminder".
+// - OpenOfflinePacks opens the child lock, and behind it the popup
+//   "OfflinePacksPopup" (keeping every pack for offline play).
 
 namespace engine {
 class GameObject;
@@ -28,5 +30,6 @@ void OpenGameStorePage();
 void Chartboost();
 void OpenKelvaneStorePage();
 void SetRateReminderState(int state);
+void OpenOfflinePacks();
 
 }  // namespace MenuActions

@@ -17,6 +17,7 @@
 #include "packs/ThemePackGridElement.h"
 #include "packs/ThemePackMix.h"
 #include "ui/ScreenManager.h"
+#include "ui/UIPopup.h"
 #include "ui/UIScreen.h"
 
 namespace {
@@ -179,11 +180,28 @@ void ThemePackGrid::PlayTheme(const std::string& id) {
     return;
   }
   if (manager->loadGamePopupExists()) return;  // one game at a time
-  PackSelection::selectedPacks = id;
+  std::string selection = id;
   if (id == kMixId) {
     const ThemePackController* catalogue = ThemePackController::instance.Get();
-    PackSelection::selectedPacks = engine::IsLive(catalogue) ? catalogue->GetAvailablePackIDs() : "";
+    selection = engine::IsLive(catalogue) ? catalogue->GetAvailablePackIDs() : "";
+    // Without the network the mix is made of the packs kept on the device.
+    std::string atHand;
+    for (std::size_t start = 0; start <= selection.size();) {
+      const std::size_t comma = std::min(selection.find(',', start), selection.size());
+      const std::string pack = selection.substr(start, comma - start);
+      if (!pack.empty() && ResourcesManager::PackAtHand(pack)) atHand += (atHand.empty() ? "" : ",") + pack;
+      start = comma + 1;
+    }
+    if (atHand.empty() && !selection.empty()) {
+      ShowOfflineCard();
+      return;
+    }
+    selection = atHand;
+  } else if (!ResourcesManager::PackAtHand(id)) {
+    ShowOfflineCard();
+    return;
   }
+  PackSelection::selectedPacks = selection;
   manager->ShowLoadGamePopup();
   if (!manager->loadGamePopupExists()) return;  // no cover: the menus' music stays
   AudioManager::ChangeBGM(1);
@@ -193,6 +211,17 @@ void ThemePackGrid::PlayTheme(const std::string& id) {
   ResourcesManager::FetchPacksAhead(PackSelection::selectedPacks, ResourcesManager::currentLanguageCode());
 }
 
+void ThemePackGrid::ShowOfflineCard() {
+  ScreenManager* manager = ScreenManager::instance.Get();
+  if (!engine::IsLive(manager) || manager->loadGamePopupExists()) return;
+  for (const auto& open : manager->popups)
+    if (const UIPopup* popup = open.Get();
+        engine::IsLive(popup) && !popup->closing && popup->gameObject()->name == kOfflineCard)
+      return;
+  engine::Log::Message("No network: the pack menu shows the offline card");
+  manager->CreatePopup(kOfflineCard);
+}
+
 LW_REGISTER_COMPONENT(ThemePackGrid) {
   type.Field("packRects", &ThemePackGrid::packRects)
       .Field("rect", &ThemePackGrid::rect)
@@ -200,5 +229,6 @@ LW_REGISTER_COMPONENT(ThemePackGrid) {
       .Field("elements", &ThemePackGrid::elements)
       .Field("mix", &ThemePackGrid::mix)
       .Action("PlayTheme", &ThemePackGrid::PlayTheme)
+      .Action("ShowOfflineCard", &ThemePackGrid::ShowOfflineCard)
       .Action("Build", &ThemePackGrid::Build);
 }

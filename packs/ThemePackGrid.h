@@ -15,7 +15,11 @@
 // - PlayTheme(id) selects the pack (the mix, "all", selects every pack),
 //   shows the load popup and switches to the game music. It does nothing
 //   while a load popup is up (a second pack cannot overwrite the first),
-//   and changes no music when no load popup could be shown.
+//   and changes no music when no load popup could be shown. Without the
+//   network only packs at hand play (ResourcesManager::PackAtHand): the mix
+//   takes those alone, and with none of them the offline card shows instead.
+// - ShowOfflineCard opens the popup "OfflinePopup" (this pack needs the
+//   network), one at a time, never over a load popup.
 
 #include <string>
 #include <vector>
@@ -36,6 +40,8 @@ class ThemePackGrid : public engine::Component {
  public:
   // The id PlayTheme takes for the mix.
   static constexpr const char* kMixId = "all";
+  // The popup that says a pack needs the network.
+  static constexpr const char* kOfflineCard = "OfflinePopup";
 
   std::vector<ThemePack> packList;
   // The pictures of the created elements, in creation order.
@@ -48,6 +54,7 @@ class ThemePackGrid : public engine::Component {
   engine::Ref<ThemePackMix> mix;
 
   void PlayTheme(const std::string& id);
+  void ShowOfflineCard();
   // Starts decoding the covers the grid shows (ResourcesManager::
   // LoadReducedAhead) and the pictures its cells are drawn with, for a grid
   // about to be built: the slide or the cover that leads to it runs meanwhile.

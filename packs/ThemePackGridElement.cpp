@@ -5,6 +5,7 @@
 #include "core/ResourcesManager.h"
 #include "engine/log/Log.h"
 #include "engine/render/Sprite.h"
+#include "engine/resources/RemoteStore.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/Button.h"
@@ -66,9 +67,21 @@ void ThemePackGridElement::ShowPack() {
 void ThemePackGridElement::UpdateState() {
   ReloadSprites();
   ShowPack();
+  UpdateCloud();
+}
+
+void ThemePackGridElement::UpdateCloud() {
+  seenChanges = engine::RemoteStore::changes();
+  atHand = ResourcesManager::PackAtHand(id);
+  if (engine::GameObject* mark = cloudMark.Live(); mark && mark->activeSelf() == atHand) mark->SetActive(!atHand);
 }
 
 void ThemePackGridElement::OnExecute() {
+  if (!ResourcesManager::PackAtHand(id)) {
+    UpdateCloud();
+    if (ThemePackGrid* owner = grid.Live()) owner->ShowOfflineCard();
+    return;
+  }
   if (UIEventHelper* helper = UIEventHelper::instance())
     helper->TryPlaySound(id + ",unique(59)", ResourcesManager::currentLanguageCode(), AssetsPath::ThemePacksAudioLoc);
   if (ThemePackGrid* owner = grid.Live()) owner->PlayTheme(id);
@@ -76,7 +89,10 @@ void ThemePackGridElement::OnExecute() {
 
 bool ThemePackGridElement::BaloonMayOpen() const { return !shake.Live(); }
 
-void ThemePackGridElement::Update() { UpdateBaloon(); }
+void ThemePackGridElement::Update() {
+  UpdateBaloon();
+  if (seenChanges != engine::RemoteStore::changes()) UpdateCloud();
+}
 
 LW_REGISTER_COMPONENT(ThemePackGridElement) {
   type.Base("PackBalloon")
@@ -88,9 +104,12 @@ LW_REGISTER_COMPONENT(ThemePackGridElement) {
       .Field("packName", &ThemePackGridElement::packName)
       .Field("packAsset", &ThemePackGridElement::packAsset)
       .Field("shake", &ThemePackGridElement::shake)
+      .Field("cloudMark", &ThemePackGridElement::cloudMark)
+      .Field("atHand", &ThemePackGridElement::atHand)
       .Action("ReloadSprites", &ThemePackGridElement::ReloadSprites)
       .Action("ShowPack", &ThemePackGridElement::ShowPack)
       .Action("UpdateState", &ThemePackGridElement::UpdateState)
+      .Action("UpdateCloud", &ThemePackGridElement::UpdateCloud)
       .Action("OnExecute", &ThemePackGridElement::OnExecute);
 }
 

@@ -14,6 +14,12 @@
 //   its picture.
 // - OnExecute speaks the pack's name ("<id>,unique(59)": never two pack
 //   names at once; a missing clip is one warning) and then plays the pack.
+//   A pack that cannot be played now (no network, its files not all kept on
+//   the device: ResourcesManager::PackAtHand) is neither spoken nor played:
+//   the grid shows the offline card instead.
+// - `cloudMark` (a quiet cloud on the cover) shows exactly while the pack
+//   cannot be played now, and follows each change of the network or of the
+//   files kept.
 
 #include <string>
 
@@ -41,11 +47,15 @@ class ThemePackGridElement : public PackBalloon {
   // The picture's rectangle, handed to the mix.
   engine::Ref<engine::GameObject> packAsset;
   engine::Ref<RectShake> shake;
+  engine::Ref<engine::GameObject> cloudMark;
+  // The pack can be played now (as the mark last showed it).
+  bool atHand = true;
 
   virtual void Init(const ThemePack& pack, ThemePackGrid* gridRef);
   virtual void ReloadSprites();
   virtual void ShowPack();
   void UpdateState();
+  void UpdateCloud();
   void OnExecute();
 
  protected:
@@ -55,6 +65,7 @@ class ThemePackGridElement : public PackBalloon {
 
  private:
   bool clickHooked = false;
+  int seenChanges = -1;
 };
 
 // The element of a "special" pack: a ready-made object in the screen that

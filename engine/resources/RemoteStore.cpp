@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/log/Log.h"
+#include "engine/platform/StaticState.h"
 
 namespace engine {
 
@@ -17,6 +18,11 @@ struct State {
   std::set<std::string> asked;               // asked for, not yet settled
   std::function<void(const std::string&)> fetcher;
   std::function<void(const std::string&)> arrival;
+  std::set<std::string> kept;
+  bool online = true;
+  int changes = 0;
+  RemoteStore::KeepProgress progress;
+  std::function<void()> keeper;
 };
 
 State& S() {
@@ -52,6 +58,11 @@ void RemoteStore::Clear() {
   auto& s = S();
   s.listed.clear();
   s.asked.clear();
+  s.kept.clear();
+  s.online = true;
+  s.progress = {};
+  s.keeper = nullptr;
+  ++s.changes;
 }
 
 bool RemoteStore::empty() { return S().listed.empty(); }
@@ -109,4 +120,63 @@ void RemoteStore::SetArrivalHandler(std::function<void(const std::string& file)>
   S().arrival = std::move(handler);
 }
 
+void RemoteStore::SetOnline(bool online) {
+  auto& s = S();
+  if (s.online == online) return;
+  s.online = online;
+  ++s.changes;
+  Log::Message(online ? "The network is back: every pack can be fetched"
+                      : "No network: only the packs kept on this device can be played");
+}
+
+bool RemoteStore::online() { return S().online; }
+
+void RemoteStore::SetKept(const std::vector<std::string>& files, bool kept) {
+  auto& s = S();
+  bool changed = false;
+  for (const std::string& file : files) changed |= kept ? s.kept.insert(file).second : s.kept.erase(file) > 0;
+  if (changed) ++s.changes;
+}
+
+bool RemoteStore::Kept(const std::string& file) { return S().kept.count(file) > 0; }
+
+bool RemoteStore::KeptFolder(const std::string& folder, bool recursive) {
+  auto& s = S();
+  for (auto it = s.listed.lower_bound(folder); it != s.listed.end() && it->first.rfind(folder, 0) == 0; ++it) {
+    if (!recursive && it->first.find('/', folder.size()) != std::string::npos) continue;
+    if (!s.kept.count(it->first)) return false;
+  }
+  return true;
+}
+
+bool RemoteStore::AtHand(const std::string& folder, bool recursive) {
+  return online() || KeptFolder(folder, recursive);
+}
+
+int RemoteStore::changes() { return S().changes; }
+
+void RemoteStore::SetKeepProgress(const KeepProgress& progress) {
+  auto& s = S();
+  s.progress = progress;
+  ++s.changes;
+}
+
+RemoteStore::KeepProgress RemoteStore::keepProgress() { return S().progress; }
+
+void RemoteStore::SetKeeper(std::function<void()> keeper) { S().keeper = std::move(keeper); }
+
+bool RemoteStore::KeepAll() {
+  auto& s = S();
+  if (!s.keeper) return false;
+  if (!s.progress.running) s.keeper();
+  return true;
+}
+
 }  // namespace engine
+
+// Tests start with nothing listed, the network there and no fetcher (the
+// sprite loader's arrival handler stays: it is set once for the process).
+LW_STATIC_RESET("RemoteStore", Engine, [] {
+  engine::RemoteStore::Clear();
+  engine::RemoteStore::SetFetcher(nullptr);
+})

@@ -16,11 +16,20 @@
 //   forgotten (so a later load reports it missing) and is not asked again.
 // - Arrived and Failed for a file nobody asked for (or one already settled)
 //   change nothing; Landed unlists a file whether asked for or not.
+// - Offline play: the fetcher says whether the network is there (`online()`,
+//   true until told otherwise) and which listed files it keeps where it can
+//   bring them without the network (`Kept`). A folder is at hand when the
+//   network is there or every file of it still listed is kept (the files
+//   that arrived are in the store's folder already). Each change of these
+//   facts, or of the keeping's progress, counts up `changes()`.
+// - KeepAll asks the keeper to keep every listed file; its progress comes
+//   back through SetKeepProgress. Without a keeper it does nothing (false).
 
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -35,7 +44,8 @@ class RemoteStore {
   // Lists every entry of a JSON list { "files": { "path": [width, height] or [] } }.
   // False, with a warning, when it cannot be read.
   static bool LoadList(const std::filesystem::path& listFile);
-  // Forgets every listed file and request (tests; a new store root).
+  // Forgets every listed file and request, what is kept and the keeper, and
+  // counts the network there again (tests; a new store root).
   static void Clear();
 
   // Nothing listed (the desktop): loads skip every check here.
@@ -63,6 +73,30 @@ class RemoteStore {
   static void SetFetcher(std::function<void(const std::string& file)> fetcher);
   // Told of each arrival (the sprite loader fills its stand-ins).
   static void SetArrivalHandler(std::function<void(const std::string& file)> handler);
+
+  // --- Offline play -------------------------------------------------------------
+  static void SetOnline(bool online);
+  static bool online();
+  // The fetcher keeps `files` (or no longer does: `kept` false).
+  static void SetKept(const std::vector<std::string>& files, bool kept = true);
+  static bool Kept(const std::string& file);
+  // Every listed file under `folder` is kept (true when none is listed).
+  static bool KeptFolder(const std::string& folder, bool recursive = true);
+  // What is under `folder` can be had now: online, or all of it kept.
+  static bool AtHand(const std::string& folder, bool recursive = true);
+  static int changes();
+
+  // The fetcher's account of keeping every listed file, in bytes.
+  struct KeepProgress {
+    double storeBytes = 0;  // every file that may come later, kept or not
+    double keptBytes = 0;   // of those, kept
+    bool running = false;   // keeping every file now
+    bool failed = false;    // the last keeping stopped short (the network went)
+  };
+  static void SetKeepProgress(const KeepProgress& progress);
+  static KeepProgress keepProgress();
+  static void SetKeeper(std::function<void()> keeper);
+  static bool KeepAll();
 };
 
 }  // namespace engine

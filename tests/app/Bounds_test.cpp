@@ -8,11 +8,15 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -128,8 +132,20 @@ struct Measured {
   double seconds = 0;
 };
 
-// Runs a shell command line; its peak memory is that child's own (wait4),
-// not the largest of every child this test program ever ran.
+// The high-water mark of a process's memory in MB (VmHWM), 0 when it cannot
+// be read.
+long HighWaterMegabytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) / 1024;
+  return 0;
+}
+
+// Runs a shell command line, the shell replaced by the program it runs; its
+// peak memory is that program's own. The kernel's account of a child
+// (wait4's ru_maxrss) starts from the copy of this test program the fork
+// made, which in the shuffled run of every test is larger than the game, so
+// the program's own mark is read while it runs.
 Measured RunMeasured(const std::string& command) {
   Measured m;
   const auto started = std::chrono::steady_clock::now();
@@ -142,19 +158,38 @@ Measured RunMeasured(const std::string& command) {
     dup2(out[1], 2);
     close(out[0]);
     close(out[1]);
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out[1]);
+  std::atomic<bool> ended = false;
+  std::atomic<long> peak = 0;
+  std::thread watcher([&] {
+    std::string self;
+    std::getline(std::ifstream("/proc/self/comm"), self);
+    while (!ended) {
+      // Only once the fork's copy of this program has become the command.
+      std::string comm;
+      std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), comm);
+      if (!comm.empty() && comm != self) peak = std::max(peak.load(), HighWaterMegabytes(pid));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
   char buffer[4096];
   for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) m.output.append(buffer, static_cast<size_t>(n));
   close(out[0]);
   int raw = 0;
+  // Its last mark, read before it is reaped.
+  siginfo_t info{};
+  waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+  peak = std::max(peak.load(), HighWaterMegabytes(pid));
+  ended = true;
+  watcher.join();
   rusage usage{};
   if (wait4(pid, &raw, 0, &usage) != pid) return m;
   m.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  m.peakMegabytes = usage.ru_maxrss / 1024;
+  m.peakMegabytes = peak;
   return m;
 }
 

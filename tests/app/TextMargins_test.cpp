@@ -33,6 +33,7 @@
 #include "core/Settings.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/Sprite.h"
+#include "engine/resources/RemoteStore.h"
 #include "engine/text/Unicode.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -389,12 +390,14 @@ TEST_P(TextMargins, EveryScreenAndPopupInEveryInterfaceLanguage) {
     game.Run("wait 0.8");
   };
   closePopups();
+  // The keeping of every pack cut short: its popup's longest words.
+  engine::RemoteStore::SetKeepProgress({.storeBytes = 26.01e6, .keptBytes = 13.57e6, .failed = true});
   // Pictures to look at only when they are kept.
   const std::string shot = std::getenv("LW_SCENARIO_DIR") ? "\nscreenshot " : "\n# ";
   for (std::string_view code : ResourcesManager::availableLanguages) {
     const std::string language(code);
     ResourcesManager::SetLanguage(language);
-    for (const char* popup : {"LanguagePopup", "ChildLockPopup", "RatePopup"}) {
+    for (const char* popup : {"LanguagePopup", "ChildLockPopup", "RatePopup", "OfflinePopup", "OfflinePacksPopup"}) {
       manager->LoadPopup(popup);
       game.Run("wait 1" + shot + language + "-" + popup + ".png");
       Check(game, std::string(popup) + " in " + language);
@@ -409,6 +412,7 @@ TEST_P(TextMargins, EveryScreenAndPopupInEveryInterfaceLanguage) {
     }
     manager->ChangeScreenForced("MainMenu", 0);
   }
+  engine::RemoteStore::Clear();
   EXPECT_EQ(game.log.Count(engine::LogLevel::Error), 0);
 }
 

@@ -13,6 +13,7 @@
 
 #include "TestSupport.h"
 #include "core/CoreTestSupport.h"
+#include "core/Settings.h"
 #include "engine/log/Log.h"
 #include "engine/render/Sprite.h"
 #include "engine/resources/RemoteStore.h"
@@ -517,4 +518,33 @@ TEST(ResourcesManagerFetchAhead, AsksForTheSpeechOfALanguageAndThePicturesAndWor
   EXPECT_FALSE(ResourcesManager::fetching()) << "a file that cannot come holds nothing up";
   engine::RemoteStore::Clear();
   engine::RemoteStore::SetFetcher(nullptr);
+}
+
+// Offline, a pack plays only with its pictures and its words in both the
+// learning and the UI language kept on the device.
+TEST(ResourcesManagerFetchAhead, OfflineAPackIsAtHandWithItsPicturesAndItsWordsInBothLanguages) {
+  testsupport::CoreStatics statics;
+  engine::RemoteStore::Clear();
+  Settings::SetLearningLanguage("de");
+  ASSERT_EQ(ResourcesManager::currentLanguageCode(), "pt");
+  const std::vector<std::string> sea = {"ThemePacks/assets/sea/crab.png", "ThemePacks/audio/de/sea/crab.ogg",
+                                        "ThemePacks/audio/pt/sea/crab.ogg"};
+  for (const std::string& f : sea) engine::RemoteStore::List(f);
+  engine::RemoteStore::List("ThemePacks/assets/farm/cow.png");
+  engine::RemoteStore::List("ThemePacks/audio/en/sea/crab.ogg");  // neither language: never needed
+  EXPECT_TRUE(ResourcesManager::PackAtHand("farm")) << "online, every pack";
+  engine::RemoteStore::SetOnline(false);
+  for (std::size_t missing = 0; missing < sea.size(); ++missing) {
+    std::vector<std::string> kept = sea;
+    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(missing));
+    engine::RemoteStore::SetKept(sea, false);
+    engine::RemoteStore::SetKept(kept);
+    EXPECT_FALSE(ResourcesManager::PackAtHand("sea")) << "without " << sea[missing];
+  }
+  engine::RemoteStore::SetKept(sea);
+  EXPECT_TRUE(ResourcesManager::PackAtHand("sea"));
+  EXPECT_FALSE(ResourcesManager::PackAtHand("farm"));
+  EXPECT_TRUE(ResourcesManager::PackAtHand("toys")) << "a pack with nothing to come is all here";
+  EXPECT_FALSE(ResourcesManager::PackAtHand("../sea"));
+  engine::RemoteStore::Clear();
 }

@@ -501,18 +501,21 @@ test('files that do not come: a permanent answer at once, a transient one tried 
   }
 });
 
-test('a pack never fetched, while offline: the game goes on within seconds and says the connection is down', async () => {
+// The browser believes it is online (a wifi without a way out): the game
+// opens the pack and finds its files do not come. (When the browser knows it
+// is offline, the pack grid does not open such a pack: tests/web/offline.test.mjs.)
+test('a pack never fetched, while the connection is down unknown to the browser: the game goes on within seconds and says so', async () => {
   const game = await GamePage.open(env, { device: devices.phone, query: '?lang=en' });
   try {
     await toPackMenu(game);
-    await game.context.setOffline(true);
+    await game.context.route('**/store/**', (route) => route.abort('internetdisconnected'));
     const ms = await openPack(game, 'clothes', 15000);
     assert.ok(ms <= 7000, `the game opened ${ms} ms after the tap`);
     assert.ok((await game.state()).failed.length > 0);
     const notice = game.page.locator('#notice');
     assert.equal(await notice.evaluate((n) => n.classList.contains('shown')), true);
     assert.match(await notice.innerText(), /Couldn\u2019t load — check the connection/);
-    await game.context.setOffline(false);
+    await game.context.unroute('**/store/**');
   } finally {
     await game.close();
   }

@@ -68,9 +68,18 @@ class PackSiteTest(unittest.TestCase):
     def tearDown(self):
         self.tmp.cleanup()
 
-    def pack(self):
+    def pack(self, shell=SHELL, icon=None):
+        extra = ['--icon', icon] if icon else []
         return subprocess.run([sys.executable, PACK_SITE, '--resources', self.store, '--game', self.game,
-                               '--shell', SHELL, '--out', self.site], check=True, capture_output=True, text=True)
+                               '--shell', shell, '--out', self.site] + extra, check=True, capture_output=True, text=True)
+
+    def worker(self):
+        """The service worker's build, the files it keeps at its install, and the page's offline script."""
+        with open(os.path.join(self.site, 'sw.js'), encoding='utf-8') as f:
+            text = f.read()
+        build = text.split("const BUILD = '")[1].split("'")[0]
+        precache = json.loads(text.split('const PRECACHE = ')[1].split(';')[0])
+        return build, precache, text
 
     def manifest(self):
         with open(os.path.join(self.site, 'index.html'), encoding='utf-8') as f:
@@ -162,6 +171,57 @@ class PackSiteTest(unittest.TestCase):
         _, manifest = self.manifest()
         remote = json.loads(self.slice_bytes(manifest['core']['plain'])[:manifest['core']['lead']])
         self.assertNotIn('ThemePacks/audio/en/sea/crab.ogg', remote)
+
+    def test_the_service_worker_is_named_by_the_build_and_keeps_what_the_page_starts_with(self):
+        self.pack()
+        build, precache, text = self.worker()
+        self.assertRegex(build, r'^[0-9a-f]{12}$')
+        self.assertNotIn('{{', text, 'every name filled in')
+        page, manifest = self.manifest()
+        offline = page.split('<script src="offline-')[1].split('"')[0]
+        with open(os.path.join(self.site, 'offline-' + offline), encoding='utf-8') as f:
+            self.assertIn(f"const BUILD = '{build}'", f.read(), 'the page and its worker name one build')
+        for name in precache:
+            self.assertTrue(os.path.isfile(os.path.join(self.site, name)), name)
+        for name in (manifest['wasm'], manifest['core']['file'], 'app.webmanifest', 'offline-' + offline):
+            self.assertIn(name, precache)
+        self.assertFalse([n for n in precache if n.startswith('store/')], 'store files are kept as they are used')
+
+        # Whatever changes, the build does: the page's script, a store file,
+        # and nothing else when nothing changed.
+        self.pack()
+        self.assertEqual(self.worker()[0], build)
+        shell = os.path.join(self.tmp.name, 'shell')
+        subprocess.run(['cp', '-r', SHELL, shell], check=True)
+        with open(os.path.join(shell, 'shell.js'), 'a', encoding='utf-8') as f:
+            f.write('// another build\n')
+        self.pack(shell)
+        second = self.worker()[0]
+        self.assertNotEqual(second, build)
+        with open(os.path.join(self.store, 'ThemePacks/assets/sea/fish.png'), 'wb') as f:
+            f.write(png(3, 3))
+        self.pack(shell)
+        self.assertNotIn(self.worker()[0], (build, second))
+
+    def test_the_home_screen_icons_are_drawn_at_their_sizes_and_named_by_the_app_manifest(self):
+        icon = os.path.join(HERE, '..', '..', 'desktop', 'icon.svg')
+        self.pack(icon=icon)
+        with open(os.path.join(self.site, 'app.webmanifest'), encoding='utf-8') as f:
+            app = json.load(f)
+        self.assertEqual((app['display'], app['orientation'], app['start_url']), ('fullscreen', 'landscape', './'))
+        purposes = set()
+        for entry in app['icons']:
+            with open(os.path.join(self.site, entry['src']), 'rb') as f:
+                data = f.read()
+            if entry['type'] == 'image/png':
+                side = struct.unpack('>II', data[16:24])
+                self.assertEqual(f'{side[0]}x{side[1]}', entry['sizes'], entry['src'])
+                purposes.add(entry['purpose'])
+        self.assertEqual(purposes, {'any', 'maskable'})
+        _, precache, _ = self.worker()
+        self.assertIn('icon-512.png', precache)
+        page, _ = self.manifest()
+        self.assertIn('rel="manifest" href="app.webmanifest"', page)
 
     def test_a_folder_that_is_no_store_is_refused(self):
         os.remove(os.path.join(self.store, 'Localization/dictionary.xml'))

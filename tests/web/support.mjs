@@ -27,7 +27,7 @@ export function missingPieces() {
   return null;
 }
 
-function chromiumPath() {
+export function chromiumPath() {
   if (process.env.LW_CHROMIUM) return process.env.LW_CHROMIUM;
   try {
     return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim() || null;

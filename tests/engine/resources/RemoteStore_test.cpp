@@ -173,4 +173,76 @@ TEST_F(RemoteStoreTest, TheListIsReadFromThePagesFile) {
   EXPECT_EQ(log.Count(engine::LogLevel::Warning), 2);
 }
 
+// Offline, a folder is at hand only when every file of it still listed is
+// kept by the page; online, every folder is.
+TEST_F(RemoteStoreTest, OfflineAFolderIsAtHandOnlyWhenEveryFileStillToComeIsKept) {
+  for (const char* f :
+       {"ThemePacks/assets/sea/crab.png", "ThemePacks/assets/sea/fish.png", "ThemePacks/assets/seaside/sand.png",
+        "ThemePacks/audio/en/sea.ogg", "ThemePacks/audio/en/sea/crab.ogg"})
+    RemoteStore::List(f);
+  const std::string sea = "ThemePacks/assets/sea/";
+  EXPECT_TRUE(RemoteStore::online()) << "the network counts as there until the page says otherwise";
+  EXPECT_TRUE(RemoteStore::AtHand(sea));
+  EXPECT_FALSE(RemoteStore::KeptFolder(sea));
+
+  const int before = RemoteStore::changes();
+  engine::LogCapture log;
+  RemoteStore::SetOnline(false);
+  EXPECT_EQ(RemoteStore::changes(), before + 1);
+  RemoteStore::SetOnline(false);
+  EXPECT_EQ(RemoteStore::changes(), before + 1) << "no news, no change";
+  EXPECT_EQ(log.Count(engine::LogLevel::Message), 1);
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> kept;
+    bool seaAtHand;
+  } cases[] = {
+      {"nothing kept", {}, false},
+      {"one of two", {"ThemePacks/assets/sea/crab.png"}, false},
+      {"a folder whose name only begins alike", {"ThemePacks/assets/seaside/sand.png"}, false},
+      {"both", {"ThemePacks/assets/sea/crab.png", "ThemePacks/assets/sea/fish.png"}, true},
+  };
+  for (const Case& c : cases) {
+    RemoteStore::SetKept(
+        {"ThemePacks/assets/sea/crab.png", "ThemePacks/assets/sea/fish.png", "ThemePacks/assets/seaside/sand.png"},
+        false);
+    RemoteStore::SetKept(c.kept);
+    EXPECT_EQ(RemoteStore::AtHand(sea), c.seaAtHand) << c.what;
+  }
+
+  // A file that arrived is in the store's folder: it no longer counts.
+  RemoteStore::SetKept({"ThemePacks/assets/sea/crab.png"}, false);
+  EXPECT_FALSE(RemoteStore::AtHand(sea));
+  RemoteStore::Request("ThemePacks/assets/sea/crab.png");
+  Deliver("render/quadrants.png", "ThemePacks/assets/sea/crab.png");
+  EXPECT_TRUE(RemoteStore::AtHand(sea));
+
+  // Only the folder's own files when asked so.
+  EXPECT_FALSE(RemoteStore::AtHand("ThemePacks/audio/en/"));
+  RemoteStore::SetKept({"ThemePacks/audio/en/sea.ogg"});
+  EXPECT_TRUE(RemoteStore::AtHand("ThemePacks/audio/en/", false));
+  EXPECT_FALSE(RemoteStore::AtHand("ThemePacks/audio/en/"));
+
+  RemoteStore::SetOnline(true);
+  EXPECT_TRUE(RemoteStore::AtHand("ThemePacks/audio/en/"));
+}
+
+TEST_F(RemoteStoreTest, KeepingEveryFileGoesToTheKeeperOnceWhileItRuns) {
+  EXPECT_FALSE(RemoteStore::KeepAll()) << "no keeper: nothing to ask";
+  int asks = 0;
+  RemoteStore::SetKeeper([&] { ++asks; });
+  EXPECT_TRUE(RemoteStore::KeepAll());
+  EXPECT_EQ(asks, 1);
+  const int before = RemoteStore::changes();
+  RemoteStore::SetKeepProgress({.storeBytes = 2e6, .keptBytes = 5e5, .running = true});
+  EXPECT_EQ(RemoteStore::changes(), before + 1);
+  EXPECT_TRUE(RemoteStore::KeepAll());
+  EXPECT_EQ(asks, 1) << "a keeping that runs is not started again";
+  RemoteStore::SetKeepProgress({.storeBytes = 2e6, .keptBytes = 1e6, .running = false, .failed = true});
+  EXPECT_TRUE(RemoteStore::KeepAll());
+  EXPECT_EQ(asks, 2) << "one that stopped short may start again";
+  EXPECT_DOUBLE_EQ(RemoteStore::keepProgress().keptBytes, 1e6);
+}
+
 }  // namespace
