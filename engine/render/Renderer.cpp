@@ -161,10 +161,10 @@ bool Renderer::SoftwareRasteriserName(const std::string& renderer) {
 bool Renderer::GraphicsDevicePresent() {
 #if defined(__EMSCRIPTEN__)
   // Where WebGL rasterises in software (a browser without a usable GPU), the
-  // page draws sooner and with far less CPU from SDL's software renderer
-  // copied into a 2D canvas (Firefox under Xvfb, 1024x768 at ratio 2: 59
-  // frames a second at 18 to 43% of a core on the menu and the pack grid,
-  // against 23 to 38 at 1.2 to 1.6 cores for WebGL).
+  // page draws sooner and with far less CPU from the software renderer
+  // copied into a 2D canvas (Firefox under Xvfb, 1024x768 at ratio 2, the
+  // menu and the pack grid: 59 frames a second at half to two thirds of a
+  // core, against 22 to 39 at 1.2 to 1.6 cores for WebGL).
   static const bool present = [] {
     char* name = lw_webgl_renderer();
     const std::string renderer = name ? name : "";
