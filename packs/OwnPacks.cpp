@@ -96,9 +96,8 @@ int Characters(const std::string& text) {
 
 bool IsPlainId(const std::string& id) {
   if (id.empty() || id.size() > 64) return false;
-  return std::all_of(id.begin(), id.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-  });
+  return std::all_of(id.begin(), id.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_'; });
 }
 bool IsOwnId(const std::string& id) { return id.rfind(OwnPacks::kIdPrefix, 0) == 0 && IsPlainId(id); }
 
@@ -127,9 +126,9 @@ OwnPackResult CheckTexts(const std::map<std::string, std::string>& texts, const 
       return Refuse(OwnPackStatus::BadLanguage, OwnPacks::kMessageMissing,
                     what + ": \"" + code + "\" is not one of the ten language codes");
     if (Characters(text) > limits::kWordCharacters)
-      return Refuse(OwnPackStatus::TextTooLong, OwnPacks::kMessageTextTooLong,
-                    what + ": the " + code + " text is longer than " + std::to_string(limits::kWordCharacters) +
-                        " characters");
+      return Refuse(
+          OwnPackStatus::TextTooLong, OwnPacks::kMessageTextTooLong,
+          what + ": the " + code + " text is longer than " + std::to_string(limits::kWordCharacters) + " characters");
   }
   return Done("");
 }
@@ -214,8 +213,8 @@ bool PngIsWhole(const std::vector<std::uint8_t>& png) {
   if (png.size() < 8 || !std::equal(signature, signature + 8, png.begin())) return false;
   std::size_t at = 8;
   while (at + 12 <= png.size()) {
-    const std::uint32_t length = std::uint32_t{png[at]} << 24 | std::uint32_t{png[at + 1]} << 16 |
-                                 std::uint32_t{png[at + 2]} << 8 | png[at + 3];
+    const std::uint32_t length =
+        std::uint32_t{png[at]} << 24 | std::uint32_t{png[at + 1]} << 16 | std::uint32_t{png[at + 2]} << 8 | png[at + 3];
     if (length > png.size() - at - 12) return false;
     const std::uint8_t* type = png.data() + at + 4;
     uLong crc = crc32(0L, type, 4 + length);
@@ -459,7 +458,9 @@ void Changed() {
 OwnPackResult Commit(Stored& st, const std::string& id) {
   std::string why;
   if (!SaveJson(st, why)) return Refuse(OwnPackStatus::WriteFailed, OwnPacks::kMessageWriteFailed, why, st.pack.id);
-  MarkDamage(st, FilesFault(S().folder / st.pack.id, st.pack));
+  // What was just written is known whole; a pack damaged before is looked
+  // at again (a new picture may have mended it).
+  if (st.pack.damaged) MarkDamage(st, FilesFault(S().folder / st.pack.id, st.pack));
   Changed();
   return Done(id);
 }
@@ -602,7 +603,9 @@ OwnPackResult OwnPacks::CreatePack(const std::map<std::string, std::string>& nam
   return Done(st.pack.id);
 }
 
-OwnPackResult OwnPacks::RenamePack(const std::string& packId, const std::map<std::string, std::string>& names) {
+OwnPackResult OwnPacks::RenamePack(const std::string& packIdIn, const std::map<std::string, std::string>& names) {
+  // Copies: a caller may pass a string of the list this call changes.
+  const std::string packId = packIdIn;
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -615,7 +618,10 @@ OwnPackResult OwnPacks::RenamePack(const std::string& packId, const std::map<std
   return result;
 }
 
-OwnPackResult OwnPacks::SetCover(const std::string& packId, const std::string& wordId) {
+OwnPackResult OwnPacks::SetCover(const std::string& packIdIn, const std::string& wordIdIn) {
+  // Copies: a caller may pass a string of the list this call changes.
+  const std::string packId = packIdIn;
+  const std::string wordId = wordIdIn;
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -627,7 +633,9 @@ OwnPackResult OwnPacks::SetCover(const std::string& packId, const std::string& w
   return result;
 }
 
-OwnPackResult OwnPacks::DeletePack(const std::string& packId) {
+OwnPackResult OwnPacks::DeletePack(const std::string& packIdIn) {
+  // Copies: a caller may pass a string of the list this call changes.
+  const std::string packId = packIdIn;
   State& s = S();
   if (!s.open) return Closed();
   if (!FindStored(packId)) return NoPack(packId);
@@ -644,7 +652,9 @@ OwnPackResult OwnPacks::DeletePack(const std::string& packId) {
   return Done(packId);
 }
 
-OwnPackResult OwnPacks::AddWord(const std::string& packId, const std::map<std::string, std::string>& texts) {
+OwnPackResult OwnPacks::AddWord(const std::string& packIdIn, const std::map<std::string, std::string>& texts) {
+  // Copies: a caller may pass a string of the list this call changes.
+  const std::string packId = packIdIn;
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -666,8 +676,11 @@ OwnPackResult OwnPacks::AddWord(const std::string& packId, const std::map<std::s
   return result;
 }
 
-OwnPackResult OwnPacks::SetWordTexts(const std::string& packId, const std::string& wordId,
+OwnPackResult OwnPacks::SetWordTexts(const std::string& packIdIn, const std::string& wordIdIn,
                                      const std::map<std::string, std::string>& texts) {
+  // Copies: a caller may pass a string of the list this call changes.
+  const std::string packId = packIdIn;
+  const std::string wordId = wordIdIn;
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -681,7 +694,10 @@ OwnPackResult OwnPacks::SetWordTexts(const std::string& packId, const std::strin
   return result;
 }
 
-OwnPackResult OwnPacks::MoveWord(const std::string& packId, const std::string& wordId, int index) {
+OwnPackResult OwnPacks::MoveWord(const std::string& packIdIn, const std::string& wordIdIn, int index) {
+  // Copies: a caller may pass a string of the list this call changes.
+  const std::string packId = packIdIn;
+  const std::string wordId = wordIdIn;
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -698,7 +714,10 @@ OwnPackResult OwnPacks::MoveWord(const std::string& packId, const std::string& w
   return result;
 }
 
-OwnPackResult OwnPacks::DeleteWord(const std::string& packId, const std::string& wordId) {
+OwnPackResult OwnPacks::DeleteWord(const std::string& packIdIn, const std::string& wordIdIn) {
+  // Copies: a caller may pass a string of the list this call changes.
+  const std::string packId = packIdIn;
+  const std::string wordId = wordIdIn;
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -721,8 +740,11 @@ OwnPackResult OwnPacks::DeleteWord(const std::string& packId, const std::string&
   return result;
 }
 
-OwnPackResult OwnPacks::SavePicture(const std::string& packId, const std::string& wordId,
+OwnPackResult OwnPacks::SavePicture(const std::string& packIdIn, const std::string& wordIdIn,
                                     const std::vector<std::uint8_t>& png) {
+  // Copies: a caller may pass a string of the list this call changes.
+  const std::string packId = packIdIn;
+  const std::string wordId = wordIdIn;
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -730,7 +752,8 @@ OwnPackResult OwnPacks::SavePicture(const std::string& packId, const std::string
   if (!word) return NoWord(packId, wordId);
   OwnPackStatus status;
   if (const std::string fault = PictureFault(png, status); !fault.empty())
-    return Refuse(status, status == OwnPackStatus::PictureTooLarge ? kMessagePictureTooLarge : kMessagePictureUnreadable,
+    return Refuse(status,
+                  status == OwnPackStatus::PictureTooLarge ? kMessagePictureTooLarge : kMessagePictureUnreadable,
                   "the picture for the word \"" + wordId + "\" of \"" + packId + "\": " + fault, packId);
   std::vector<std::uint8_t> thumb;
   if (!MakeThumb(png, thumb))
@@ -748,8 +771,12 @@ OwnPackResult OwnPacks::SavePicture(const std::string& packId, const std::string
   return result;
 }
 
-OwnPackResult OwnPacks::SaveClip(const std::string& packId, const std::string& wordId, const std::string& language,
-                                 const std::vector<std::uint8_t>& ogg) {
+OwnPackResult OwnPacks::SaveClip(const std::string& packIdIn, const std::string& wordIdIn,
+                                 const std::string& languageIn, const std::vector<std::uint8_t>& ogg) {
+  // Copies: a caller may pass a string of the list this call changes.
+  const std::string packId = packIdIn;
+  const std::string wordId = wordIdIn;
+  const std::string language = languageIn;
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -771,7 +798,12 @@ OwnPackResult OwnPacks::SaveClip(const std::string& packId, const std::string& w
   return result;
 }
 
-OwnPackResult OwnPacks::DeleteClip(const std::string& packId, const std::string& wordId, const std::string& language) {
+OwnPackResult OwnPacks::DeleteClip(const std::string& packIdIn, const std::string& wordIdIn,
+                                   const std::string& languageIn) {
+  // Copies: a caller may pass a string of the list this call changes.
+  const std::string packId = packIdIn;
+  const std::string wordId = wordIdIn;
+  const std::string language = languageIn;
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -852,7 +884,9 @@ std::map<std::string, std::string> MarkedNames(const std::map<std::string, std::
 
 }  // namespace
 
-OwnPackResult OwnPacks::ExportBytes(const std::string& packId, std::vector<std::uint8_t>& bytes) {
+OwnPackResult OwnPacks::ExportBytes(const std::string& packIdIn, std::vector<std::uint8_t>& bytes) {
+  // Copies: a caller may pass a string of the list this call changes.
+  const std::string packId = packIdIn;
   bytes.clear();
   if (!S().open) return Closed();
   const Stored* st = FindStored(packId);
@@ -869,13 +903,14 @@ OwnPackResult OwnPacks::ExportBytes(const std::string& packId, std::vector<std::
   return Done(packId);
 }
 
-OwnPackResult OwnPacks::Export(const std::string& packId, const fs::path& file) {
+OwnPackResult OwnPacks::Export(const std::string& packIdIn, const fs::path& file) {
+  // Copies: a caller may pass a string of the list this call changes.
+  const std::string packId = packIdIn;
   std::vector<std::uint8_t> bytes;
   OwnPackResult result = ExportBytes(packId, bytes);
   if (!result) return result;
   std::string why;
-  if (!WriteFile(file, bytes, why))
-    return Refuse(OwnPackStatus::FileUnreadable, kMessageFileUnreadable, why, packId);
+  if (!WriteFile(file, bytes, why)) return Refuse(OwnPackStatus::FileUnreadable, kMessageFileUnreadable, why, packId);
   return result;
 }
 
@@ -895,8 +930,8 @@ OwnPackResult OwnPacks::ImportBytes(const std::vector<std::uint8_t>& bytes, Impo
   // Everything is checked before anything is written.
   std::vector<engine::ZipEntry> entries;
   std::string why;
-  const engine::ZipLimits zipLimits{limits::kOwnPackEntries, limits::kOwnPackEntryBytes,
-                                    limits::kOwnPackUnpackedBytes, limits::kOwnPackInflateRatio};
+  const engine::ZipLimits zipLimits{limits::kOwnPackEntries, limits::kOwnPackEntryBytes, limits::kOwnPackUnpackedBytes,
+                                    limits::kOwnPackInflateRatio};
   if (!engine::ReadZip(bytes.data(), bytes.size(), zipLimits, entries, why)) return Damaged(why);
   std::map<std::string, const std::vector<std::uint8_t>*> byName;
   for (const engine::ZipEntry& entry : entries) byName[entry.name] = &entry.data;
