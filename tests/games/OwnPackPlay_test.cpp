@@ -75,20 +75,22 @@ TEST_F(OwnPackPlay, TheGridShowsOwnPacksLastWithAHouseGreysTheDamagedAndPlaysThe
     // Each size on its own data folder, with its own packs.
     const Fixture packs = MakePacks(folder / std::to_string(w));
     PackagedGame game(folder / std::to_string(w), w, h);
-    game.Run("wait 1\ntap MainMenu/Buttons/Flashcards\nwait 2.5\nscreenshot grid.png\ndump grid.json\n");
+    game.Run(
+        "wait 1\ntap MainMenu/Buttons/Flashcards\nwait 2.5\nscreenshot grid.png\ndump first.json\n"
+        "tap PackMenu/Pages\nwait 1\nscreenshot own.png\ndump grid.json\n");
+    const nlohmann::json first = testsupport::ReadJson(folder / std::to_string(w) / "first.json");
+    for (const std::string& id : {packs.good, packs.broken, packs.noPicture})
+      EXPECT_FALSE(testsupport::ObjectAt(first, kGrid + id)) << "the first page is the shipped one's; " << id;
     const nlohmann::json dump = testsupport::ReadJson(folder / std::to_string(w) / "grid.json");
-    std::vector<std::string> order;
+    std::vector<std::string> shown;
     for (const auto& o : dump["objects"]) {
       const std::string path = o["path"];
-      const std::string parent = kGrid;
-      if (path.rfind(parent, 0) == 0 && path.find('/', parent.size()) == std::string::npos)
-        order.push_back(path.substr(parent.size()));
+      if (path.rfind(kGrid, 0) == 0 && path.find('/', kGrid.size()) == std::string::npos && o["activeSelf"] &&
+          o["name"] != "Spacer")
+        shown.push_back(path.substr(kGrid.size()));
     }
-    ASSERT_GE(order.size(), 5u);
-    const std::vector<std::string> tail(order.end() - 4, order.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{packs.good, packs.noPicture, packs.broken, "ThemePackMix"}))
-        << "own packs follow the shipped ones, oldest first (one whose list cannot be read, of unknown age, "
-           "last), and the mix stays last";
+    EXPECT_EQ(shown, (std::vector<std::string>{packs.good, packs.noPicture, packs.broken}))
+        << "the own packs' page: oldest first (one whose list cannot be read, of unknown age, last)";
     const nlohmann::json* mark = testsupport::ObjectAt(dump, kGrid + packs.good + "/Pack/OwnMark");
     ASSERT_TRUE(mark);
     EXPECT_TRUE((*mark)["activeSelf"]) << "the house is on the cover of an own pack";
@@ -123,8 +125,8 @@ TEST_F(OwnPackPlay, TheGridShowsOwnPacksLastWithAHouseGreysTheDamagedAndPlaysThe
 
 TEST_F(OwnPackPlay, FlashcardsShowAndSpeakEveryWordAndTheOneWithoutAClipIsSilent) {
   PackagedGame game(folder, 1280, 720);
-  game.Run("wait 1\ntap MainMenu/Buttons/Flashcards\nwait 2.5\ntap PackMenu/Grid/Packs/" + packs.good +
-           "\nwait 3.5\n");
+  game.Run("wait 1\ntap MainMenu/Buttons/Flashcards\nwait 2.5\ntap PackMenu/Pages\nwait 1\ntap PackMenu/Grid/Packs/" +
+           packs.good + "\nwait 3.5\n");
   const nlohmann::json words = game.Game()["words"];
   ASSERT_EQ(words.size(), 8u);
   std::set<std::string> seen;
@@ -145,8 +147,8 @@ TEST_F(OwnPackPlay, FlashcardsShowAndSpeakEveryWordAndTheOneWithoutAClipIsSilent
 
 TEST_F(OwnPackPlay, LetterMatchSpellsEveryWordOfTheOwnPackByDrags) {
   PackagedGame game(folder, 1560, 720);
-  game.Run("wait 1\ntap MainMenu/Buttons/Spelling\nwait 2.5\ntap PackMenu/Grid/Packs/" + packs.good +
-           "\nwait 3.5\nscreenshot match.png\n");
+  game.Run("wait 1\ntap MainMenu/Buttons/Spelling\nwait 2.5\ntap PackMenu/Pages\nwait 1\ntap PackMenu/Grid/Packs/" +
+           packs.good + "\nwait 3.5\nscreenshot match.png\n");
   const size_t words = game.Game()["words"].size();
   ASSERT_EQ(words, 8u);
   std::set<int> spelled;
@@ -176,8 +178,8 @@ TEST_F(OwnPackPlay, LetterMatchSpellsEveryWordOfTheOwnPackByDrags) {
 
 TEST_F(OwnPackPlay, MemoryDealsTheOwnPicturesAndABoardIsWonByTaps) {
   PackagedGame game(folder, 1024, 768);
-  game.Run("wait 1\ntap MainMenu/Buttons/Memory\nwait 2.5\ntap PackMenu/Grid/Packs/" + packs.good +
-           "\nwait 3.5\nscreenshot memory.png\n");
+  game.Run("wait 1\ntap MainMenu/Buttons/Memory\nwait 2.5\ntap PackMenu/Pages\nwait 1\ntap PackMenu/Grid/Packs/" +
+           packs.good + "\nwait 3.5\nscreenshot memory.png\n");
   nlohmann::json state = game.Game();
   ASSERT_FALSE(state.is_null());
   ASSERT_GT(state["cards"].size(), 0u);
