@@ -47,12 +47,14 @@ const fs::path& FiftyPacks() {
         const std::string source = words[w % 5];
         fs::copy_file(shipped / (source + ".png"), dir / "pictures" / (word + ".png"));
         fs::copy_file(shipped / (source + "_thumb.png"), dir / "pictures" / (word + "_thumb.png"));
-        list.push_back({{"id", word}, {"texts", {{"en", source}}}, {"picture", true}, {"clips", nlohmann::json::array()}});
+        list.push_back(
+            {{"id", word}, {"texts", {{"en", source}}}, {"picture", true}, {"clips", nlohmann::json::array()}});
       }
       pack["words"] = list;
       std::ofstream(dir / "pack.json") << pack.dump(2);
     }
-    std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("lw-bench-own-packs-" + std::to_string(::getpid()))); });
+    std::atexit(
+        [] { fs::remove_all(fs::temp_directory_path() / ("lw-bench-own-packs-" + std::to_string(::getpid()))); });
     return data;
   }();
   return folder;
