@@ -9,6 +9,9 @@
 //   pictures/<word>.png           the word's picture (at most 512 px a side)
 //   pictures/<word>_thumb.png     its small copy (the load popup's picture)
 //   audio/<code>/<word>.ogg       the word spoken in one language
+// A shared ".lwpack" file is a zip of pack.json (without the store's own
+// creation order), then per word, in the pack's order, its picture and its
+// clips, under the same names; small copies are made again on import.
 //
 // What a caller may rely on:
 // - Every operation runs on the main thread and returns at once with an

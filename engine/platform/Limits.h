@@ -80,6 +80,7 @@ inline constexpr int kPacks = 200;
 inline constexpr int kLetterRow = kWordCharacters;
 
 // --- A family's own packs -----------------------------------------------------------
+// (Read back just under and over by the own packs' tests, tests/packs/OwnPack*.)
 // Own packs a data folder keeps, and words an own pack holds.
 inline constexpr int kOwnPacks = 50;
 inline constexpr int kOwnWordsPerPack = 100;
