@@ -26,6 +26,8 @@ lw_web_library(LibXml2::LibXml2 libxml2.a "${inc}/libxml2")
 lw_web_library(PkgConfig::UTF8PROC libutf8proc.a "${inc}")
 target_compile_definitions(PkgConfig::UTF8PROC INTERFACE UTF8PROC_STATIC)
 lw_web_library(PkgConfig::STB libstb.a "${inc}/stb")
+# zlib: the shared packs' zip files (engine/archive).
+lw_web_library(ZLIB::ZLIB libz.a "${inc}")
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 target_include_directories(nlohmann_json::nlohmann_json INTERFACE "${inc}")
 # The browser runs main() itself: there is no SDL2main to link.

@@ -24,6 +24,9 @@ void ThemePackGridElement::Awake() {
 
 void ThemePackGridElement::Init(const ThemePack& pack, ThemePackGrid* gridRef) {
   id = pack.id;
+  own = pack.own;
+  greyed = pack.damaged;
+  if (engine::GameObject* mark = ownMark.Live()) mark->SetActive(own);
   grid = gridRef;
   if (engine::Button* button = buttontUI.Live()) {
     if (!clickHooked) button->onClick.Add([this] { OnExecute(); });
@@ -50,6 +53,11 @@ void ThemePackGridElement::ReloadSprites() {
   auto sprite =
       ResourcesManager::LoadReduced(AssetsPath::ThemePacksAssets, id + "_unlocked",
                                     std::max(place.width, place.height) * engine::Sprite::kSharpPixelsPerUnit);
+  if (!sprite && greyed) {
+    // A damaged pack may have no picture left: the house stands for it.
+    sprite = ResourcesManager::Load<engine::Sprite>(AssetsPath::Textures, "own_mark");
+    if (engine::GameObject* mark = ownMark.Live()) mark->SetActive(false);
+  }
   if (!sprite) {
     engine::Log::WarningOfKind(
         "pack-cover",
@@ -58,6 +66,8 @@ void ThemePackGridElement::ReloadSprites() {
     return;
   }
   image->sprite = sprite;
+  // A pack that cannot be played is shown, faded and grey.
+  if (greyed) image->color = engine::Color{0.55f, 0.55f, 0.55f, 0.55f};
 }
 
 void ThemePackGridElement::ShowPack() {
@@ -77,6 +87,7 @@ void ThemePackGridElement::UpdateCloud() {
 }
 
 void ThemePackGridElement::OnExecute() {
+  if (greyed) return;  // it cannot be played; the press's own growth answers the tap
   if (!ResourcesManager::PackAtHand(id)) {
     UpdateCloud();
     if (ThemePackGrid* owner = grid.Live()) owner->ShowOfflineCard();
@@ -106,6 +117,9 @@ LW_REGISTER_COMPONENT(ThemePackGridElement) {
       .Field("shake", &ThemePackGridElement::shake)
       .Field("cloudMark", &ThemePackGridElement::cloudMark)
       .Field("atHand", &ThemePackGridElement::atHand)
+      .Field("ownMark", &ThemePackGridElement::ownMark)
+      .Field("own", &ThemePackGridElement::own)
+      .Field("greyed", &ThemePackGridElement::greyed)
       .Action("ReloadSprites", &ThemePackGridElement::ReloadSprites)
       .Action("ShowPack", &ThemePackGridElement::ShowPack)
       .Action("UpdateState", &ThemePackGridElement::UpdateState)
