@@ -10,7 +10,9 @@
 // - Refused before any pixel is decoded, with a MediaError: files over
 //   kMaxFileBytes, pictures whose header declares more than kMaxPixels or a
 //   side over kMaxSide, and content that is no picture. A damaged file fails
-//   cleanly (DamagedPicture); nothing is ever half decoded, nothing crashes.
+//   cleanly (DamagedPicture) where the damage shows: a file cut short, a
+//   broken check sum or header, data the decoder gives up on. Nothing
+//   crashes, nothing is read outside the bytes given.
 // - A JPEG is turned upright by its Exif orientation (all eight), so
 //   width(), height() and everything below speak of the upright picture.
 //   A missing, odd or damaged Exif block simply leaves the picture as stored.
@@ -71,8 +73,8 @@ class PhotoPicture {
   // when it is refused or damaged.
   [[nodiscard]] static std::optional<PhotoPicture> Load(const std::filesystem::path& file, MediaError& error);
   // The same from bytes in memory; `name` names it in the reason.
-  [[nodiscard]] static std::optional<PhotoPicture> Decode(const void* data, std::size_t size,
-                                                          const std::string& name, MediaError& error);
+  [[nodiscard]] static std::optional<PhotoPicture> Decode(const void* data, std::size_t size, const std::string& name,
+                                                          MediaError& error);
   // Whether WebP files can be decoded in this build.
   static bool HasWebP();
 
