@@ -130,7 +130,7 @@ bool WalkJpegSegments(const uint8_t* b, std::size_t size, Fn&& segment) {
     if (at >= size) return false;
     const uint8_t marker = b[at++];
     if (marker == 0xd8 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) continue;  // no length
-    if (marker == 0xd9) return false;  // the end before any picture
+    if (marker == 0xd9) return false;                                                      // the end before any picture
     if (size - at < 2) return false;
     const std::size_t length = Big16(b + at);
     if (length < 2 || length > size - at) return false;
@@ -359,9 +359,9 @@ std::optional<PhotoPicture> PhotoPicture::Load(const std::filesystem::path& file
     return std::nullopt;
   }
   if (size > kMaxFileBytes) {
-    Fail(error, MediaErrorCode::FileTooLarge,
-         "Picture '" + name + "' is " + std::to_string(size) + " bytes (at most " + std::to_string(kMaxFileBytes) +
-             ")");
+    Fail(
+        error, MediaErrorCode::FileTooLarge,
+        "Picture '" + name + "' is " + std::to_string(size) + " bytes (at most " + std::to_string(kMaxFileBytes) + ")");
     return std::nullopt;
   }
   std::vector<uint8_t> bytes(size);
@@ -385,8 +385,7 @@ std::optional<PhotoPicture> PhotoPicture::Decode(const void* data, std::size_t s
   const auto* b = static_cast<const uint8_t*>(data);
   const Format format = size == 0 ? Format::Unknown : FormatOf(b, size);
   if (format == Format::Unknown) {
-    Fail(error, MediaErrorCode::NotAPicture,
-         what + (size == 0 ? " is empty" : " is not a PNG, JPEG or WebP picture"));
+    Fail(error, MediaErrorCode::NotAPicture, what + (size == 0 ? " is empty" : " is not a PNG, JPEG or WebP picture"));
     return std::nullopt;
   }
   if (format == Format::WebP && !HasWebP()) {
@@ -410,8 +409,7 @@ std::optional<PhotoPicture> PhotoPicture::Decode(const void* data, std::size_t s
   switch (format) {
     case Format::Png: {
       std::string reason;
-      SDL_Surface* surface =
-          DecodePng(data, size, reason, PngBounds{kMaxSide, kMaxFileBytes, kMaxPixels});
+      SDL_Surface* surface = DecodePng(data, size, reason, PngBounds{kMaxSide, kMaxFileBytes, kMaxPixels});
       if (!surface) {
         Fail(error, MediaErrorCode::DamagedPicture, what + " cannot be decoded: " + reason);
         return std::nullopt;
@@ -430,8 +428,7 @@ std::optional<PhotoPicture> PhotoPicture::Decode(const void* data, std::size_t s
       int jw = 0, jh = 0, channels = 0;
       stbi_uc* pixels = stbi_load_from_memory(b, int(size), &jw, &jh, &channels, 4);
       if (!pixels) {
-        Fail(error, MediaErrorCode::DamagedPicture,
-             what + " cannot be decoded: " + std::string(stbi_failure_reason()));
+        Fail(error, MediaErrorCode::DamagedPicture, what + " cannot be decoded: " + std::string(stbi_failure_reason()));
         return std::nullopt;
       }
       if (uint32_t(jw) != w || uint32_t(jh) != h) {
@@ -631,8 +628,7 @@ std::vector<std::uint8_t> PhotoPicture::EncodePng(const PictureCrop& crop, Media
     auto* bytes = static_cast<std::vector<uint8_t>*>(context);
     bytes->insert(bytes->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
   };
-  if (!stbi_write_png_to_func(write, &png, kOutputSide, kOutputSide, channels, square.data(),
-                              kOutputSide * channels)) {
+  if (!stbi_write_png_to_func(write, &png, kOutputSide, kOutputSide, channels, square.data(), kOutputSide * channels)) {
     Fail(error, MediaErrorCode::EncodeFailed, "The picture could not be encoded as PNG");
     return {};
   }

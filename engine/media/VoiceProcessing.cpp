@@ -1,6 +1,5 @@
 #include "engine/media/VoiceProcessing.h"
 
-#include <SDL.h>
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
@@ -20,6 +19,8 @@ bool Fail(MediaError& error, MediaErrorCode code, const std::string& reason) {
   Log::Warning(reason);
   return false;
 }
+
+constexpr double kPi = 3.14159265358979323846;
 
 int Frames(double seconds, int rate) { return int(std::lround(seconds * rate)); }
 
@@ -75,25 +76,36 @@ std::vector<float> TrimAndNormalise(const std::vector<float>& mono, int rate, Me
   return out;
 }
 
-namespace {
+namespace {}  // namespace
 
-// Mono samples from `rate` to kRate through SDL's resampler.
-std::vector<float> ToStoredRate(const std::vector<float>& mono, int rate) {
-  if (rate == voice::kRate || mono.empty()) return mono;
-  SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, 1, rate, AUDIO_F32SYS, 1, voice::kRate);
-  if (!stream) return {};
-  std::vector<float> out;
-  if (SDL_AudioStreamPut(stream, mono.data(), int(mono.size() * sizeof(float))) == 0 &&
-      SDL_AudioStreamFlush(stream) == 0) {
-    out.resize(std::size_t(SDL_AudioStreamAvailable(stream)) / sizeof(float));
-    const int got = SDL_AudioStreamGet(stream, out.data(), int(out.size() * sizeof(float)));
-    out.resize(got > 0 ? std::size_t(got) / sizeof(float) : 0);
+std::vector<float> ResampleMono(const std::vector<float>& mono, int from, int to) {
+  if (from == to || from <= 0 || to <= 0 || mono.empty()) return mono;
+  // A windowed sinc: below both rates' halves (5 % short of the lower one),
+  // 16 zero crossings either side, a Hann window; every output sample's
+  // weights add up to one, so the ends keep their level too.
+  const double step = double(from) / to;  // input samples per output sample
+  const double cutoff = std::min(1.0, double(to) / from) * 0.95;
+  const double half = 16.0 / cutoff;
+  const long n = long(mono.size());
+  const auto outSize = std::size_t(std::llround(double(n) / step));
+  std::vector<float> out(outSize);
+  for (std::size_t o = 0; o < outSize; ++o) {
+    const double centre = (double(o) + 0.5) * step - 0.5;
+    const long first = std::max(0L, long(std::ceil(centre - half))),
+               last = std::min(n - 1, long(std::floor(centre + half)));
+    double sum = 0, weights = 0;
+    for (long i = first; i <= last; ++i) {
+      const double x = double(i) - centre;
+      const double u = cutoff * x;
+      const double sinc = std::fabs(u) < 1e-9 ? 1.0 : std::sin(kPi * u) / (kPi * u);
+      const double w = sinc * 0.5 * (1.0 + std::cos(kPi * x / half));
+      sum += w * mono[std::size_t(i)];
+      weights += w;
+    }
+    out[o] = weights > 0 ? float(sum / weights) : 0.0f;
   }
-  SDL_FreeAudioStream(stream);
   return out;
 }
-
-}  // namespace
 
 std::vector<std::uint8_t> EncodeOggVorbis(const std::vector<float>& mono, int rate, MediaError& error) {
   error = {};
@@ -101,7 +113,7 @@ std::vector<std::uint8_t> EncodeOggVorbis(const std::vector<float>& mono, int ra
     Fail(error, MediaErrorCode::EncodeFailed, "A voice clip with no sample rate cannot be encoded");
     return {};
   }
-  const std::vector<float> samples = ToStoredRate(mono, rate);
+  const std::vector<float> samples = ResampleMono(mono, rate, voice::kRate);
   if (samples.empty()) {
     Fail(error, MediaErrorCode::EncodeFailed, "An empty voice clip cannot be encoded");
     return {};

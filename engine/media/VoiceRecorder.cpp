@@ -1,7 +1,8 @@
 // The voice recorder:
 //   [SECTION] the three ways sound comes in (a capture device, a WAV file
 //             standing in for it, the browser's bridge), each delivering mono
-//             float samples at voice::kRate
+//             float samples at its own rate (the take is resampled once, when
+//             it is stored)
 //   [SECTION] the take: start, the frame hook, the level, the limit, the end
 //   [SECTION] the browser's bridge
 
@@ -56,38 +57,6 @@ LW_STATIC_RESET("engine/media/VoiceRecorder", Engine, [] {
   bridgeIsMicrophone = kBridgeByDefault;
 })
 
-// Mono float at `fromRate` to mono float at voice::kRate, as it comes in.
-class Resampler {
- public:
-  explicit Resampler(int fromRate) : rate(fromRate) {
-    if (rate != voice::kRate)
-      stream = SDL_NewAudioStream(AUDIO_F32SYS, 1, rate, AUDIO_F32SYS, 1, voice::kRate);
-  }
-  ~Resampler() {
-    if (stream) SDL_FreeAudioStream(stream);
-  }
-  Resampler(const Resampler&) = delete;
-  Resampler& operator=(const Resampler&) = delete;
-  void Put(const float* samples, std::size_t n, std::vector<float>& out) {
-    if (n == 0) return;
-    if (!stream) {
-      out.insert(out.end(), samples, samples + n);
-      return;
-    }
-    SDL_AudioStreamPut(stream, samples, int(n * sizeof(float)));
-    const int available = SDL_AudioStreamAvailable(stream);
-    if (available <= 0) return;
-    const std::size_t at = out.size();
-    out.resize(at + std::size_t(available) / sizeof(float));
-    const int got = SDL_AudioStreamGet(stream, out.data() + at, available);
-    out.resize(at + (got > 0 ? std::size_t(got) / sizeof(float) : 0));
-  }
-
- private:
-  int rate;
-  SDL_AudioStream* stream = nullptr;
-};
-
 }  // namespace
 
 const char* StateName(RecorderState state) {
@@ -118,6 +87,8 @@ struct VoiceRecorder::Capture {
   virtual std::string Lost() { return {}; }
   // Whether samples flow without an answer from anyone (the bridge waits).
   virtual bool opensAtOnce() const { return true; }
+  // Frames per second of what Deliver appends.
+  virtual int rate() const { return voice::kRate; }
 };
 
 namespace {
@@ -204,8 +175,8 @@ class FileCapture final : public VoiceRecorder::Capture {
       return false;
     }
     if (size > limits::kAudioFileBytes) {
-      error = {MediaErrorCode::NoMicrophone, "The fake microphone's file '" + name + "' is larger than " +
-                                                 limits::Bytes(limits::kAudioFileBytes)};
+      error = {MediaErrorCode::NoMicrophone,
+               "The fake microphone's file '" + name + "' is larger than " + limits::Bytes(limits::kAudioFileBytes)};
       return false;
     }
     SDL_AudioSpec spec{};
@@ -216,8 +187,10 @@ class FileCapture final : public VoiceRecorder::Capture {
                "The fake microphone's file '" + name + "' is no WAV file: " + std::string(SDL_GetError())};
       return false;
     }
-    SDL_AudioStream* stream =
-        SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, voice::kRate);
+    // Mono float at the file's own rate: no resampling here, so every frame
+    // of the file is heard.
+    fileRate = spec.freq;
+    SDL_AudioStream* stream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, spec.freq);
     bool ok = stream && SDL_AudioStreamPut(stream, buffer, int(length)) == 0 && SDL_AudioStreamFlush(stream) == 0;
     if (ok) {
       samples.resize(std::size_t(SDL_AudioStreamAvailable(stream)) / sizeof(float));
@@ -233,14 +206,16 @@ class FileCapture final : public VoiceRecorder::Capture {
     }
     return true;
   }
+  int rate() const override { return fileRate; }
   void Deliver(double seconds, std::vector<float>& out) override {
     time += seconds;
-    const auto due = std::size_t(std::floor(time * voice::kRate + 1e-6));
+    const auto due = std::size_t(std::floor(time * fileRate + 1e-6));
     for (; delivered < due; ++delivered) out.push_back(delivered < samples.size() ? samples[delivered] : 0.0f);
   }
 
  private:
   std::vector<float> samples;
+  int fileRate = voice::kRate;
   double time = 0;
   std::size_t delivered = 0;
 };
@@ -254,13 +229,16 @@ class BridgeCapture final : public VoiceRecorder::Capture {
     pending.clear();
   }
   bool opensAtOnce() const override { return false; }
-  void Opened(int rate_) { resampler = std::make_unique<Resampler>(rate_); }
+  int rate() const override { return pageRate; }
+  void Opened(int rate_) { pageRate = rate_; }
   void Samples(const float* mono, int frames) {
-    if (resampler && frames > 0) resampler->Put(mono, std::size_t(frames), pending);
+    // Never more than the take can hold: a page that sends too much is cut.
+    const auto room = std::size_t(voice::kMaxSeconds * pageRate) + std::size_t(pageRate) - pending.size();
+    pending.insert(pending.end(), mono, mono + std::min(std::size_t(frames), room));
   }
 
  private:
-  std::unique_ptr<Resampler> resampler;
+  int pageRate = voice::kRate;
   std::vector<float> pending;
 };
 
@@ -295,7 +273,7 @@ void VoiceRecorder::UseFakeMicrophone(const std::filesystem::path& wav) { FakeMi
 const std::filesystem::path& VoiceRecorder::fakeMicrophone() { return FakeMicrophonePath(); }
 void VoiceRecorder::UseBridge(bool bridge) { bridgeIsMicrophone = bridge; }
 
-double VoiceRecorder::seconds() const { return double(take.size()) / voice::kRate; }
+double VoiceRecorder::seconds() const { return double(take.size()) / takeRate; }
 
 bool VoiceRecorder::Start(MediaError& error) {
   error = {};
@@ -305,7 +283,7 @@ bool VoiceRecorder::Start(MediaError& error) {
     return false;
   }
   take.clear();
-  take.reserve(std::size_t(voice::kMaxSeconds * voice::kRate) + voice::kRate);
+  takeRate = voice::kRate;
   result = {};
   lastError = {};
   elapsed = 0;
@@ -335,6 +313,8 @@ bool VoiceRecorder::Start(MediaError& error) {
     }
     capture = std::move(device);
   }
+  takeRate = capture->rate();
+  take.reserve(std::size_t(voice::kMaxSeconds * takeRate) + std::size_t(takeRate));
   activeRecorder = this;
   currentState = capture->opensAtOnce() ? RecorderState::Recording : RecorderState::Waiting;
   Hook();
@@ -353,7 +333,7 @@ void VoiceRecorder::Advance(double seconds_) {
     return;
   }
   UpdateLevel(before, seconds_);
-  const auto limit = std::size_t(voice::kMaxSeconds * voice::kRate);
+  const auto limit = std::size_t(voice::kMaxSeconds * takeRate);
   if (take.size() >= limit) {
     take.resize(limit);
     Finish(true);
@@ -365,7 +345,7 @@ void VoiceRecorder::UpdateLevel(std::size_t before, double seconds_) {
     meterLevel = std::max(0.0f, meterLevel - kLevelFall * float(seconds_));
     return;
   }
-  const std::size_t window = std::size_t(kLevelSeconds * voice::kRate);
+  const std::size_t window = std::size_t(kLevelSeconds * takeRate);
   const std::size_t from = take.size() > window ? take.size() - window : 0;
   float peak = 0;
   for (std::size_t i = from; i < take.size(); ++i) peak = std::max(peak, std::fabs(take[i]));
@@ -399,10 +379,10 @@ void VoiceRecorder::Finish(bool process) {
   if (activeRecorder == this) activeRecorder = nullptr;
   meterLevel = 0;
   if (!process) return;
-  const auto limit = std::size_t(voice::kMaxSeconds * voice::kRate);
+  const auto limit = std::size_t(voice::kMaxSeconds * takeRate);
   if (take.size() > limit) take.resize(limit);
   MediaError error;
-  std::optional<VoiceClip> clip = ProcessTake(take, voice::kRate, clipName, error);
+  std::optional<VoiceClip> clip = ProcessTake(take, takeRate, clipName, error);
   if (clip) {
     result = std::move(*clip);
     currentState = RecorderState::Done;
@@ -455,11 +435,13 @@ void VoiceRecorder::BridgeOpened(int rate) {
   BridgeCapture* bridge = BridgeOf(r->capture.get());
   if (!bridge) return;
   if (rate < 8000 || rate > 384000) {
-    r->Fail(MediaErrorCode::MicrophoneFailed, "The browser's microphone runs at " + std::to_string(rate) +
-                                                  " samples a second, which cannot be recorded");
+    r->Fail(MediaErrorCode::MicrophoneFailed,
+            "The browser's microphone runs at " + std::to_string(rate) + " samples a second, which cannot be recorded");
     return;
   }
   bridge->Opened(rate);
+  r->takeRate = rate;
+  r->take.reserve(std::size_t(voice::kMaxSeconds * rate) + std::size_t(rate));
   r->currentState = RecorderState::Recording;
 }
 

@@ -103,8 +103,9 @@ class VoiceRecorder {
   float meterLevel = 0;
   MediaError lastError;
   VoiceClip result;
-  std::vector<float> take;  // mono at voice::kRate
-  double elapsed = 0;       // real time since the microphone opened
+  std::vector<float> take;  // mono at takeRate, the capture's own
+  int takeRate = voice::kRate;
+  double elapsed = 0;  // real time since the microphone opened
   std::unique_ptr<Capture> capture;
   int hookId = 0;
   const void* hookedEngine = nullptr;

@@ -147,14 +147,14 @@ struct OrientationCase {
   Rgba topLeft, topRight, bottomLeft, bottomRight;
 };
 const OrientationCase kOrientations[] = {
-    {1, kTopLeft, kTopRight, kBottomLeft, kBottomRight},     // as stored
-    {2, kTopRight, kTopLeft, kBottomRight, kBottomLeft},     // mirrored
-    {3, kBottomRight, kBottomLeft, kTopRight, kTopLeft},     // half a turn
-    {4, kBottomLeft, kBottomRight, kTopLeft, kTopRight},     // upside down mirror
-    {5, kTopLeft, kBottomLeft, kTopRight, kBottomRight},     // transposed
-    {6, kBottomLeft, kTopLeft, kBottomRight, kTopRight},     // a quarter turn clockwise
-    {7, kBottomRight, kTopRight, kBottomLeft, kTopLeft},     // transversed
-    {8, kTopRight, kBottomRight, kTopLeft, kBottomLeft},     // a quarter turn anticlockwise
+    {1, kTopLeft, kTopRight, kBottomLeft, kBottomRight},  // as stored
+    {2, kTopRight, kTopLeft, kBottomRight, kBottomLeft},  // mirrored
+    {3, kBottomRight, kBottomLeft, kTopRight, kTopLeft},  // half a turn
+    {4, kBottomLeft, kBottomRight, kTopLeft, kTopRight},  // upside down mirror
+    {5, kTopLeft, kBottomLeft, kTopRight, kBottomRight},  // transposed
+    {6, kBottomLeft, kTopLeft, kBottomRight, kTopRight},  // a quarter turn clockwise
+    {7, kBottomRight, kTopRight, kBottomLeft, kTopLeft},  // transversed
+    {8, kTopRight, kBottomRight, kTopLeft, kBottomLeft},  // a quarter turn anticlockwise
 };
 
 TEST(PhotoPictureOrientation, EveryExifOrientationTurnsThePictureUpright) {
@@ -315,7 +315,8 @@ Bytes WebPDeclaring(uint32_t w, uint32_t h) {
   for (char ch : std::string("WEBPVP8X")) file.push_back(uint8_t(ch));
   Put32(file, 10, true);
   Put32(file, 0, true);
-  for (uint32_t v : {w - 1, h - 1}) file.push_back(uint8_t(v)), file.push_back(uint8_t(v >> 8)), file.push_back(uint8_t(v >> 16));
+  for (uint32_t v : {w - 1, h - 1})
+    file.push_back(uint8_t(v)), file.push_back(uint8_t(v >> 8)), file.push_back(uint8_t(v >> 16));
   return file;
 }
 
@@ -480,7 +481,10 @@ TEST(PhotoPictureCrop, ShrinkingAveragesTheAreaOnPremultipliedAlpha) {
   for (size_t i = 0; i < grey.size(); i += 4) ASSERT_EQ(int(grey[i]), 128) << "pixel " << i / 4;
   // Three of every 4 rows or columns shrink into 3 output pixels: every
   // output pixel still weighs its source pixels by the area it covers.
-  auto stripes = Decode(Png(Picture(683, 683, [](int x, int) { return Rgba{uint8_t(x % 2 ? 255 : 0), 0, 0, 255}; }),
+  auto stripes = Decode(Png(Picture(683, 683,
+                                    [](int x, int) {
+                                      return Rgba{uint8_t(x % 2 ? 255 : 0), 0, 0, 255};
+                                    }),
                             683, 683),
                         error);
   ASSERT_TRUE(stripes);
@@ -490,7 +494,9 @@ TEST(PhotoPictureCrop, ShrinkingAveragesTheAreaOnPremultipliedAlpha) {
   // Opaque red beside clear green: the colour stays red, only the alpha
   // halves (straight averaging would give a muddy brown fringe).
   auto edge = Decode(Png(Picture(1024, 1024,
-                                 [](int x, int) { return x % 2 ? Rgba{255, 0, 0, 255} : Rgba{0, 255, 0, 0}; }),
+                                 [](int x, int) {
+                                   return x % 2 ? Rgba{255, 0, 0, 255} : Rgba{0, 255, 0, 0};
+                                 }),
                          1024, 1024),
                      error);
   ASSERT_TRUE(edge);
@@ -504,7 +510,11 @@ TEST(PhotoPictureCrop, ShrinkingAveragesTheAreaOnPremultipliedAlpha) {
 
 TEST(PhotoPictureCrop, ASmallPictureIsEnlargedSmoothly) {
   MediaError error;
-  auto small = Decode(Png(Picture(2, 2, [](int x, int) { return Rgba{uint8_t(x ? 255 : 0), 0, 0, 255}; }), 2, 2),
+  auto small = Decode(Png(Picture(2, 2,
+                                  [](int x, int) {
+                                    return Rgba{uint8_t(x ? 255 : 0), 0, 0, 255};
+                                  }),
+                          2, 2),
                       error);
   ASSERT_TRUE(small);
   const Bytes big = small->Square({});
