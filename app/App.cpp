@@ -80,6 +80,7 @@ void SetUpServices(const AppOptions& o) {
   if (o.seed) engine::Random::InitState(static_cast<int>(*o.seed));
   if (!o.soundLog.empty()) SoundLog::Open(o.soundLog);
   engine::media::VoiceRecorder::UseFakeMicrophone(o.fakeMicrophone);
+  engine::media::VoiceRecorder::UseHeadless(o.headless);
 }
 
 // Before the first screen loads: pictures, textures and decoded sounds are

@@ -48,6 +48,7 @@ constexpr bool kBridgeByDefault = true;
 constexpr bool kBridgeByDefault = false;
 #endif
 bool bridgeIsMicrophone = kBridgeByDefault;
+bool headlessRun = false;
 
 // A test's fake microphone, its bridge or its unfinished take never reach
 // the next test.
@@ -55,6 +56,7 @@ LW_STATIC_RESET("engine/media/VoiceRecorder", Engine, [] {
   FakeMicrophonePath().clear();
   activeRecorder = nullptr;
   bridgeIsMicrophone = kBridgeByDefault;
+  headlessRun = false;
 })
 
 }  // namespace
@@ -272,6 +274,7 @@ VoiceRecorder::~VoiceRecorder() {
 void VoiceRecorder::UseFakeMicrophone(const std::filesystem::path& wav) { FakeMicrophonePath() = wav; }
 const std::filesystem::path& VoiceRecorder::fakeMicrophone() { return FakeMicrophonePath(); }
 void VoiceRecorder::UseBridge(bool bridge) { bridgeIsMicrophone = bridge; }
+void VoiceRecorder::UseHeadless(bool headless) { headlessRun = headless; }
 
 double VoiceRecorder::seconds() const { return double(take.size()) / takeRate; }
 
@@ -305,6 +308,10 @@ bool VoiceRecorder::Start(MediaError& error) {
       return false;
     }
 #endif
+  } else if (headlessRun) {
+    Fail(MediaErrorCode::NoMicrophone, "A headless run hears no microphone (--fake-microphone FILE gives it one)");
+    error = lastError;
+    return false;
   } else {
     auto device = std::make_unique<DeviceCapture>();
     if (!device->Open(error)) {

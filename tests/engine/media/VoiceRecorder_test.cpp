@@ -88,9 +88,13 @@ TEST_F(VoiceRecorderTest, TheFakeMicrophoneIsHeardInRealTimeWithALiveLevel) {
     recorder.Advance(kStep);
     EXPECT_NEAR(recorder.seconds(), frame * kStep, 1.0 / voice::kRate) << "frame " << frame;
     const double t = frame * kStep;
-    if (t < 0.45) EXPECT_EQ(recorder.level(), 0.0f) << "silence at " << t;
-    if (t > 0.6 && t < 1.45) EXPECT_GT(recorder.level(), 0.8f) << "the tone (-6 dB) at " << t;
-    if (t > 1.7) EXPECT_LT(recorder.level(), 0.05f) << "quiet again at " << t;
+    if (t < 0.45) {
+      EXPECT_EQ(recorder.level(), 0.0f) << "silence at " << t;
+    } else if (t > 0.6 && t < 1.45) {
+      EXPECT_GT(recorder.level(), 0.8f) << "the tone (-6 dB) at " << t;
+    } else if (t > 1.7) {
+      EXPECT_LT(recorder.level(), 0.05f) << "quiet again at " << t;
+    }
     loudest = std::max(loudest, recorder.level());
   }
   EXPECT_LE(loudest, 1.0f);
@@ -186,6 +190,17 @@ TEST_F(VoiceRecorderTest, ABadFakeMicrophoneFailsTheStartAndNamesTheFile) {
     EXPECT_EQ(recorder.error().code, MediaErrorCode::NoMicrophone);
     EXPECT_TRUE(log.Contains(file.filename().string(), engine::LogLevel::Warning));
   }
+}
+
+TEST_F(VoiceRecorderTest, AHeadlessRunHearsOnlyItsFakeMicrophone) {
+  VoiceRecorder::UseHeadless(true);
+  VoiceRecorder recorder;
+  MediaError error;
+  EXPECT_FALSE(recorder.Start(error));
+  EXPECT_EQ(error.code, MediaErrorCode::NoMicrophone);
+  EXPECT_NE(error.reason.find("--fake-microphone"), std::string::npos) << error.reason;
+  Microphone(0.0, 1.0, 0.0);
+  EXPECT_TRUE(recorder.Start(error)) << error.reason;
 }
 
 TEST_F(VoiceRecorderTest, OneTakeAtATimeAndAnEndedRecorderFreesTheMicrophone) {
