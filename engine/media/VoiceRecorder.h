@@ -59,8 +59,9 @@ class VoiceRecorder {
   // NoMicrophone and names it.
   static void UseFakeMicrophone(const std::filesystem::path& wav);
   static const std::filesystem::path& fakeMicrophone();
-  // A headless run (the app's --headless) hears no real microphone: without
-  // a fake one, Start() fails with NoMicrophone and says so.
+  // A headless run (the app's --headless, a scripted run in a page too)
+  // hears no real microphone: without a fake one, Start() fails with
+  // NoMicrophone and says so.
   static void UseHeadless(bool headless);
 
   // False (and `error` filled in, state Failed) when the take cannot start:

@@ -22,6 +22,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
+#include "engine/media/MediaDump.h"
 #include "engine/scene/Engine.h"
 
 namespace {
@@ -302,6 +303,35 @@ TEST_F(VoiceRecorderTest, ARefusedOrMissingBrowserMicrophoneGivesItsReason) {
   EXPECT_EQ(recorder.state(), RecorderState::Idle);
   VoiceRecorder::BridgeOpened(48000);
   EXPECT_EQ(recorder.state(), RecorderState::Idle);
+}
+
+TEST_F(VoiceRecorderTest, TheDumpShowsTheMicrophoneAndTheTake) {
+  using engine::media::MediaServicesDump;
+  EXPECT_EQ(MediaServicesDump()["microphone"], "device");
+  EXPECT_TRUE(MediaServicesDump()["take"].is_null()) << "no take yet";
+  VoiceRecorder::UseHeadless(true);
+  EXPECT_EQ(MediaServicesDump()["microphone"], "none");
+  const auto file = Microphone(0.2, 0.5, 0.2);
+  nlohmann::json dump = MediaServicesDump();
+  EXPECT_EQ(dump["microphone"], "fake");
+  EXPECT_EQ(dump["fakeMicrophone"], file.filename().string());
+  {
+    VoiceRecorder recorder;
+    MediaError error;
+    ASSERT_TRUE(recorder.Start(error));
+    for (int i = 0; i < 30; ++i) recorder.Advance(kStep);
+    dump = MediaServicesDump()["take"];
+    EXPECT_EQ(dump["state"], "recording");
+    EXPECT_NEAR(dump["seconds"].get<double>(), 0.5, 1e-3);
+    EXPECT_GT(dump["level"].get<double>(), 0.8);
+    for (int i = 0; i < 30; ++i) recorder.Advance(kStep);
+    recorder.Stop();
+  }
+  // The take outlives its recorder in the dump.
+  dump = MediaServicesDump()["take"];
+  EXPECT_EQ(dump["state"], "done");
+  EXPECT_EQ(dump["error"], "none");
+  EXPECT_NEAR(dump["clipSeconds"].get<double>(), 0.5 + voice::kLeadPad + voice::kTailPad, 0.02);
 }
 
 // SDL's disk driver captures from a raw file (mono float at the rate asked
