@@ -452,7 +452,11 @@ void VoiceRecorder::Hook() {
   hookToken = token;
   hookedEngine = &Engine::Current();
   hookId = Engine::Current().AddPhaseHandler(
-      Phase::Input, [this, token] { Advance(Time::unscaledDeltaTime); }, 0);
+      Phase::Input,
+      [this, token, alive = std::weak_ptr<int>(aliveToken)] {
+        if (!alive.expired()) Advance(Time::unscaledDeltaTime);
+      },
+      0);
 }
 
 void VoiceRecorder::Unhook() {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -232,17 +233,43 @@ TEST_F(VoiceRecorderTest, OneTakeAtATimeAndAnEndedRecorderFreesTheMicrophone) {
 }
 
 TEST_F(VoiceRecorderTest, TheEnginesFramesMoveTheTakeOn) {
+  Microphone(0.0, 6.0, 0.0);
+  engine::Engine engine;
+  MediaError error;
+  {
+    VoiceRecorder recorder;
+    ASSERT_TRUE(recorder.Start(error));
+    for (int i = 0; i < 60; ++i) engine.Step(float(kStep));
+    EXPECT_NEAR(recorder.seconds(), 1.0, 0.01);
+    EXPECT_GT(recorder.level(), 0.8f);
+    recorder.Stop();
+    for (int i = 0; i < 10; ++i) engine.Step(float(kStep));  // no hook left behind
+    EXPECT_EQ(recorder.state(), RecorderState::Done);
+  }
+  // The limit reached inside a frame ends the take there, once.
+  VoiceRecorder recorder;
+  int finished = 0;
+  recorder.onFinished.Subscribe([&] { ++finished; });
+  ASSERT_TRUE(recorder.Start(error));
+  for (int i = 0; i < 330; ++i) engine.Step(float(kStep));
+  EXPECT_EQ(recorder.state(), RecorderState::Done) << recorder.error().reason;
+  EXPECT_DOUBLE_EQ(recorder.seconds(), voice::kMaxSeconds);
+  EXPECT_EQ(finished, 1);
+}
+
+TEST_F(VoiceRecorderTest, ARecorderDestroyedInAFrameIsNotCalledLaterInIt) {
   Microphone(0.0, 2.0, 0.0);
   engine::Engine engine;
-  VoiceRecorder recorder;
+  auto recorder = std::make_unique<VoiceRecorder>();
+  // A handler ahead of the recorder's in the same frame ends it.
+  engine.AddPhaseHandler(
+      engine::Phase::Input, [&] { recorder.reset(); }, -1);
   MediaError error;
-  ASSERT_TRUE(recorder.Start(error));
-  for (int i = 0; i < 60; ++i) engine.Step(float(kStep));
-  EXPECT_NEAR(recorder.seconds(), 1.0, 0.01);
-  EXPECT_GT(recorder.level(), 0.8f);
-  recorder.Stop();
-  for (int i = 0; i < 10; ++i) engine.Step(float(kStep));  // no hook left behind
-  EXPECT_EQ(recorder.state(), RecorderState::Done);
+  ASSERT_TRUE(recorder->Start(error));
+  engine.Step(float(kStep));  // the sanitizers would catch a call on the freed recorder
+  EXPECT_FALSE(recorder);
+  VoiceRecorder next;
+  EXPECT_TRUE(next.Start(error)) << "the microphone is free again";
 }
 
 TEST_F(VoiceRecorderTest, TheBrowsersBridgeFeedsTheSameRecorder) {
