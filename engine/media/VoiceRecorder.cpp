@@ -399,10 +399,9 @@ nlohmann::json MediaServicesDump() {
   if (!FakeMicrophonePath().empty()) {
     media["microphone"] = "fake";
     media["fakeMicrophone"] = FakeMicrophonePath().filename().string();
-  } else if (headlessRun) {
-    media["microphone"] = "none";
   } else {
-    media["microphone"] = bridgeIsMicrophone ? "browser" : "device";
+    // The same in a window, headless and in a page: their dumps compare.
+    media["microphone"] = "real";
   }
   media["take"] = activeRecorder ? Describe(*activeRecorder) : lastTake;
   return media;

@@ -334,10 +334,10 @@ TEST_F(VoiceRecorderTest, ARefusedOrMissingBrowserMicrophoneGivesItsReason) {
 
 TEST_F(VoiceRecorderTest, TheDumpShowsTheMicrophoneAndTheTake) {
   using engine::media::MediaServicesDump;
-  EXPECT_EQ(MediaServicesDump()["microphone"], "device");
+  EXPECT_EQ(MediaServicesDump()["microphone"], "real");
   EXPECT_TRUE(MediaServicesDump()["take"].is_null()) << "no take yet";
   VoiceRecorder::UseHeadless(true);
-  EXPECT_EQ(MediaServicesDump()["microphone"], "none");
+  EXPECT_EQ(MediaServicesDump()["microphone"], "real") << "a window's and a headless run's dumps compare";
   const auto file = Microphone(0.2, 0.5, 0.2);
   nlohmann::json dump = MediaServicesDump();
   EXPECT_EQ(dump["microphone"], "fake");
