@@ -467,6 +467,9 @@ int RunWindowed(const AppOptions& o) {
   SDL_GetWindowSize(window, &windowWidth, &windowHeight);
   engine::Input::SetScreenSize(windowWidth, windowHeight);
   engine::Input::OpenSensors();
+  // SDL turns text input on with the window; only a focused text field wants
+  // it (an input method's window would open over the game otherwise).
+  SDL_StopTextInput();
   StartScene(*engine);
   renderer->Attach(*engine);
 

@@ -10,6 +10,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/PointerEvents.h"
 #include "engine/templates/SceneDump.h"
+#include "engine/text/Unicode.h"
 #include "engine/ui/Canvas.h"
 
 namespace app {
@@ -181,6 +182,30 @@ ScriptRunner::Outcome ScriptRunner::RunCommand(const ScriptCommand& c, const std
       bool running = Frames(1);
       BackKey(false);
       return Ran(running && Frames(1));
+    }
+    case Kind::KeyEnter:
+    case Kind::KeyBackspace: {
+      // Straight into the game's input, in a window too: the text field
+      // reads them as text edits, which come from no pointer.
+      const engine::Key key = c.kind == Kind::KeyEnter ? engine::Key::Return : engine::Key::Backspace;
+      engine::Input::InjectKey(key, true);
+      bool running = Frames(1);
+      engine::Input::InjectKey(key, false);
+      return Ran(running && Frames(1));
+    }
+    case Kind::Type:
+      engine::Input::InjectText(c.typed);
+      return Ran(Frames(1));
+    case Kind::Compose:
+      engine::Input::InjectComposition(c.typed, engine::Unicode::Length(c.typed));
+      return Ran(Frames(1));
+    case Kind::Drop: {
+      // A window hands over an absolute path; a relative one is taken from
+      // the working folder, as the command line's files are.
+      std::error_code ec;
+      std::filesystem::path file = std::filesystem::absolute(c.file, ec);
+      engine::Input::InjectDropFile((ec ? std::filesystem::path(c.file) : file).string());
+      return Ran(Frames(1));
     }
     case Kind::Resize:
     case Kind::Screenshot:
