@@ -79,6 +79,27 @@ inline constexpr int kPacks = 200;
 // Characters a row of letters builds (a flashcard's word).
 inline constexpr int kLetterRow = kWordCharacters;
 
+// --- A family's own packs -----------------------------------------------------------
+// Own packs a data folder keeps, and words an own pack holds.
+inline constexpr int kOwnPacks = 50;
+inline constexpr int kOwnWordsPerPack = 100;
+// A photo the picture import takes in, and the side a stored picture keeps.
+inline constexpr std::uint64_t kOwnPictureInBytes = 40 * kMiB;
+inline constexpr int kOwnPictureSide = 512;
+// Seconds a recorded word may last.
+inline constexpr int kOwnClipSeconds = 5;
+// A shared pack file, and what its entries may unfold to: 100 words with a
+// picture (under 1 MB at 512 px) and a few clips each fit well inside.
+inline constexpr std::uint64_t kOwnPackFileBytes = 256 * kMiB;
+inline constexpr std::uint64_t kOwnPackUnpackedBytes = 512 * kMiB;
+// Bytes one entry of a shared pack may unfold to (its JSON, a picture, a clip).
+inline constexpr std::uint64_t kOwnPackEntryBytes = 8 * kMiB;
+// How far one entry may inflate beyond its packed size.
+inline constexpr int kOwnPackInflateRatio = 200;
+// Entries a shared pack may hold: its JSON, then per word a picture and
+// a clip in each of the ten languages.
+inline constexpr int kOwnPackEntries = 1 + kOwnWordsPerPack * 12;
+
 // --- Templates --------------------------------------------------------------------
 // Objects one template builds, objects nested in objects, templates nested
 // in templates, and JSON values nested in values.
