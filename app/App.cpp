@@ -42,6 +42,7 @@
 #include "games/GameServicesDump.h"
 #include "menus/LoadGamePopupDump.h"
 #include "menus/MenuServicesDump.h"
+#include "menus/PackEditor.h"
 #include "packs/CatalogueDump.h"
 #include "ui/UIServicesDump.h"
 
@@ -108,6 +109,7 @@ void StartScene(engine::Engine& engine) {
     return ui;
   });
   engine::SceneDump::AddSection("menu", MenuServicesDump);
+  engine::SceneDump::AddSection("editor", PackEditor::ServicesDump);
   engine::SceneDump::AddSection("platform", [] {
     return nlohmann::json{{"openedLinks", engine::Platform::OpenedLinks()}};
   });

@@ -3,14 +3,28 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/settings/SettingsStore.h"
+#include "engine/time/Routine.h"
 #include "menus/ChildLockPopup.h"
 #include "menus/MenuFloatingObjects.h"
 #include "menus/MenuStaticObjects.h"
 #include "menus/MoreGamesRateController.h"
+#include "ui/ScreenManager.h"
 #include "ui/UIEventHelper.h"
+#include "ui/UIPopup.h"
 #include "ui/UIScreenBase.h"
 
 namespace MenuActions {
+
+namespace {
+// The change waits until the corner has closed and no popup is left.
+engine::Routine SlideToEditorWhenClosed() {
+  co_await engine::Until{[] {
+    ScreenManager* m = ScreenManager::instance.Live();
+    return !m || (m->popupsCount == 0 && !m->transitioning);
+  }};
+  if (ScreenManager* m = ScreenManager::instance.Live()) m->ChangeScreen("PackEditor", 1);
+}
+}  // namespace
 
 void MainMenuObjects(int state, engine::GameObject* screen) {
   MenuFloatingObjects* floating = MenuFloatingObjects::instance.Live();
@@ -45,6 +59,26 @@ void OpenKelvaneStorePage() {
 
 void SetRateReminderState(int state) { engine::SettingsStore::SetInt("ratereminder", state); }
 
+void OpenGrownUpsCorner() {
+  ChildLockPopup::CallChildLock([] {
+    if (ScreenManager* manager = ScreenManager::instance.Live()) manager->CreatePopup("GrownUpsCorner");
+  });
+}
+
+void OpenPackEditor(engine::GameObject* corner) {
+  ScreenManager* manager = ScreenManager::instance.Live();
+  if (!manager) return;
+  // The corner closes first: no screen changes while a popup is open.
+  if (corner)
+    if (auto* popup = corner->GetComponent<UIPopup>()) {
+      popup->End();
+      // On the manager: the corner's own routines end with it.
+      manager->StartRoutine(SlideToEditorWhenClosed());
+      return;
+    }
+  manager->ChangeScreen("PackEditor", 1);
+}
+
 }  // namespace MenuActions
 
 namespace {
@@ -57,6 +91,10 @@ void OpenGameStorePageAction(UIEventHelper&) { MenuActions::OpenGameStorePage();
 void ChartboostAction(UIEventHelper&) { MenuActions::Chartboost(); }
 void OpenKelvaneStorePageAction(UIEventHelper&) { MenuActions::OpenKelvaneStorePage(); }
 void SetRateReminderStateAction(UIEventHelper&, int state) { MenuActions::SetRateReminderState(state); }
+void OpenGrownUpsCornerAction(UIEventHelper&) { MenuActions::OpenGrownUpsCorner(); }
+void OpenPackEditorAction(UIEventHelper& helper) {
+  MenuActions::OpenPackEditor(dynamic_cast<UIPopup*>(&helper) ? helper.gameObject() : nullptr);
+}
 }  // namespace
 
 LW_REGISTER_COMPONENT_NAMED(UIEventHelper, "UIEventHelper") {
@@ -65,5 +103,7 @@ LW_REGISTER_COMPONENT_NAMED(UIEventHelper, "UIEventHelper") {
       .Action("OpenGameStorePage", &OpenGameStorePageAction)
       .Action("Chartboost", &ChartboostAction)
       .Action("OpenKelvaneStorePage", &OpenKelvaneStorePageAction)
-      .Action("SetRateReminderState", &SetRateReminderStateAction);
+      .Action("SetRateReminderState", &SetRateReminderStateAction)
+      .Action("OpenGrownUpsCorner", &OpenGrownUpsCornerAction)
+      .Action("OpenPackEditor", &OpenPackEditorAction);
 }

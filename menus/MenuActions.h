@@ -15,6 +15,10 @@
 //   OpenKelvaneStorePage too, so that no single tap of a child leaves the
 //   game). While the lock cannot open (a screen change), nothing happens.
 // - SetRateReminderState(state) stores state under "ratereminder".
+// - OpenGrownUpsCorner opens the grown-ups' corner ("GrownUpsCorner": the
+//   family's own packs, rating the game) behind the child lock;
+//   OpenPackEditor, one of its entries, closes the corner and slides to the
+//   pack editor's screen.
 
 namespace engine {
 class GameObject;
@@ -28,5 +32,7 @@ void OpenGameStorePage();
 void Chartboost();
 void OpenKelvaneStorePage();
 void SetRateReminderState(int state);
+void OpenGrownUpsCorner();
+void OpenPackEditor(engine::GameObject* corner = nullptr);
 
 }  // namespace MenuActions

@@ -129,7 +129,7 @@ class OwnPacks {
   static constexpr const char* kMessageFileUnreadable = "ownpack_fileunreadable";
   static constexpr const char* kMessageIdExists = "ownpack_idexists";
   static constexpr const char* kMessageWriteFailed = "ownpack_writefailed";
-  static constexpr const char* kMessageMissing = "ownpack_missing";  // no such pack or word, no store
+  static constexpr const char* kMessageMissing = "ownpack_missing";      // no such pack or word, no store
   static constexpr const char* kMessageDamagedPack = "ownpack_damaged";  // shown on a greyed pack
   static constexpr const char* kCopyMark = "ownpack_copymark";           // "keep both" adds it to the names
 
@@ -166,8 +166,7 @@ class OwnPacks {
   // The word spoken in `language`: Ogg Vorbis bytes. Replaces any clip it had.
   static OwnPackResult SaveClip(const std::string& packId, const std::string& wordId, const std::string& language,
                                 const std::vector<std::uint8_t>& ogg);
-  static OwnPackResult DeleteClip(const std::string& packId, const std::string& wordId,
-                                  const std::string& language);
+  static OwnPackResult DeleteClip(const std::string& packId, const std::string& wordId, const std::string& language);
 
   // Where the game reads them (also for the editor's previews).
   static std::filesystem::path PicturePath(const std::string& packId, const std::string& wordId);

@@ -16,12 +16,12 @@ namespace engine::media {
 enum class MediaErrorCode {
   None,
   // Pictures
-  FileUnreadable,    // the file does not exist or cannot be read
-  FileTooLarge,      // over PhotoPicture::kMaxFileBytes; refused unread
-  TooManyPixels,     // the header declares more than kMaxPixels (or a side over kMaxSide)
-  NotAPicture,       // neither PNG, JPEG nor WebP by its content
-  UnsupportedFormat, // a known format this build cannot decode (WebP without a decoder)
-  DamagedPicture,    // the decoder stopped at damage, or the header is inconsistent
+  FileUnreadable,     // the file does not exist or cannot be read
+  FileTooLarge,       // over PhotoPicture::kMaxFileBytes; refused unread
+  TooManyPixels,      // the header declares more than kMaxPixels (or a side over kMaxSide)
+  NotAPicture,        // neither PNG, JPEG nor WebP by its content
+  UnsupportedFormat,  // a known format this build cannot decode (WebP without a decoder)
+  DamagedPicture,     // the decoder stopped at damage, or the header is inconsistent
   // Voice
   NoMicrophone,      // no capture device (or the fake microphone's file is missing)
   PermissionDenied,  // the grown-up (or the browser) refused the microphone

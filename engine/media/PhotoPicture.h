@@ -71,8 +71,8 @@ class PhotoPicture {
   // when it is refused or damaged.
   [[nodiscard]] static std::optional<PhotoPicture> Load(const std::filesystem::path& file, MediaError& error);
   // The same from bytes in memory; `name` names it in the reason.
-  [[nodiscard]] static std::optional<PhotoPicture> Decode(const void* data, std::size_t size,
-                                                          const std::string& name, MediaError& error);
+  [[nodiscard]] static std::optional<PhotoPicture> Decode(const void* data, std::size_t size, const std::string& name,
+                                                          MediaError& error);
   // Whether WebP files can be decoded in this build.
   static bool HasWebP();
 

@@ -32,22 +32,22 @@ class AudioClip;
 namespace engine::media {
 
 namespace voice {
-inline constexpr int kRate = 22050;               // stored frames per second, mono
-inline constexpr double kMaxSeconds = 5.0;        // the longest take
+inline constexpr int kRate = 22050;                 // stored frames per second, mono
+inline constexpr double kMaxSeconds = 5.0;          // the longest take
 inline constexpr float kSilenceThreshold = 0.005f;  // 0.5 % of full scale
-inline constexpr double kSilenceWindow = 0.01;    // seconds the level is measured over
-inline constexpr double kSilenceRun = 0.02;       // seconds of sound that end the silence
-inline constexpr double kLeadPad = 0.05;          // seconds of silence before the word
-inline constexpr double kTailPad = 0.15;          // and after it
-inline constexpr float kPeakDb = -1.0f;           // the loudest sample, dB of full scale
-inline constexpr float kOggQuality = 0.3f;        // libvorbisenc's VBR quality (oggenc -q 3)
+inline constexpr double kSilenceWindow = 0.01;      // seconds the level is measured over
+inline constexpr double kSilenceRun = 0.02;         // seconds of sound that end the silence
+inline constexpr double kLeadPad = 0.05;            // seconds of silence before the word
+inline constexpr double kTailPad = 0.15;            // and after it
+inline constexpr float kPeakDb = -1.0f;             // the loudest sample, dB of full scale
+inline constexpr float kOggQuality = 0.3f;          // libvorbisenc's VBR quality (oggenc -q 3)
 }  // namespace voice
 
 // A take, processed and stored.
 struct VoiceClip {
-  std::vector<std::uint8_t> ogg;       // the file to store
-  std::shared_ptr<AudioClip> clip;     // the same, decoded, ready to play
-  double seconds = 0;                  // its length, padding included
+  std::vector<std::uint8_t> ogg;    // the file to store
+  std::shared_ptr<AudioClip> clip;  // the same, decoded, ready to play
+  double seconds = 0;               // its length, padding included
 };
 
 // Steps 1 to 4 on mono samples in -1..1 at `rate`; the result is at the same

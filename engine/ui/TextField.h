@@ -38,9 +38,9 @@ class TextField : public Component, public IPointerClickHandler {
  public:
   std::string text;
   int maxLength = 40;
-  Ref<Text> label;          // shows the text and the composition
-  Ref<Image> caret;         // a child of the label, anchored at its left
-  Ref<Image> composeLine;   // the composition's underline, likewise
+  Ref<Text> label;              // shows the text and the composition
+  Ref<Image> caret;             // a child of the label, anchored at its left
+  Ref<Image> composeLine;       // the composition's underline, likewise
   Ref<GameObject> placeholder;  // shown while the text and composition are empty
   ActionList onSubmit;
   ActionList onLimit;

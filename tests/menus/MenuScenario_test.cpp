@@ -100,7 +100,7 @@ TEST_F(MenuScenario, TheStripSettlesExactlyAtItsEnds) {
 TEST_F(MenuScenario, AWrongAnswerTurnsTheLockRedAndClearsAndTheBackKeyOpensNothing) {
   const nlohmann::json lock = Dump("7-lock.json");
   ASSERT_TRUE(Menu(lock)["childLock"].is_object());
-  EXPECT_EQ(lock["services"]["ui"]["popups"], (nlohmann::json{"ChildLockPopup", "RatePopup"}));
+  EXPECT_EQ(lock["services"]["ui"]["popups"], nlohmann::json{"ChildLockPopup"}) << "the grown-ups' button asks first";
   const std::string question =
       Field(lock, "Main/Canvas/Screens/ChildLockPopup/Window/Question", "Text", "text").get<std::string>();
   EXPECT_EQ(question.rfind("Type the numbers: ", 0), 0u) << question;
@@ -118,7 +118,7 @@ TEST_F(MenuScenario, AWrongAnswerTurnsTheLockRedAndClearsAndTheBackKeyOpensNothi
 
   const nlohmann::json closed = Dump("10-closed.json");
   EXPECT_TRUE(Menu(closed)["childLock"].is_null());
-  EXPECT_EQ(closed["services"]["ui"]["popups"], nlohmann::json{"RatePopup"});
+  EXPECT_EQ(closed["services"]["ui"]["popups"], nlohmann::json::array()) << "no corner without the answer";
   EXPECT_EQ(closed["services"]["platform"]["openedLinks"], nlohmann::json::array());
   const nlohmann::json menu = Dump("11-menu.json");
   EXPECT_EQ(menu["services"]["ui"]["popupsCount"], 0);

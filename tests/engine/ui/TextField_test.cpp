@@ -122,8 +122,8 @@ TEST_F(TextFieldTest, BackspaceTakesAWholeGrapheme) {
     const char* after;
   };
   const Case cases[] = {
-      {"cafe\xCC\x81", "caf"},                                // e + combining acute: composed, one character
-      {"ok\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "ok"},            // thumbs up with a skin tone
+      {"cafe\xCC\x81", "caf"},                       // e + combining acute: composed, one character
+      {"ok\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "ok"},  // thumbs up with a skin tone
       {"ねこ", "ね"},
       {"a", ""},
   };
