@@ -18,6 +18,17 @@
 #include "engine/platform/StaticState.h"
 #include "engine/scene/CanvasSpace.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+// The page's hidden text input (web/shell/textinput.js), where it has one.
+EM_JS(void, lw_page_text_input_start, (int x, int y, int w, int h), {
+  if (window.LW_TEXT_INPUT) window.LW_TEXT_INPUT.start(x, y, w, h);
+});
+EM_JS(void, lw_page_text_input_stop, (), {
+  if (window.LW_TEXT_INPUT) window.LW_TEXT_INPUT.stop();
+});
+#endif
+
 namespace engine {
 
 // [SECTION] state ---------------------------------------------------------------------
@@ -339,6 +350,9 @@ void Input::StartTextInput(Rect caretArea) {
              std::max(1, static_cast<int>(b.y - a.y))};
   SDL_SetTextInputRect(&r);
   SDL_StartTextInput();
+#ifdef __EMSCRIPTEN__
+  lw_page_text_input_start(r.x, r.y, r.w, r.h);
+#endif
 }
 
 void Input::StopTextInput() {
@@ -346,6 +360,9 @@ void Input::StopTextInput() {
   if (!s.textInput) return;
   s.textInput = false;
   SDL_StopTextInput();
+#ifdef __EMSCRIPTEN__
+  lw_page_text_input_stop();
+#endif
 }
 
 bool Input::textInputActive() { return S().textInput; }
