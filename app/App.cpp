@@ -31,6 +31,7 @@
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
+#include "engine/media/VoiceRecorder.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
@@ -79,6 +80,7 @@ void SetUpServices(const AppOptions& o) {
   if (!o.lang.empty()) engine::Platform::SetSystemLanguageOverride(engine::Platform::LanguageFromLocale(o.lang));
   if (o.seed) engine::Random::InitState(static_cast<int>(*o.seed));
   if (!o.soundLog.empty()) SoundLog::Open(o.soundLog);
+  engine::media::VoiceRecorder::UseFakeMicrophone(o.fakeMicrophone);
 }
 
 // Before the first screen loads: pictures, textures and decoded sounds are

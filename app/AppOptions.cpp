@@ -42,7 +42,8 @@ const char* Usage() {
           "       littlewords --validate [DIR]\n"
           "       littlewords --help | --version\n"
           "       littlewords --headless [--script FILE] [--frames N] [--screenshot FILE]\n"
-          "                   [--screenshot-dir DIR] [--sound-log FILE] [other options]\n"
+          "                   [--screenshot-dir DIR] [--sound-log FILE] [--fake-microphone FILE]\n"
+          "                   [other options]\n"
           "\n"
           "  --windowed, --fullscreen  in a window (the default) or on the whole screen\n"
           "  --size WxH           the window's size in pixels (1280x720)\n"
@@ -69,6 +70,8 @@ const char* Usage() {
       "  --frames N           without a script: run N frames (60), then end\n"
       "  --screenshot FILE    without a script: save the last frame as PNG\n"
       "  --sound-log FILE     write one line per sound started\n"
+      "  --fake-microphone FILE  record from this WAV file, heard in real time, instead\n"
+      "                       of the microphone\n"
       "  --frame-times FILE   draw every frame as a window would and write each\n"
       "                       frame's CPU time (microseconds) to FILE\n"
       "  --validate [DIR]     check the resource store (DIR or the --resources folder),\n"
@@ -151,6 +154,8 @@ std::optional<AppOptions> ParseCommandLine(const std::vector<std::string>& args,
       if (!value(o.screenshot)) return std::nullopt;
     } else if (a == "--sound-log") {
       if (!value(o.soundLog)) return std::nullopt;
+    } else if (a == "--fake-microphone") {
+      if (!value(o.fakeMicrophone)) return std::nullopt;
     } else if (a == "--frame-times") {
       if (!value(o.frameTimes)) return std::nullopt;
     } else if (a == "--renderer") {

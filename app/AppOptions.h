@@ -22,6 +22,9 @@ struct AppOptions {
   std::string screenshotDir;
   std::string screenshot;  // one screenshot after the run (headless)
   std::string soundLog;
+  // --fake-microphone FILE: a WAV file heard in real time in place of the
+  // microphone, so a headless run (and its tests) can record a voice take.
+  std::string fakeMicrophone;
   int frames = -1;  // headless without a script: frames to run
   // Headless: draw every frame (as a window would) and write each frame's
   // CPU time in microseconds, one a line, to this file.

@@ -10,7 +10,9 @@
 // - Refused before any pixel is decoded, with a MediaError: files over
 //   kMaxFileBytes, pictures whose header declares more than kMaxPixels or a
 //   side over kMaxSide, and content that is no picture. A damaged file fails
-//   cleanly (DamagedPicture); nothing is ever half decoded, nothing crashes.
+//   cleanly (DamagedPicture) where the damage shows: a file cut short, a
+//   broken check sum or header, data the decoder gives up on. Nothing
+//   crashes, nothing is read outside the bytes given.
 // - A JPEG is turned upright by its Exif orientation (all eight), so
 //   width(), height() and everything below speak of the upright picture.
 //   A missing, odd or damaged Exif block simply leaves the picture as stored.

@@ -56,6 +56,9 @@ std::vector<float> TrimAndNormalise(const std::vector<float>& mono, int rate, Me
 // Step 5 alone: mono samples at `rate` (resampled to kRate when it differs)
 // as Ogg Vorbis bytes. Empty with EncodeFailed when the encoder refuses.
 std::vector<std::uint8_t> EncodeOggVorbis(const std::vector<float>& mono, int rate, MediaError& error);
+// Mono samples from one rate to another (a windowed sinc): the length
+// becomes round(size * to / from), the level and timing are kept.
+std::vector<float> ResampleMono(const std::vector<float>& mono, int from, int to);
 // All five steps, then the Ogg bytes decoded into a clip named `name`.
 std::optional<VoiceClip> ProcessTake(const std::vector<float>& mono, int rate, const std::string& name,
                                      MediaError& error);

@@ -83,7 +83,9 @@ class VoiceRecorder {
 
   // The browser's microphone bridge (web/shell) reports here; tests call
   // these to stand in for a browser. Sent to the recorder whose take runs;
-  // ignored when none does.
+  // ignored when none does. In a browser the bridge is always the
+  // microphone; on the desktop UseBridge(true) makes it so (tests).
+  static void UseBridge(bool bridge);
   static void BridgeOpened(int rate);
   static void BridgeSamples(const float* mono, int frames);
   static void BridgeFailed(MediaErrorCode code, const std::string& reason);
@@ -93,17 +95,21 @@ class VoiceRecorder {
  private:
   void Finish(bool process);
   void Fail(MediaErrorCode code, const std::string& reason);
-  void Pull();
+  void Hook();
+  void Unhook();
+  void UpdateLevel(std::size_t before, double seconds);
 
   RecorderState currentState = RecorderState::Idle;
   float meterLevel = 0;
   MediaError lastError;
   VoiceClip result;
-  std::vector<float> take;  // mono at the capture's rate
+  std::vector<float> take;  // mono at takeRate, the capture's own
   int takeRate = voice::kRate;
+  double elapsed = 0;  // real time since the microphone opened
   std::unique_ptr<Capture> capture;
-  int hookId = -1;
-  std::shared_ptr<int> alive;
+  int hookId = 0;
+  const void* hookedEngine = nullptr;
+  std::weak_ptr<int> hookToken;
 };
 
 }  // namespace engine::media

@@ -42,14 +42,15 @@ void* BoundedRealloc(void* p, std::size_t size) {
 
 // Our own copy of stb_image's PNG reader, private to this file: only the PNG
 // code is built (every other format's reader stays out of reach), nothing
-// reads files, and pictures are refused past the side limit.
+// reads files, and pictures are refused past the caller's side limit (checked
+// before stb_image sees them; its own limit is the largest any caller has).
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
-#define STBI_MAX_DIMENSIONS 2048
+#define STBI_MAX_DIMENSIONS 16384
 // Decoded pixels go to a surface as they are (no second copy): SDL frees them.
 #define STBI_MALLOC(size) SDL_malloc(size)
 #define STBI_REALLOC(p, size) engine::BoundedRealloc(p, size)
@@ -66,7 +67,8 @@ void* BoundedRealloc(void* p, std::size_t size) {
 #pragma GCC diagnostic pop
 #endif
 
-static_assert(STBI_MAX_DIMENSIONS == engine::limits::kPictureSide);
+static_assert(STBI_MAX_DIMENSIONS == engine::kPngDecoderMaxSide);
+static_assert(engine::limits::kPictureSide <= engine::kPngDecoderMaxSide);
 
 namespace engine {
 
@@ -190,6 +192,12 @@ bool CheckChunks(const unsigned char* bytes, std::size_t size, std::string& reas
 }  // namespace
 
 SDL_Surface* DecodePng(const void* data, std::size_t size, std::string& reason) {
+  return DecodePng(data, size, reason, PngBounds{});
+}
+
+SDL_Surface* DecodePng(const void* data, std::size_t size, std::string& reason, const PngBounds& bounds) {
+  SDL_assert(bounds.maxSide > 0 && bounds.maxSide <= kPngDecoderMaxSide && "PngBounds::maxSide past the decoder's own");
+  const auto maxSide = static_cast<uint32_t>(bounds.maxSide);
   if (size == 0) {
     reason = "the file is empty";
     return nullptr;
@@ -198,8 +206,8 @@ SDL_Surface* DecodePng(const void* data, std::size_t size, std::string& reason) 
     reason = "it is not a PNG file";
     return nullptr;
   }
-  if (size > limits::kPictureFileBytes) {
-    reason = "it is larger than " + limits::Bytes(limits::kPictureFileBytes);
+  if (size > bounds.maxFileBytes) {
+    reason = "it is larger than " + limits::Bytes(bounds.maxFileBytes);
     return nullptr;
   }
   const auto* bytes = static_cast<const stbi_uc*>(data);
@@ -208,10 +216,14 @@ SDL_Surface* DecodePng(const void* data, std::size_t size, std::string& reason) 
   // The side limit is read off the header first: stb_image's own check
   // would only call the header damaged.
   const unsigned char* ihdr = bytes + sizeof kSignature + 8;
-  if (BigEndian(ihdr) > static_cast<uint32_t>(limits::kPictureSide) ||
-      BigEndian(ihdr + 4) > static_cast<uint32_t>(limits::kPictureSide)) {
+  if (BigEndian(ihdr) > maxSide || BigEndian(ihdr + 4) > maxSide) {
     reason = "it is " + std::to_string(BigEndian(ihdr)) + " x " + std::to_string(BigEndian(ihdr + 4)) +
-             " pixels (at most " + std::to_string(limits::kPictureSide) + " a side)";
+             " pixels (at most " + std::to_string(maxSide) + " a side)";
+    return nullptr;
+  }
+  if (bounds.maxPixels > 0 && std::uint64_t{BigEndian(ihdr)} * BigEndian(ihdr + 4) > bounds.maxPixels) {
+    reason = "it is " + std::to_string(BigEndian(ihdr)) + " x " + std::to_string(BigEndian(ihdr + 4)) +
+             " pixels (at most " + std::to_string(bounds.maxPixels) + " pixels)";
     return nullptr;
   }
   const int length = static_cast<int>(size);
@@ -220,9 +232,9 @@ SDL_Surface* DecodePng(const void* data, std::size_t size, std::string& reason) 
     reason = std::string("its header is damaged (") + stbi_failure_reason() + ")";
     return nullptr;
   }
-  if (w <= 0 || h <= 0 || w > limits::kPictureSide || h > limits::kPictureSide) {
-    reason = "it is " + std::to_string(w) + " x " + std::to_string(h) + " pixels (at most " +
-             std::to_string(limits::kPictureSide) + " a side)";
+  if (w <= 0 || h <= 0 || static_cast<uint32_t>(w) > maxSide || static_cast<uint32_t>(h) > maxSide) {
+    reason = "it is " + std::to_string(w) + " x " + std::to_string(h) + " pixels (at most " + std::to_string(maxSide) +
+             " a side)";
     return nullptr;
   }
   // The pixel data may inflate to what the header needs, and no further: a

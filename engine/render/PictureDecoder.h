@@ -15,8 +15,12 @@
 //   further: a small file declaring one pixel and inflating to gigabytes is
 //   refused, having cost a few kilobytes.
 // - The result is an RGBA32 surface the caller owns (SDL_FreeSurface).
+// - The bounds overload is the same decoder with other limits (a family's
+//   own photo may be larger than a shipped picture); its sides may not pass
+//   kPngDecoderMaxSide.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "engine/platform/Limits.h"
@@ -29,5 +33,16 @@ namespace engine {
 constexpr int kMaxPictureSide = limits::kPictureSide;
 
 SDL_Surface* DecodePng(const void* data, std::size_t size, std::string& reason);
+
+// The largest side the decoder is built for.
+constexpr int kPngDecoderMaxSide = 16384;
+
+struct PngBounds {
+  int maxSide = limits::kPictureSide;
+  std::uint64_t maxFileBytes = limits::kPictureFileBytes;
+  // Width times height; 0 leaves only the side limit.
+  std::uint64_t maxPixels = 0;
+};
+SDL_Surface* DecodePng(const void* data, std::size_t size, std::string& reason, const PngBounds& bounds);
 
 }  // namespace engine
