@@ -168,8 +168,8 @@ void PackEditor::Start() {
     area->onMoved.Subscribe([this](engine::Vector2 delta) {
       if (!photo || !picture.Live()) return;
       const engine::Rect r = picture->gameObject()->rectTransform()->rect();
-      const float scale = std::min(r.width / static_cast<float>(photo->width()),
-                                   r.height / static_cast<float>(photo->height()));
+      const float scale =
+          std::min(r.width / static_cast<float>(photo->width()), r.height / static_cast<float>(photo->height()));
       crop.centreX += delta.x / (scale * static_cast<float>(photo->width()));
       crop.centreY -= delta.y / (scale * static_cast<float>(photo->height()));
       crop = photo->Clamped(crop);
@@ -184,8 +184,7 @@ void PackEditor::Start() {
   watch(nameInterface, [this](const std::string&) { NamesChanged(); });
   watch(wordText, [this](const std::string& text) { TextChanged(text); });
   for (engine::Ref<engine::TextField>* f : {&nameLearning, &nameInterface, &wordText})
-    if (engine::TextField* field = f->Live())
-      field->onLimit.Add([this] { Say(OwnPacks::kMessageTextTooLong); });
+    if (engine::TextField* field = f->Live()) field->onLimit.Add([this] { Say(OwnPacks::kMessageTextTooLong); });
   lang = LearningCode();
   if (std::find(std::begin(kLanguages), std::end(kLanguages), lang) == std::end(kLanguages)) lang = kLanguages[0];
   Show(Page::Packs);
@@ -713,9 +712,8 @@ nlohmann::json PackEditor::Describe() const {
   out["message"] = messageShown;
   out["firstRow"] = shown == Page::Packs ? packsFirst : wordsFirst;
   if (photo) {
-    out["photo"] = {{"width", photo->width()},
-                    {"height", photo->height()},
-                    {"crop", {crop.centreX, crop.centreY, crop.zoom}}};
+    out["photo"] = {
+        {"width", photo->width()}, {"height", photo->height()}, {"crop", {crop.centreX, crop.centreY, crop.zoom}}};
   } else {
     out["photo"] = nullptr;
   }

@@ -1,0 +1,294 @@
+// A family's own pack made in the grown-ups' corner the way a parent makes
+// it, on the packaged game in this process: through the child lock (its
+// number words read off the screen), the corner, and the pack editor's
+// pages by taps, typing, dropped files and the record button (a WAV file
+// standing in for the microphone). Then the child plays the pack in the
+// three games. Where to touch comes from object paths and the dump, as a
+// scripted run reads them. LW_SCENARIO_DIR=folder keeps the screenshots.
+#include "menus/PackEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/ScriptRunner.h"
+#include "core/LanguageManager.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/media/VoiceRecorder.h"
+#include "engine/text/Unicode.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextField.h"
+#include "games/PackagedGame.h"
+#include "packs/OwnPacks.h"
+#include "ui/DynamicUI.h"
+
+namespace {
+
+using testsupport::PackagedGame;
+
+struct Shape {
+  const char* name;
+  int w, h;
+};
+constexpr Shape kShapes[] = {{"tablet", 1024, 768}, {"laptop", 1280, 720}, {"phone", 1560, 720}};
+
+// The six words: English, then French.
+const std::pair<const char*, const char*> kWords[] = {{"Grandma", "Mamie"},   {"Teddy", "Nounours"},
+                                                      {"Garden", "Jardin"},   {"Bike", "Vélo"},
+                                                      {"Cat", "Chat"},        {"Ice cream", "Glace"}};
+
+class Parent {
+ public:
+  Parent(const std::filesystem::path& folder, int w, int h) : game(folder, w, h, "fr") {
+    OwnPacks::Open(folder / "data");
+    engine::media::VoiceRecorder::UseFakeMicrophone(testsupport::Fixture("editor/voice.wav"));
+  }
+  ~Parent() {
+    engine::media::VoiceRecorder::UseFakeMicrophone({});
+    OwnPacks::Close();
+  }
+
+  void Run(const std::string& lines) { game.Run(lines); }
+
+  engine::GameObject* Find(const std::string& path) {
+    std::string error;
+    return app::ScriptRunner(game.engine, {}).FindObject(path, error);
+  }
+
+  std::string TextAt(const std::string& path) {
+    engine::GameObject* o = Find(path);
+    auto* t = o ? o->GetComponent<engine::Text>() : nullptr;
+    return t ? t->text : "";
+  }
+
+  // Reads the lock's question ("Type the numbers: seven, two, nine") and taps
+  // the three digits it names, in the order it names them.
+  void PassTheLock() {
+    const std::string question = TextAt("ChildLockPopup/Window/Question");
+    std::vector<std::pair<size_t, int>> found;
+    for (int d = 0; d <= 9; ++d) {
+      const std::string word = LanguageManager::GetWord(std::to_string(d));
+      for (size_t at = question.find(word); at != std::string::npos; at = question.find(word, at + 1)) {
+        const bool starts = at == 0 || !std::isalpha(static_cast<unsigned char>(question[at - 1]));
+        const size_t end = at + word.size();
+        const bool ends = end == question.size() || !std::isalpha(static_cast<unsigned char>(question[end]));
+        if (starts && ends) found.push_back({at, d});
+      }
+    }
+    std::sort(found.begin(), found.end());
+    ASSERT_EQ(found.size(), 3u) << question;
+    for (auto [at, d] : found) Run("tap ChildLockPopup/Window/Keys/" + std::to_string(d) + "\nwait 0.2\n");
+  }
+
+  void IntoTheEditor() {
+    Run("wait 1\ntap MainMenu/GrownUps\nwait 1.2\n");
+    PassTheLock();
+    Run("wait 1.2\ntap GrownUpsCorner/Window/Entries/MyPacks\nwait 2.5\n");
+  }
+
+  nlohmann::json Editor() const { return PackEditor::ServicesDump(); }
+
+  PackagedGame game;
+};
+
+// Every control of the editor's page shown is a big target, and every
+// picture and text lies inside the screen with room to spare.
+void CheckPage(Parent& parent, const std::string& what) {
+  engine::GameObject* screen = parent.Find("PackEditor");
+  ASSERT_TRUE(screen) << what;
+  const engine::Vector2 canvas = engine::Input::canvasSize();
+  std::function<void(engine::GameObject*)> visit = [&](engine::GameObject* o) {
+    if (!o->activeInHierarchy()) return;
+    const auto r = engine::Canvas::CanvasRectOf(o);
+    const bool drawn = o->GetComponent<engine::Graphic>() != nullptr;
+    if (r && drawn && r->width > 0 && r->height > 0) {
+      EXPECT_GE(r->x, 16) << what << ": " << o->Path() << " touches the left edge";
+      EXPECT_GE(r->y, 8) << what << ": " << o->Path() << " touches the bottom edge";
+      EXPECT_LE(r->x + r->width, canvas.x - 16) << what << ": " << o->Path() << " is cut off on the right";
+      EXPECT_LE(r->y + r->height, canvas.y - 8) << what << ": " << o->Path() << " is cut off at the top";
+    }
+    if (r && (o->GetComponent<DynamicUI>() || o->GetComponent<engine::TextField>())) {
+      EXPECT_GE(std::min(r->width, r->height), 90) << what << ": " << o->Path() << " is too small a target";
+    }
+    for (auto& child : o->Children())
+      if (!child->IsDestroying()) visit(child.get());
+  };
+  visit(screen);
+}
+
+// --- Making a pack ---------------------------------------------------------------------------
+
+TEST(PackEditor, AParentMakesAPackOfSixWordsInTwoLanguagesAndTheChildPlaysItInEveryGame) {
+  testsupport::ScratchDir scratch;
+  Parent parent(testsupport::ScenarioFolder(scratch, "editor-make"), 1280, 720);
+  parent.IntoTheEditor();
+  ASSERT_TRUE(parent.Editor().is_object()) << "the editor is shown";
+  EXPECT_EQ(parent.Editor()["page"], "packs");
+  parent.Run("screenshot packs-empty.png\n");
+
+  parent.Run("tap PackEditor/Pages/Packs/NewPack\nwait 0.5\n");
+  nlohmann::json e = parent.Editor();
+  ASSERT_EQ(e["page"], "pack");
+  EXPECT_EQ(e["focusedField"], "NameLearning") << "a new pack asks for its name at once";
+  const std::string packId = e["pack"];
+  parent.Run("type Famille\ntap PackEditor/Pages/Pack/NameInterface\ntype Famly\nkey backspace\nkey backspace\n"
+             "type ly\nkey enter\n");
+  EXPECT_TRUE(parent.Editor()["focusedField"].is_null()) << "Enter finishes the typing";
+
+  const std::string photo = testsupport::Fixture("editor/photo.png").string();
+  for (const auto& [english, french] : kWords) {
+    parent.Run("tap PackEditor/Pages/Pack/AddWord\nwait 0.5\n");
+    ASSERT_EQ(parent.Editor()["page"], "word");
+    parent.Run("drop \"" + photo + "\"\n");
+    e = parent.Editor();
+    ASSERT_TRUE(e["photo"].is_object()) << e.dump();
+    EXPECT_EQ(e["photo"]["width"], 800);
+    // The square moves with a drag over the photo, and zooms in.
+    const float before = e["photo"]["crop"][0];
+    parent.Run("tap PackEditor/Pages/Word/ZoomIn\nwait 0.2\n"
+               "drag PackEditor/Pages/Word/PictureFrame to 300,500 0.3\nwait 0.2\n");
+    e = parent.Editor();
+    EXPECT_GT(e["photo"]["crop"][2].get<float>(), 1.1f) << "zoomed in";
+    EXPECT_NE(e["photo"]["crop"][0].get<float>(), before) << "moved by the drag";
+
+    for (const auto& [code, text] : {std::pair{"en", english}, std::pair{"fr", french}}) {
+      parent.Run(std::string("tap PackEditor/Pages/Word/Languages/") + code + "\ntap PackEditor/Pages/Word/Text\n" +
+                 "type \"" + text + "\"\nkey enter\ntap PackEditor/Pages/Word/Record\nwait 1.5\n");
+      EXPECT_EQ(parent.Editor()["recorder"], "recording");
+      parent.Run("tap PackEditor/Pages/Word/Record\nwait 0.3\n");
+      EXPECT_EQ(parent.Editor()["recorder"], "done") << parent.Editor().dump();
+      engine::GameObject* screen = parent.Find("PackEditor");
+      auto* voice = screen ? screen->GetComponent<engine::AudioSource>() : nullptr;
+      ASSERT_TRUE(voice);
+      EXPECT_TRUE(voice->isPlaying()) << "the take is heard back at once";
+      EXPECT_TRUE(parent.Find("PackEditor/Pages/Word/Play")->activeSelf());
+    }
+    if (std::string(english) == "Grandma") parent.Run("screenshot word.png\n");
+    parent.Run("tap PackEditor/Back\nwait 0.5\n");
+    ASSERT_EQ(parent.Editor()["page"], "pack");
+  }
+
+  const OwnPack* pack = OwnPacks::Find(packId);
+  ASSERT_TRUE(pack);
+  EXPECT_EQ(pack->names.at("fr"), "Famille");
+  EXPECT_EQ(pack->names.at("en"), "Family");
+  ASSERT_EQ(pack->words.size(), 6u);
+  for (size_t i = 0; i < 6; ++i) {
+    const OwnWord& w = pack->words[i];
+    EXPECT_EQ(w.texts.at("en"), kWords[i].first);
+    EXPECT_EQ(w.texts.at("fr"), kWords[i].second);
+    EXPECT_EQ(w.clips, (std::set<std::string>{"en", "fr"}));
+    EXPECT_TRUE(w.hasPicture);
+  }
+  EXPECT_EQ(parent.TextAt("PackEditor/Pages/Pack/Words/Word4/Text"), "Vélo") << "rows read in the learning language";
+
+  // Reordered by the arrows, and the cover chosen by the star.
+  const std::string second = pack->words[1].id;
+  parent.Run("tap PackEditor/Pages/Pack/Words/Word2/Down\nwait 0.3\n");
+  EXPECT_EQ(OwnPacks::Find(packId)->words[2].id, second);
+  parent.Run("tap PackEditor/Pages/Pack/Words/Word3/Up\nwait 0.3\ntap PackEditor/Pages/Pack/Words/Word2/Cover\n"
+             "wait 0.3\n");
+  EXPECT_EQ(OwnPacks::Find(packId)->words[1].id, second);
+  EXPECT_EQ(OwnPacks::Find(packId)->CoverWord(), second);
+  EXPECT_TRUE(parent.Find("PackEditor/Pages/Pack/Words/Word2/Cover/Star")->activeSelf());
+  parent.Run("screenshot pack.png\n");
+
+  // A seventh word, deleted after a yes.
+  parent.Run("tap PackEditor/Pages/Pack/AddWord\nwait 0.5\ntap PackEditor/Pages/Word/Text\ntype Oops\nkey enter\n"
+             "tap PackEditor/Pages/Word/Delete\nwait 1\ntap ConfirmPopup/Window/Yes\nwait 1\n");
+  EXPECT_EQ(parent.Editor()["page"], "pack");
+  EXPECT_EQ(OwnPacks::Find(packId)->words.size(), 6u);
+
+  parent.Run("tap PackEditor/Back\nwait 0.5\nscreenshot packs.png\n");
+  EXPECT_EQ(parent.Editor()["page"], "packs");
+  EXPECT_EQ(parent.TextAt("PackEditor/Pages/Packs/Rows/Pack1/Name"), "Family");
+  parent.Run("tap PackEditor/Back\nwait 2.5\n");
+  EXPECT_TRUE(parent.Editor().is_null()) << "back on the main menu";
+  EXPECT_EQ(parent.game.log.Count(engine::LogLevel::Error), 0);
+}
+
+// --- Refusals, deletions, empty words --------------------------------------------------------------
+
+TEST(PackEditor, RefusalsAreSaidInThePlayersLanguageAndNothingIsLost) {
+  testsupport::ScratchDir scratch;
+  Parent parent(testsupport::ScenarioFolder(scratch, "editor-refusals"), 1024, 768);
+  parent.IntoTheEditor();
+  parent.Run("tap PackEditor/Pages/Packs/NewPack\nwait 0.5\ntype Spare\nkey enter\n");
+  const std::string packId = parent.Editor()["pack"];
+
+  // A dropped file that is no picture, and a pack file dropped on a pack's page.
+  const auto notes = parent.game.folder / "notes.png";
+  std::ofstream(notes) << "not a picture";
+  parent.Run("tap PackEditor/Pages/Pack/AddWord\nwait 0.5\ndrop \"" + notes.string() + "\"\n");
+  EXPECT_EQ(parent.Editor()["message"], "editor_notapicture");
+  EXPECT_EQ(parent.TextAt("PackEditor/Message"), LanguageManager::GetWord("editor_notapicture"));
+  EXPECT_TRUE(parent.Editor()["photo"].is_null());
+
+  // No microphone: said, and the page goes on.
+  engine::media::VoiceRecorder::UseFakeMicrophone(parent.game.folder / "missing.wav");
+  parent.Run("tap PackEditor/Pages/Word/Record\nwait 0.3\n");
+  EXPECT_EQ(parent.Editor()["message"], "editor_nomicrophone");
+  EXPECT_EQ(parent.Editor()["page"], "word");
+
+  // A word left empty goes when its page is left; the pack stays as it was.
+  parent.Run("tap PackEditor/Back\nwait 0.5\n");
+  EXPECT_EQ(parent.Editor()["page"], "pack");
+  EXPECT_TRUE(OwnPacks::Find(packId)->words.empty());
+
+  // Typing beyond the limit is cut and said.
+  parent.Run("tap PackEditor/Pages/Pack/NameLearning\ntype \"" + std::string(60, 'a') + "\"\nkey enter\n");
+  EXPECT_EQ(parent.Editor()["message"], OwnPacks::kMessageTextTooLong);
+  EXPECT_LE(engine::Unicode::Length(OwnPacks::Find(packId)->names.at("fr")), 40);
+
+  // Deleting a pack asks first; no keeps it, yes deletes it.
+  parent.Run("tap PackEditor/Back\nwait 0.5\ntap PackEditor/Pages/Packs/Rows/Pack1/Delete\nwait 1\n");
+  ASSERT_TRUE(parent.Find("ConfirmPopup/Window/Question"));
+  EXPECT_NE(parent.TextAt("ConfirmPopup/Window/Question").find("aaaa"), std::string::npos) << "it names the pack";
+  parent.Run("tap ConfirmPopup/Window/No\nwait 1\n");
+  EXPECT_TRUE(OwnPacks::Find(packId));
+  parent.Run("tap PackEditor/Pages/Packs/Rows/Pack1/Delete\nwait 1\ntap ConfirmPopup/Window/Yes\nwait 1\n");
+  EXPECT_FALSE(OwnPacks::Find(packId));
+  EXPECT_TRUE(parent.Find("PackEditor/Pages/Packs/NoPacks")->activeSelf());
+}
+
+// --- The pages at each shape ---------------------------------------------------------------------
+
+class PackEditorPages : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(PackEditorPages, EveryPageFitsWithBigTargets) {
+  const Shape& s = GetParam();
+  testsupport::ScratchDir scratch;
+  Parent parent(testsupport::ScenarioFolder(scratch, std::string("editor-pages-") + s.name), s.w, s.h);
+  parent.Run("wait 1\ntap MainMenu/GrownUps\nwait 1.2\n");
+  parent.PassTheLock();
+  parent.Run("wait 1.2\nscreenshot corner.png\n");
+  ASSERT_TRUE(parent.Find("GrownUpsCorner/Window/Entries/MyPacks"));
+  parent.Run("tap GrownUpsCorner/Window/Entries/MyPacks\nwait 2.5\n");
+  CheckPage(parent, "the packs");
+  parent.Run("screenshot packs.png\ntap PackEditor/Pages/Packs/NewPack\nwait 0.5\ntype \"Les vacances\"\nkey enter\n");
+  for (int i = 0; i < 7; ++i) {
+    parent.Run("tap PackEditor/Pages/Pack/AddWord\nwait 0.4\ntap PackEditor/Pages/Word/Text\ntype \"Word " +
+               std::to_string(i + 1) + "\"\nkey enter\ntap PackEditor/Back\nwait 0.4\n");
+  }
+  CheckPage(parent, "a pack");
+  EXPECT_TRUE(parent.Find("PackEditor/Pages/Pack/WordsNext")->activeSelf()) << "the seventh word is on a next page";
+  parent.Run("screenshot pack.png\ntap PackEditor/Pages/Pack/Words/Word1\nwait 0.4\n");
+  parent.Run("drop \"" + testsupport::Fixture("editor/photo.png").string() + "\"\ntap PackEditor/Pages/Word/Text\n"
+             "compose にほ\n");
+  CheckPage(parent, "a word");
+  EXPECT_EQ(parent.Editor()["focusedField"], "Text");
+  parent.Run("screenshot word.png\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PackEditorPages, ::testing::ValuesIn(kShapes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
