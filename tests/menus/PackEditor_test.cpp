@@ -212,6 +212,83 @@ TEST(PackEditor, AParentMakesAPackOfSixWordsInTwoLanguagesAndTheChildPlaysItInEv
   EXPECT_EQ(parent.TextAt("PackEditor/Pages/Packs/Rows/Pack1/Name"), "Family");
   parent.Run("tap PackEditor/Back\nwait 2.5\n");
   EXPECT_TRUE(parent.Editor().is_null()) << "back on the main menu";
+
+  // The child plays it: flashcards, every card reached by the button.
+  const std::string cell = "PackMenu/Grid/Packs/" + packId;
+  parent.Run("wait 1\ntap MainMenu/Buttons/Flashcards\nwait 2.5\nscreenshot grid.png\ntap " + cell + "\nwait 3.5\n");
+  nlohmann::json g = parent.game.Game();
+  ASSERT_TRUE(g.is_object()) << "the flashcards game runs the own pack";
+  ASSERT_EQ(g["words"].size(), 6u);
+  std::set<int> seen{g["currentIndex"].get<int>()};
+  for (int i = 0; i < 8 && seen.size() < 6; ++i) {
+    parent.Run("tap GameFlashcards/Controls/Next\nwait 1.5\n");
+    seen.insert(parent.game.Game()["currentIndex"].get<int>());
+  }
+  EXPECT_EQ(seen.size(), 6u) << "every card of the pack reached";
+  parent.Run("screenshot flashcards.png\ntap GameFlashcards/Home\nwait 3\n");
+
+  // Letter match: every word spelled by drags, in the learning language.
+  parent.Run("wait 1\ntap MainMenu/Buttons/Spelling\nwait 2.5\ntap " + cell + "\nwait 3.5\n");
+  g = parent.game.Game();
+  ASSERT_TRUE(g.is_object()) << "the letter-match game runs the own pack";
+  std::set<int> spelled;
+  for (int step = 0; step < 400 && spelled.size() < 6; ++step) {
+    const nlohmann::json state = parent.game.Game();
+    const int index = state["currentIndex"];
+    if (state["inTransition"] || state["solved"]) {
+      if (state["solved"]) spelled.insert(index);
+      parent.Run("wait 0.5\n");
+      continue;
+    }
+    bool dragged = false;
+    for (const auto& pin : state["pins"]) {
+      if (pin["placed"]) continue;
+      for (const auto& slot : state["slots"])
+        if (slot["letter"] == pin["letter"] && !slot["filled"]) {
+          parent.Run("drag " + testsupport::Point(pin["position"]) + " to " + testsupport::Point(slot["position"]) +
+                     " 0.3\nwait 0.4\n");
+          dragged = true;
+          break;
+        }
+      break;
+    }
+    if (!dragged) {  // a word with nothing left to place is left by a swipe
+      spelled.insert(index);
+      parent.Run("drag 1600,300 to 900,300 0.3\nwait 0.5\n");
+    }
+  }
+  EXPECT_EQ(spelled.size(), 6u) << "every word spelled";
+  parent.Run("screenshot match.png\ntap GameMatch/Home\nwait 3\n");
+
+  // Memory: the board won by taps, to its end.
+  parent.Run("wait 1\ntap MainMenu/Buttons/Memory\nwait 2.5\ntap " + cell + "\nwait 3.5\n");
+  g = parent.game.Game();
+  ASSERT_TRUE(g.is_object()) << "the memory game runs the own pack";
+  ASSERT_GT(g["cards"].size(), 0u);
+  bool won = false;
+  for (int tries = 0; tries < 300 && !won; ++tries) {
+    const nlohmann::json state = parent.game.Game();
+    if (state["pairsRemaining"] == 0) {
+      won = true;
+      break;
+    }
+    std::vector<nlohmann::json> inPlay, faceUp;
+    for (const auto& card : state["cards"]) {
+      if (card["scaling"]) continue;
+      (card["showing"] ? faceUp : inPlay).push_back(card);
+    }
+    if (faceUp.size() >= 2 || inPlay.empty()) {
+      parent.Run("wait 0.6\n");
+      continue;
+    }
+    nlohmann::json target = inPlay[static_cast<size_t>(tries) % inPlay.size()];
+    if (faceUp.size() == 1)
+      for (const auto& card : inPlay)
+        if (card["part"] == faceUp[0]["part"]) target = card;
+    parent.Run("tap " + testsupport::Point(target["position"]) + "\nwait 0.6\n");
+  }
+  EXPECT_TRUE(won) << "the memory board is won";
+  parent.Run("screenshot memory-won.png\n");
   EXPECT_EQ(parent.game.log.Count(engine::LogLevel::Error), 0);
 }
 
