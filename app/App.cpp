@@ -26,6 +26,7 @@
 #include "audio/AudioServicesDump.h"
 #include "audio/SoundLog.h"
 #include "core/CoreServicesDump.h"
+#include "core/LanguageManager.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/input/EventSystem.h"
 #include "engine/input/Input.h"
@@ -45,6 +46,7 @@
 #include "menus/MenuServicesDump.h"
 #include "menus/PackEditor.h"
 #include "packs/CatalogueDump.h"
+#include "packs/OwnPacks.h"
 #include "ui/UIServicesDump.h"
 
 namespace app {
@@ -73,6 +75,7 @@ void SetUpServices(const AppOptions& o) {
                       : fs::path(o.dataDir);
   engine::SettingsStore::Open(data);
   engine::Platform::SetDataFolder(data);
+  OwnPacks::Open(data);
   std::vector<std::string> locales;
   for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
     if (const char* v = std::getenv(var)) locales.emplace_back(v);
@@ -498,6 +501,46 @@ int RunWindowed(const AppOptions& o) {
   return status;
 }
 
+// --import-pack: the pack goes into the data folder's own packs; one line
+// says what became of it.
+int ImportPackAndEnd(const AppOptions& o) {
+  const fs::path data = o.dataDir.empty()
+                            ? engine::SettingsStore::DefaultFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))
+                            : fs::path(o.dataDir);
+  engine::Platform::SetDataFolder(data);
+  // The dictionary gives the mark of a second copy's name.
+  engine::ResourceStore::SetRoot(o.resourcesDir.empty() ? DefaultResources() : fs::path(o.resourcesDir));
+  LanguageManager::Init();
+  OwnPacks::Open(data);
+  if (!OwnPacks::IsOpen()) {
+    std::fprintf(stderr, "littlewords: cannot import %s: the data folder %s cannot be used\n", o.importPack.c_str(),
+                 data.string().c_str());
+    return 1;
+  }
+  const ImportChoice choice = o.importKeepBoth  ? ImportChoice::KeepBoth
+                              : o.importReplace ? ImportChoice::Replace
+                                                : ImportChoice::Ask;
+  const OwnPackResult result = OwnPacks::Import(o.importPack, choice);
+  if (result.ok()) {
+    const OwnPack* pack = OwnPacks::Find(result.id);
+    std::string name = pack && pack->names.count("en") ? pack->names.at("en")
+                       : pack && !pack->names.empty()  ? pack->names.begin()->second
+                                                       : result.id;
+    std::printf("littlewords: imported the pack \"%s\" as %s into %s\n", name.c_str(), result.id.c_str(),
+                OwnPacks::Folder().string().c_str());
+    return 0;
+  }
+  if (result.status == OwnPackStatus::IdExists) {
+    std::fprintf(stderr,
+                 "littlewords: the pack %s of %s is already there; import it again with --keep-both (a second "
+                 "pack) or --replace\n",
+                 result.id.c_str(), o.importPack.c_str());
+    return 3;
+  }
+  std::fprintf(stderr, "littlewords: cannot import %s: %s\n", o.importPack.c_str(), result.detail.c_str());
+  return 1;
+}
+
 }  // namespace
 
 int RunApp(const AppOptions& o) {
@@ -509,6 +552,7 @@ int RunApp(const AppOptions& o) {
     std::fputs(FormatReport(report).c_str(), stdout);
     return report.ok() ? 0 : 1;
   }
+  if (!o.importPack.empty()) return ImportPackAndEnd(o);
   if (o.headless) {
 #ifndef __EMSCRIPTEN__
     // In a browser the page's own video driver serves: the headless renderer

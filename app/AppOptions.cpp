@@ -40,6 +40,7 @@ const char* Usage() {
           "usage: littlewords [--windowed|--fullscreen] [--size WxH] [--resources DIR] [--data-dir DIR]\n"
           "                   [--lang CODE] [--seed N] [--renderer software|accelerated|auto]\n"
           "       littlewords --validate [DIR]\n"
+          "       littlewords --import-pack FILE [--keep-both|--replace] [--data-dir DIR]\n"
           "       littlewords --help | --version\n"
           "       littlewords --headless [--script FILE] [--frames N] [--screenshot FILE]\n"
           "                   [--screenshot-dir DIR] [--sound-log FILE] [--fake-microphone FILE]\n"
@@ -76,7 +77,11 @@ const char* Usage() {
       "                       frame's CPU time (microseconds) to FILE\n"
       "  --validate [DIR]     check the resource store (DIR or the --resources folder),\n"
       "                       print its coverage per language and every fault, exit 1\n"
-      "                       on any fault\n";
+      "                       on any fault\n"
+      "  --import-pack FILE   add the shared pack FILE (.lwpack) to the family's own\n"
+      "                       packs and end: 0 imported, 1 refused, 3 a pack with its\n"
+      "                       id is already there (then --keep-both adds it as a\n"
+      "                       second pack, --replace puts it in the old one's place)\n";
   return text.c_str();
 }
 
@@ -133,6 +138,12 @@ std::optional<AppOptions> ParseCommandLine(const std::vector<std::string>& args,
     } else if (a == "--validate") {
       o.validate = true;
       if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1].rfind("--", 0) != 0) o.validateDir = args[++i];
+    } else if (a == "--import-pack") {
+      if (!value(o.importPack)) return std::nullopt;
+    } else if (a == "--keep-both") {
+      o.importKeepBoth = true;
+    } else if (a == "--replace") {
+      o.importReplace = true;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return std::nullopt;
     } else if (a == "--lang") {
@@ -188,6 +199,14 @@ std::optional<AppOptions> ParseCommandLine(const std::vector<std::string>& args,
               (o.script.empty() && !o.screenshotDir.empty() ? " or a --script" : "");
       return std::nullopt;
     }
+  }
+  if ((o.importKeepBoth || o.importReplace) && o.importPack.empty()) {
+    error = std::string(o.importKeepBoth ? "--keep-both" : "--replace") + " works only with --import-pack FILE";
+    return std::nullopt;
+  }
+  if (o.importKeepBoth && o.importReplace) {
+    error = "--keep-both and --replace cannot go together";
+    return std::nullopt;
   }
   if (o.mouse && (!o.headless || o.script.empty())) {
     error = "--mouse works only with --headless and a --script (in a window a script always uses the mouse)";

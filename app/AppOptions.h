@@ -38,6 +38,12 @@ struct AppOptions {
   // the default folder), print the report and end; no window, no sound.
   bool validate = false;
   std::string validateDir;
+  // --import-pack FILE: add the shared pack FILE to the own packs of the
+  // data folder, print one line and end (0 imported, 1 refused, 3 its id is
+  // already there: say --keep-both or --replace).
+  std::string importPack;
+  bool importKeepBoth = false;
+  bool importReplace = false;
 };
 
 // Parses the arguments after the program name. On a mistake returns nothing

@@ -84,6 +84,8 @@ int ResourcesManager::LanguageIndex(std::string_view code) {
   return -1;
 }
 
+std::vector<std::string> ResourcesManager::ownLanguageNames;
+
 int ResourcesManager::currentLanguage() { return S().currentLanguage; }
 
 const std::string& ResourcesManager::currentLanguageCode() { return S().currentLanguageCode; }
@@ -144,7 +146,21 @@ std::optional<std::string> ResourcesManager::FullPath(AssetsPath assetsPath, con
                                                       int customLanguage) {
   if (!PatternOf(assetsPath)) return std::nullopt;
   const auto [language, resolvedName] = ApplyLanguagePrefix(name, customLanguage);
-  return GetPath(assetsPath, language) + resolvedName;
+  std::string path = GetPath(assetsPath, language);
+  for (const std::string& prefix : ownLanguageNames) {
+    if (prefix.empty() || resolvedName.rfind(prefix, 0) != 0) continue;
+    const int index = language >= 0 && language < kLanguageCount ? language : S().currentLanguage;
+    const std::string_view redirect = languageAssetRedirect[static_cast<std::size_t>(index)];
+    const std::string_view code = availableLanguages[static_cast<std::size_t>(index)];
+    if (redirect == code) break;
+    // The pattern again, with the language's own code.
+    path = *PatternOf(assetsPath);
+    static constexpr std::string_view kToken = "%lang%";
+    for (std::size_t at = path.find(kToken); at != std::string::npos; at = path.find(kToken, at + code.size()))
+      path.replace(at, kToken.size(), code);
+    break;
+  }
+  return path + resolvedName;
 }
 
 std::shared_ptr<engine::Asset> ResourcesManager::Load(engine::AssetKind kind, AssetsPath assetsPath,

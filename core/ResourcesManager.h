@@ -136,6 +136,10 @@ class ResourcesManager {
   // The cache key a Load of `name` would use, after the language-prefix rule;
   // nothing for an unknown folder.
   static std::optional<std::string> FullPath(AssetsPath assetsPath, const std::string& name, int customLanguage = -1);
+  // Names beginning with one of these read "%lang%" as the language's own
+  // code, not the code it borrows assets from: a family's own packs keep a
+  // recording for each of the ten languages.
+  static std::vector<std::string> ownLanguageNames;
 
   // --- Loading through the cache -------------------------------------------------
   // T is an asset type with a `kKind` (engine::TextAsset; sprites, clips and

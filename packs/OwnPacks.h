@@ -180,7 +180,8 @@ class OwnPacks {
   static OwnPackResult Import(const std::filesystem::path& file, ImportChoice choice = ImportChoice::Ask);
   static OwnPackResult ImportBytes(const std::vector<std::uint8_t>& bytes, ImportChoice choice = ImportChoice::Ask);
 
-  // The player's message for a result, in the UI language ("" when Ok).
+  // The player's message for a result, in the UI language ("" when Ok); the
+  // limit it names ("{n}" in the dictionary) is filled from the limits table.
   static std::string Message(const OwnPackResult& result);
 
   static engine::Event<> onChanged;

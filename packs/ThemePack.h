@@ -43,6 +43,11 @@ class ThemePack : public XmlRecord {
   // Passed over by the special-pack detection and the pack grid; the packs
   // file cannot set it.
   bool hidden = false;
+  // A family's own pack (packs/OwnPackCatalogue.h), not one of the packs file.
+  bool own = false;
+  // An own pack that cannot be played (its files are damaged, or no word has
+  // a picture): greyed in the pack grid, left out of the mix.
+  bool damaged = false;
   std::vector<Word> words;
 
   ThemePack() = default;
@@ -72,7 +77,8 @@ class ThemePack : public XmlRecord {
   bool operator==(const ThemePack& other) const {
     return id == other.id && order == other.order && pt == other.pt && en == other.en && es == other.es &&
            de == other.de && fr == other.fr && it == other.it && ja == other.ja && zh == other.zh &&
-           zhHans == other.zhHans && zhHant == other.zhHant && hidden == other.hidden && words == other.words;
+           zhHans == other.zhHans && zhHant == other.zhHant && hidden == other.hidden && own == other.own &&
+           damaged == other.damaged && words == other.words;
   }
 
  private:

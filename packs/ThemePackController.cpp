@@ -11,6 +11,7 @@
 #include "engine/platform/StaticState.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeRegistry.h"
+#include "packs/OwnPackCatalogue.h"
 #include "packs/ThemePackList.h"
 
 engine::Ref<ThemePackController> ThemePackController::instance;
@@ -109,6 +110,12 @@ void ThemePackController::Init() {
       engine::Log::Warning("ThemePackController.Init: the packs file " + source +
                            " is missing or cannot be read; there are no packs to choose");
     }
+    // A family's own packs come after the shipped ones.
+    try {
+      AppendOwnPacks(controller->packList);
+    } catch (const std::exception& e) {
+      engine::Log::Error(std::string("ThemePackController.Init: the own packs: ") + e.what());
+    }
   }
   hasInit = true;
   try {
@@ -127,7 +134,10 @@ const ThemePack* ThemePackController::GetPackage(const std::string& id) const {
   return nullptr;
 }
 
-bool ThemePackController::GetState(const std::string& id) const { return GetPackage(id) != nullptr; }
+bool ThemePackController::GetState(const std::string& id) const {
+  const ThemePack* pack = GetPackage(id);
+  return pack && !pack->damaged;
+}
 
 std::string ThemePackController::GetAvailablePackIDs() const {
   std::string ids;

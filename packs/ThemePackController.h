@@ -10,8 +10,10 @@
 // Init has run is never called by it.
 //
 // What a caller may rely on: the packs of `excludedPacks` never reach the
-// catalogue; every pack in it can be played; a rejected file leaves the
-// catalogue empty, with one error naming the file and line.
+// catalogue; a rejected file leaves the catalogue empty, with one error
+// naming the file and line. A family's own packs follow the shipped ones
+// (packs/OwnPackCatalogue.h); every pack can be played but a damaged own
+// pack.
 
 #include <string>
 #include <vector>
@@ -48,7 +50,8 @@ class ThemePackController : public engine::Component {
 
   // The first pack with that id, or nothing. Valid until Init runs again.
   const ThemePack* GetPackage(const std::string& id) const;
-  // Whether the pack can be played: true for every pack in the catalogue.
+  // Whether the pack can be played: true for every pack in the catalogue but
+  // a damaged own pack.
   bool GetState(const std::string& id) const;
   // The ids of all packs that can be played, in catalogue order, joined by
   // ","; "" for an empty catalogue.

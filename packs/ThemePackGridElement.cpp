@@ -23,6 +23,9 @@ void ThemePackGridElement::Awake() {
 
 void ThemePackGridElement::Init(const ThemePack& pack, ThemePackGrid* gridRef) {
   id = pack.id;
+  own = pack.own;
+  greyed = pack.damaged;
+  if (engine::GameObject* mark = ownMark.Live()) mark->SetActive(own);
   grid = gridRef;
   if (engine::Button* button = buttontUI.Live()) {
     if (!clickHooked) button->onClick.Add([this] { OnExecute(); });
@@ -57,6 +60,8 @@ void ThemePackGridElement::ReloadSprites() {
     return;
   }
   image->sprite = sprite;
+  // A pack that cannot be played is shown, faded and grey.
+  if (greyed) image->color = engine::Color{0.55f, 0.55f, 0.55f, 0.55f};
 }
 
 void ThemePackGridElement::ShowPack() {
@@ -69,6 +74,7 @@ void ThemePackGridElement::UpdateState() {
 }
 
 void ThemePackGridElement::OnExecute() {
+  if (greyed) return;  // it cannot be played; the press's own growth answers the tap
   if (UIEventHelper* helper = UIEventHelper::instance())
     helper->TryPlaySound(id + ",unique(59)", ResourcesManager::currentLanguageCode(), AssetsPath::ThemePacksAudioLoc);
   if (ThemePackGrid* owner = grid.Live()) owner->PlayTheme(id);
@@ -88,6 +94,9 @@ LW_REGISTER_COMPONENT(ThemePackGridElement) {
       .Field("packName", &ThemePackGridElement::packName)
       .Field("packAsset", &ThemePackGridElement::packAsset)
       .Field("shake", &ThemePackGridElement::shake)
+      .Field("ownMark", &ThemePackGridElement::ownMark)
+      .Field("own", &ThemePackGridElement::own)
+      .Field("greyed", &ThemePackGridElement::greyed)
       .Action("ReloadSprites", &ThemePackGridElement::ReloadSprites)
       .Action("ShowPack", &ThemePackGridElement::ShowPack)
       .Action("UpdateState", &ThemePackGridElement::UpdateState)

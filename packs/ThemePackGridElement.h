@@ -12,6 +12,8 @@
 //   warning; the element still works with what it has.
 // - Its balloon does not open by itself while a shaker (`shake`) lives on
 //   its picture.
+// - A family's own pack shows `ownMark` (a small house on its cover). A
+//   damaged one is greyed: a tap neither speaks nor plays.
 // - OnExecute speaks the pack's name ("<id>,unique(59)": never two pack
 //   names at once; a missing clip is one warning) and then plays the pack.
 
@@ -41,6 +43,9 @@ class ThemePackGridElement : public PackBalloon {
   // The picture's rectangle, handed to the mix.
   engine::Ref<engine::GameObject> packAsset;
   engine::Ref<RectShake> shake;
+  engine::Ref<engine::GameObject> ownMark;
+  bool own = false;
+  bool greyed = false;
 
   virtual void Init(const ThemePack& pack, ThemePackGrid* gridRef);
   virtual void ReloadSprites();

@@ -40,6 +40,23 @@ Stamp StampOf(const fs::path& file) {
   return stamp;
 }
 
+// Folders mounted under a prefix, and single paths mounted on a file.
+struct MountPoint {
+  fs::path folder;   // canonical
+  std::string name;  // a single path's file name, without extension
+  bool exact = false;
+};
+std::map<std::string, MountPoint>& MountPoints() {
+  static std::map<std::string, MountPoint> mounts;
+  return mounts;
+}
+
+fs::path CanonicalFolder(const fs::path& folder) {
+  std::error_code ec;
+  fs::path canonical = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+  return ec ? folder : canonical;
+}
+
 std::map<std::pair<AssetKind, std::string>, Stamp>& Failures() {
   static std::map<std::pair<AssetKind, std::string>, Stamp> failures;
   return failures;
@@ -176,15 +193,70 @@ void ResourceStore::SetRoot(const fs::path& root) {
 
 const fs::path& ResourceStore::Root() { return RootPath(); }
 
+void ResourceStore::Mount(const std::string& prefix, const fs::path& folder) {
+  Unmount(prefix);
+  MountPoints()[prefix] = MountPoint{CanonicalFolder(folder), "", false};
+}
+
+void ResourceStore::MountFile(const std::string& path, const fs::path& folder, const std::string& name) {
+  Unmount(path);
+  MountPoints()[path] = MountPoint{CanonicalFolder(folder), name, true};
+}
+
+void ResourceStore::Unmount(const std::string& prefix) {
+  auto& mounts = MountPoints();
+  for (auto it = mounts.begin(); it != mounts.end();)
+    it = it->first.rfind(prefix, 0) == 0 ? mounts.erase(it) : std::next(it);
+  auto under = [&](const std::string& path) { return path.rfind(prefix, 0) == 0; };
+  for (auto it = Cache().begin(); it != Cache().end();)
+    it = under(it->first.second) ? Cache().erase(it) : std::next(it);
+  for (auto it = Failures().begin(); it != Failures().end();)
+    it = under(it->first.second) ? Failures().erase(it) : std::next(it);
+  for (auto it = AheadLoads().begin(); it != AheadLoads().end();) {
+    if (!under(it->first.second)) {
+      ++it;
+      continue;
+    }
+    LoadingThread::Drop(it->second.job);
+    it = AheadLoads().erase(it);
+  }
+}
+
+std::vector<std::string> ResourceStore::Mounts() {
+  std::vector<std::string> out;
+  for (const auto& [prefix, mount] : MountPoints()) out.push_back(prefix);
+  return out;
+}
+
 std::optional<fs::path> ResourceStore::Resolve(AssetKind kind, const std::string& path) {
   if (!IsSafeShape(path)) {
     Log::WarningOnce("resource-refused:" + path,
                      "Resource path refused (it must stay inside the resource folder): '" + path + "'");
     return std::nullopt;
   }
-  const fs::path& root = RootPath();
+  fs::path root = RootPath();
+  std::string rest = path;
+  // The longest mounted prefix of the path, if any, owns it.
+  const MountPoint* mount = nullptr;
+  std::size_t mountLength = 0;
+  for (const auto& [prefix, point] : MountPoints()) {
+    const bool matches = point.exact ? path == prefix : path.size() > prefix.size() && path.rfind(prefix, 0) == 0;
+    if (matches && prefix.size() >= mountLength) {
+      mount = &point;
+      mountLength = prefix.size();
+    }
+  }
+  if (mount) {
+    root = mount->folder;
+    rest = mount->exact ? mount->name : path.substr(mountLength);
+    if (!IsSafeShape(rest)) {
+      Log::WarningOnce("resource-refused:" + path,
+                       "Resource path refused (it must stay inside its mounted folder): '" + path + "'");
+      return std::nullopt;
+    }
+  }
   for (const char* ext : Extensions(kind)) {
-    fs::path candidate = root / (path + ext);
+    fs::path candidate = root / (rest + ext);
     std::error_code ec;
     if (!fs::is_regular_file(candidate, ec)) continue;
     fs::path real = fs::canonical(candidate, ec);
@@ -198,7 +270,7 @@ std::optional<fs::path> ResourceStore::Resolve(AssetKind kind, const std::string
     return real;
   }
   // Not here, but on its way when asked for.
-  if (!RemoteStore::empty())
+  if (!mount && !RemoteStore::empty())
     for (const char* ext : Extensions(kind))
       if (RemoteStore::Listed(path + ext)) return root / (path + ext);
   return std::nullopt;
@@ -336,4 +408,7 @@ void ResourceStore::SetStandIn(AssetKind kind, StandIn make) { StandIns()[kind] 
 
 }  // namespace engine
 
-LW_STATIC_RESET("ResourceStore", Engine, [] { engine::ResourceStore::ReleaseAll(); })
+LW_STATIC_RESET("ResourceStore", Engine, [] {
+  engine::ResourceStore::ReleaseAll();
+  engine::ResourceStore::Unmount("");
+})

@@ -17,6 +17,11 @@
 // the engine that owns the kind registers (sprites: rendering, fonts: the UI
 // text, clips: audio).
 //
+// Other folders can be mounted under a resource prefix (a family's own
+// packs in the data folder under "ThemePacks/assets/<id>/"): a path with that
+// prefix is looked for in the mounted folder only, with the same refusals of
+// paths that leave it.
+//
 // In a browser some files are listed but not yet here (RemoteStore.h): they
 // resolve, and a load asks for them; a kind with a stand-in (pictures) loads
 // at once as that stand-in, other kinds load as nothing until they are here.
@@ -64,6 +69,17 @@ class ResourceStore {
 
   static void SetRoot(const std::filesystem::path& root);
   static const std::filesystem::path& Root();
+
+  // Paths beginning with `prefix` (ending in '/') are read from `folder`:
+  // "prefix/a/b" from folder/a/b plus the kind's extension. Mounting the
+  // prefix again replaces the folder; the longest matching prefix wins. What
+  // the store holds under the prefix is let go.
+  static void Mount(const std::string& prefix, const std::filesystem::path& folder);
+  // The one path `path` is read from folder/name plus the kind's extension.
+  static void MountFile(const std::string& path, const std::filesystem::path& folder, const std::string& name);
+  // Forgets the mounts whose prefix (or path) begins with `prefix`.
+  static void Unmount(const std::string& prefix);
+  static std::vector<std::string> Mounts();
 
   // The file a resource would load from, or nothing (missing or refused).
   static std::optional<std::filesystem::path> Resolve(AssetKind kind, const std::string& path);
