@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -27,7 +28,9 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
 #include "games/PackagedGame.h"
+#include "packs/OwnPackCatalogue.h"
 #include "packs/OwnPacks.h"
+#include "packs/ThemePackController.h"
 #include "ui/DynamicUI.h"
 
 namespace {
@@ -48,11 +51,23 @@ const std::pair<const char*, const char*> kWords[] = {{"Grandma", "Mamie"},   {"
 class Parent {
  public:
   Parent(const std::filesystem::path& folder, int w, int h) : game(folder, w, h, "fr") {
+    // The app's start-up opens the store and the catalogue follows it; the
+    // reset of every static before this game dropped that following, so it
+    // is made again here, as the app's start has it.
     OwnPacks::Open(folder / "data");
+    follow = OwnPacks::onChanged.Subscribe([] {
+      ThemePackController* catalogue = ThemePackController::instance.Live();
+      if (catalogue && ThemePackController::hasInit) AppendOwnPacks(catalogue->packList);
+    });
     engine::media::VoiceRecorder::UseFakeMicrophone(testsupport::Fixture("editor/voice.wav"));
   }
   ~Parent() {
+    // What went wrong, for the developer reading a failure.
+    if (::testing::Test::HasFailure())
+      for (const auto& entry : game.log.Entries())
+        if (entry.level != engine::LogLevel::Message) std::cerr << entry.text << "\n";
     engine::media::VoiceRecorder::UseFakeMicrophone({});
+    OwnPacks::onChanged.Unsubscribe(follow);
     OwnPacks::Close();
   }
 
@@ -97,6 +112,7 @@ class Parent {
   nlohmann::json Editor() const { return PackEditor::ServicesDump(); }
 
   PackagedGame game;
+  engine::EventHandle follow = -1;
 };
 
 // Every control of the editor's page shown is a big target, and every
@@ -140,7 +156,7 @@ TEST(PackEditor, AParentMakesAPackOfSixWordsInTwoLanguagesAndTheChildPlaysItInEv
   EXPECT_EQ(e["focusedField"], "NameLearning") << "a new pack asks for its name at once";
   const std::string packId = e["pack"];
   parent.Run("type Famille\ntap PackEditor/Pages/Pack/NameInterface\ntype Famly\nkey backspace\nkey backspace\n"
-             "type ly\nkey enter\n");
+             "type ily\nkey enter\n");
   EXPECT_TRUE(parent.Editor()["focusedField"].is_null()) << "Enter finishes the typing";
 
   const std::string photo = testsupport::Fixture("editor/photo.png").string();
@@ -225,7 +241,7 @@ TEST(PackEditor, AParentMakesAPackOfSixWordsInTwoLanguagesAndTheChildPlaysItInEv
     seen.insert(parent.game.Game()["currentIndex"].get<int>());
   }
   EXPECT_EQ(seen.size(), 6u) << "every card of the pack reached";
-  parent.Run("screenshot flashcards.png\ntap GameFlashcards/Home\nwait 3\n");
+  parent.Run("screenshot flashcards.png\ntap GameFlashcards/Home\nwait 3\ntap PackMenu/Back\nwait 2.5\n");
 
   // Letter match: every word spelled by drags, in the learning language.
   parent.Run("wait 1\ntap MainMenu/Buttons/Spelling\nwait 2.5\ntap " + cell + "\nwait 3.5\n");
@@ -258,7 +274,7 @@ TEST(PackEditor, AParentMakesAPackOfSixWordsInTwoLanguagesAndTheChildPlaysItInEv
     }
   }
   EXPECT_EQ(spelled.size(), 6u) << "every word spelled";
-  parent.Run("screenshot match.png\ntap GameMatch/Home\nwait 3\n");
+  parent.Run("screenshot match.png\ntap GameMatch/Home\nwait 3\ntap PackMenu/Back\nwait 2.5\n");
 
   // Memory: the board won by taps, to its end.
   parent.Run("wait 1\ntap MainMenu/Buttons/Memory\nwait 2.5\ntap " + cell + "\nwait 3.5\n");
