@@ -383,12 +383,12 @@ void PackEditor::BuildWordRows() {
       pic->SetActive(sprite != nullptr);
     }
     if (auto* star = Child(row, "Cover/Star")) star->SetActive(w.id == cover);
-    if (auto* up = Child(row, "Up")) up->SetActive(i > 0);
-    if (auto* down = Child(row, "Down")) down->SetActive(i + 1 < count);
+    if (auto* up = Child(row, "Earlier")) up->SetActive(i > 0);
+    if (auto* down = Child(row, "Later")) down->SetActive(i + 1 < count);
     const std::string id = w.id;
     OnTap(row, [this, id] { OpenWord(id); });
-    OnTap(Child(row, "Up"), [this, id] { MoveWord(id, -1); });
-    OnTap(Child(row, "Down"), [this, id] { MoveWord(id, 1); });
+    OnTap(Child(row, "Earlier"), [this, id] { MoveWord(id, -1); });
+    OnTap(Child(row, "Later"), [this, id] { MoveWord(id, 1); });
     OnTap(Child(row, "Cover"), [this, id] { MakeCover(id); });
   }
 }

@@ -5,8 +5,8 @@
 //          (after a yes in the confirmation popup), import one by dropping
 //          its ".lwpack" file on the window;
 //   pack   a pack's names (in the learning language and in the interface
-//          language), its words six to a page in their order, each moved up
-//          or down, made the cover, deleted or opened; add a word; export;
+//          language), its words six to a page in their order, each moved
+//          earlier or later, made the cover, deleted or opened; add a word; export;
 //   word   a word's picture (a photo dropped on the window, its square moved
 //          by a drag and zoomed by buttons), its text in each learning
 //          language (a tab per language) and a big record button per

@@ -96,9 +96,8 @@ int Characters(const std::string& text) {
 
 bool IsPlainId(const std::string& id) {
   if (id.empty() || id.size() > 64) return false;
-  return std::all_of(id.begin(), id.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-  });
+  return std::all_of(id.begin(), id.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_'; });
 }
 bool IsOwnId(const std::string& id) { return id.rfind(OwnPacks::kIdPrefix, 0) == 0 && IsPlainId(id); }
 
@@ -127,9 +126,9 @@ OwnPackResult CheckTexts(const std::map<std::string, std::string>& texts, const 
       return Refuse(OwnPackStatus::BadLanguage, OwnPacks::kMessageMissing,
                     what + ": \"" + code + "\" is not one of the ten language codes");
     if (Characters(text) > limits::kWordCharacters)
-      return Refuse(OwnPackStatus::TextTooLong, OwnPacks::kMessageTextTooLong,
-                    what + ": the " + code + " text is longer than " + std::to_string(limits::kWordCharacters) +
-                        " characters");
+      return Refuse(
+          OwnPackStatus::TextTooLong, OwnPacks::kMessageTextTooLong,
+          what + ": the " + code + " text is longer than " + std::to_string(limits::kWordCharacters) + " characters");
   }
   return Done("");
 }
@@ -214,8 +213,8 @@ bool PngIsWhole(const std::vector<std::uint8_t>& png) {
   if (png.size() < 8 || !std::equal(signature, signature + 8, png.begin())) return false;
   std::size_t at = 8;
   while (at + 12 <= png.size()) {
-    const std::uint32_t length = std::uint32_t{png[at]} << 24 | std::uint32_t{png[at + 1]} << 16 |
-                                 std::uint32_t{png[at + 2]} << 8 | png[at + 3];
+    const std::uint32_t length =
+        std::uint32_t{png[at]} << 24 | std::uint32_t{png[at + 1]} << 16 | std::uint32_t{png[at + 2]} << 8 | png[at + 3];
     if (length > png.size() - at - 12) return false;
     const std::uint8_t* type = png.data() + at + 4;
     uLong crc = crc32(0L, type, 4 + length);
@@ -730,7 +729,8 @@ OwnPackResult OwnPacks::SavePicture(const std::string& packId, const std::string
   if (!word) return NoWord(packId, wordId);
   OwnPackStatus status;
   if (const std::string fault = PictureFault(png, status); !fault.empty())
-    return Refuse(status, status == OwnPackStatus::PictureTooLarge ? kMessagePictureTooLarge : kMessagePictureUnreadable,
+    return Refuse(status,
+                  status == OwnPackStatus::PictureTooLarge ? kMessagePictureTooLarge : kMessagePictureUnreadable,
                   "the picture for the word \"" + wordId + "\" of \"" + packId + "\": " + fault, packId);
   std::vector<std::uint8_t> thumb;
   if (!MakeThumb(png, thumb))
@@ -874,8 +874,7 @@ OwnPackResult OwnPacks::Export(const std::string& packId, const fs::path& file) 
   OwnPackResult result = ExportBytes(packId, bytes);
   if (!result) return result;
   std::string why;
-  if (!WriteFile(file, bytes, why))
-    return Refuse(OwnPackStatus::FileUnreadable, kMessageFileUnreadable, why, packId);
+  if (!WriteFile(file, bytes, why)) return Refuse(OwnPackStatus::FileUnreadable, kMessageFileUnreadable, why, packId);
   return result;
 }
 
@@ -895,8 +894,8 @@ OwnPackResult OwnPacks::ImportBytes(const std::vector<std::uint8_t>& bytes, Impo
   // Everything is checked before anything is written.
   std::vector<engine::ZipEntry> entries;
   std::string why;
-  const engine::ZipLimits zipLimits{limits::kOwnPackEntries, limits::kOwnPackEntryBytes,
-                                    limits::kOwnPackUnpackedBytes, limits::kOwnPackInflateRatio};
+  const engine::ZipLimits zipLimits{limits::kOwnPackEntries, limits::kOwnPackEntryBytes, limits::kOwnPackUnpackedBytes,
+                                    limits::kOwnPackInflateRatio};
   if (!engine::ReadZip(bytes.data(), bytes.size(), zipLimits, entries, why)) return Damaged(why);
   std::map<std::string, const std::vector<std::uint8_t>*> byName;
   for (const engine::ZipEntry& entry : entries) byName[entry.name] = &entry.data;

@@ -185,8 +185,7 @@ bool ReadZip(const std::uint8_t* data, std::size_t size, const ZipLimits& limits
   const std::uint32_t centralOffset = Get32(e + 16);
   if (Get16(e + 4) != 0 || Get16(e + 6) != 0 || Get16(e + 8) != count)
     return fail("it is a zip file split over several disks");
-  if (count == 0xffff || centralSize == 0xffffffff || centralOffset == 0xffffffff)
-    return fail("it is a zip64 file");
+  if (count == 0xffff || centralSize == 0xffffffff || centralOffset == 0xffffffff) return fail("it is a zip64 file");
   if (static_cast<int>(count) > limits.entries)
     return fail("it holds " + std::to_string(count) + " entries, more than " + std::to_string(limits.entries));
   if (std::uint64_t{centralOffset} + centralSize > end) return fail("its central directory lies outside it");
@@ -224,8 +223,7 @@ bool ReadZip(const std::uint8_t* data, std::size_t size, const ZipLimits& limits
     total += unpackedSize;
     if (total > limits.totalBytes)
       return fail("its entries unpack to more than " + std::to_string(limits.totalBytes) + " bytes");
-    if (method == kStored && packedSize != unpackedSize)
-      return fail("the stored entry \"" + name + "\" has two sizes");
+    if (method == kStored && packedSize != unpackedSize) return fail("the stored entry \"" + name + "\" has two sizes");
     if (unpackedSize > kSmallEntry && unpackedSize > packedSize * static_cast<std::uint64_t>(limits.ratio))
       return fail("the entry \"" + name + "\" would inflate more than " + std::to_string(limits.ratio) + " times");
     // The local header must say the same.

@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iostream>
 #include <functional>
+#include <iostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -44,9 +44,9 @@ struct Shape {
 constexpr Shape kShapes[] = {{"tablet", 1024, 768}, {"laptop", 1280, 720}, {"phone", 1560, 720}};
 
 // The six words: English, then French.
-const std::pair<const char*, const char*> kWords[] = {{"Grandma", "Mamie"},   {"Teddy", "Nounours"},
-                                                      {"Garden", "Jardin"},   {"Bike", "Vélo"},
-                                                      {"Cat", "Chat"},        {"Ice cream", "Glace"}};
+const std::pair<const char*, const char*> kWords[] = {{"Grandma", "Mamie"}, {"Teddy", "Nounours"},
+                                                      {"Garden", "Jardin"}, {"Bike", "Vélo"},
+                                                      {"Cat", "Chat"},      {"Ice cream", "Glace"}};
 
 class Parent {
  public:
@@ -155,8 +155,9 @@ TEST(PackEditor, AParentMakesAPackOfSixWordsInTwoLanguagesAndTheChildPlaysItInEv
   ASSERT_EQ(e["page"], "pack");
   EXPECT_EQ(e["focusedField"], "NameLearning") << "a new pack asks for its name at once";
   const std::string packId = e["pack"];
-  parent.Run("type Famille\ntap PackEditor/Pages/Pack/NameInterface\ntype Famly\nkey backspace\nkey backspace\n"
-             "type ily\nkey enter\n");
+  parent.Run(
+      "type Famille\ntap PackEditor/Pages/Pack/NameInterface\ntype Famly\nkey backspace\nkey backspace\n"
+      "type ily\nkey enter\n");
   EXPECT_TRUE(parent.Editor()["focusedField"].is_null()) << "Enter finishes the typing";
 
   const std::string photo = testsupport::Fixture("editor/photo.png").string();
@@ -169,8 +170,9 @@ TEST(PackEditor, AParentMakesAPackOfSixWordsInTwoLanguagesAndTheChildPlaysItInEv
     EXPECT_EQ(e["photo"]["width"], 800);
     // The square moves with a drag over the photo, and zooms in.
     const float before = e["photo"]["crop"][0];
-    parent.Run("tap PackEditor/Pages/Word/ZoomIn\nwait 0.2\n"
-               "drag PackEditor/Pages/Word/PictureFrame to 300,500 0.3\nwait 0.2\n");
+    parent.Run(
+        "tap PackEditor/Pages/Word/ZoomIn\nwait 0.2\n"
+        "drag PackEditor/Pages/Word/PictureFrame to 300,500 0.3\nwait 0.2\n");
     e = parent.Editor();
     EXPECT_GT(e["photo"]["crop"][2].get<float>(), 1.1f) << "zoomed in";
     EXPECT_NE(e["photo"]["crop"][0].get<float>(), before) << "moved by the drag";
@@ -208,18 +210,20 @@ TEST(PackEditor, AParentMakesAPackOfSixWordsInTwoLanguagesAndTheChildPlaysItInEv
 
   // Reordered by the arrows, and the cover chosen by the star.
   const std::string second = pack->words[1].id;
-  parent.Run("tap PackEditor/Pages/Pack/Words/Word2/Down\nwait 0.3\n");
+  parent.Run("tap PackEditor/Pages/Pack/Words/Word2/Later\nwait 0.3\n");
   EXPECT_EQ(OwnPacks::Find(packId)->words[2].id, second);
-  parent.Run("tap PackEditor/Pages/Pack/Words/Word3/Up\nwait 0.3\ntap PackEditor/Pages/Pack/Words/Word2/Cover\n"
-             "wait 0.3\n");
+  parent.Run(
+      "tap PackEditor/Pages/Pack/Words/Word3/Earlier\nwait 0.3\ntap PackEditor/Pages/Pack/Words/Word2/Cover\n"
+      "wait 0.3\n");
   EXPECT_EQ(OwnPacks::Find(packId)->words[1].id, second);
   EXPECT_EQ(OwnPacks::Find(packId)->CoverWord(), second);
   EXPECT_TRUE(parent.Find("PackEditor/Pages/Pack/Words/Word2/Cover/Star")->activeSelf());
   parent.Run("screenshot pack.png\n");
 
   // A seventh word, deleted after a yes.
-  parent.Run("tap PackEditor/Pages/Pack/AddWord\nwait 0.5\ntap PackEditor/Pages/Word/Text\ntype Oops\nkey enter\n"
-             "tap PackEditor/Pages/Word/Delete\nwait 1\ntap ConfirmPopup/Window/Yes\nwait 1\n");
+  parent.Run(
+      "tap PackEditor/Pages/Pack/AddWord\nwait 0.5\ntap PackEditor/Pages/Word/Text\ntype Oops\nkey enter\n"
+      "tap PackEditor/Pages/Word/Delete\nwait 1\ntap ConfirmPopup/Window/Yes\nwait 1\n");
   EXPECT_EQ(parent.Editor()["page"], "pack");
   EXPECT_EQ(OwnPacks::Find(packId)->words.size(), 6u);
 
@@ -374,7 +378,8 @@ TEST_P(PackEditorPages, EveryPageFitsWithBigTargets) {
   CheckPage(parent, "a pack");
   EXPECT_TRUE(parent.Find("PackEditor/Pages/Pack/WordsNext")->activeSelf()) << "the seventh word is on a next page";
   parent.Run("screenshot pack.png\ntap PackEditor/Pages/Pack/Words/Word1\nwait 0.4\n");
-  parent.Run("drop \"" + testsupport::Fixture("editor/photo.png").string() + "\"\ntap PackEditor/Pages/Word/Text\n"
+  parent.Run("drop \"" + testsupport::Fixture("editor/photo.png").string() +
+             "\"\ntap PackEditor/Pages/Word/Text\n"
              "compose にほ\n");
   CheckPage(parent, "a word");
   EXPECT_EQ(parent.Editor()["focusedField"], "Text");
