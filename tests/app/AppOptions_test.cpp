@@ -50,6 +50,9 @@ TEST(AppOptions, GoodCommandLines) {
          EXPECT_EQ(o.screenshotDir, "out");
        }},
       {"--headless --script s --mouse", [](const app::AppOptions& o) { EXPECT_TRUE(o.mouse); }},
+      {"--headless --script s --fake-microphone voice.wav",
+       [](const app::AppOptions& o) { EXPECT_EQ(o.fakeMicrophone, "voice.wav"); }},
+      {"", [](const app::AppOptions& o) { EXPECT_EQ(o.fakeMicrophone, "") << "the real microphone"; }},
       {"--headless --frames 5 --screenshot shot.png --size 1024x768",
        [](const app::AppOptions& o) {
          EXPECT_EQ(o.frames, 5);
@@ -106,6 +109,7 @@ TEST(AppOptions, MistakesNameTheArgument) {
       {"--bogus", "unknown argument '--bogus'"},
       {"--headless --script", "--script needs a value"},
       {"--headless --script --frames 3", "--script needs a value"},
+      {"--headless --fake-microphone", "--fake-microphone needs a value"},
       {"--size 100", "--size wants WIDTHxHEIGHT"},
       {"--size 10x10", "--size wants WIDTHxHEIGHT"},
       {"--seed -1", "--seed wants a whole number"},

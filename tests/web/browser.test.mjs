@@ -14,6 +14,7 @@
 //           tried again, a pack while offline, and the trouble cover
 // [SECTION] scripted play: the same scripts as the desktop's scenario tests,
 //           the same dumps
+// [SECTION] the microphone for a family's own words: allowed, refused
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -585,3 +586,45 @@ for (const { script, fetch, seed, lang, entryDump, play } of scripts) {
     }
   });
 }
+
+// [SECTION] the microphone for a family's own words ---------------------------------
+test('the microphone: allowed, it opens and sends what it hears; refused, it says why', async () => {
+  const options = { ...devices.tablet, hasTouch: true, isMobile: false };
+  const allowed = await GamePage.open(env, {
+    context: await env.browser.newContext({ ...options, permissions: ['microphone'] }),
+    query: '?lang=en',
+  });
+  try {
+    await allowed.firstFrame();
+    // The take starts from a grown-up's tap: the page may then start sound.
+    await allowed.page.touchscreen.tap(5, 5);
+    await allowed.page.evaluate(() => Module.littleWordsMicrophone.start());
+    await allowed.page.waitForFunction(() => lwPage.microphone.state === 'open' && lwPage.microphone.sent >= 8192, null, {
+      timeout: 20000,
+    });
+    const open = (await allowed.state()).microphone;
+    assert.ok(open.rate >= 8000, `a real rate (${open.rate})`);
+    await allowed.page.evaluate(() => Module.littleWordsMicrophone.stop());
+    const sent = (await allowed.state()).microphone.sent;
+    await allowed.wait(0.5);
+    const stopped = (await allowed.state()).microphone;
+    assert.equal(stopped.state, 'idle');
+    assert.equal(stopped.sent, sent, 'nothing is sent once stopped');
+    noErrors(allowed);
+  } finally {
+    await allowed.close();
+  }
+
+  const refused = await GamePage.open(env, { query: '?lang=en' });
+  try {
+    await refused.firstFrame();
+    await refused.page.evaluate(() => Module.littleWordsMicrophone.start());
+    await refused.page.waitForFunction(() => lwPage.microphone.state === 'failed', null, { timeout: 20000 });
+    const failed = (await refused.state()).microphone;
+    assert.match(failed.reason, /not allowed/);
+    assert.equal(failed.sent, 0);
+    noErrors(refused);
+  } finally {
+    await refused.close();
+  }
+});

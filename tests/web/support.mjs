@@ -43,8 +43,10 @@ export async function openBrowser() {
   const server = await startServer(site, { host: '127.0.0.1', port: 0 });
   const browser = await chromium.launch({
     executablePath: chromiumPath(),
-    // Sound waits for a tap, as on a phone.
-    args: ['--no-sandbox', '--autoplay-policy=user-gesture-required', '--enable-unsafe-swiftshader'],
+    // Sound waits for a tap, as on a phone. The microphone, where a page is
+    // allowed one, is the browser's own stand-in (a beep).
+    args: ['--no-sandbox', '--autoplay-policy=user-gesture-required', '--enable-unsafe-swiftshader',
+           '--use-fake-device-for-media-stream'],
   });
   const url = `http://127.0.0.1:${server.address().port}/`;
   return {

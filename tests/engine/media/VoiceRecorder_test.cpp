@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,9 @@
 
 #include "TestSupport.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Engine.h"
 
@@ -103,6 +107,32 @@ TEST_F(VoiceRecorderTest, TheFakeMicrophoneIsHeardInRealTimeWithALiveLevel) {
   recorder.Advance(1.0);
   EXPECT_EQ(finished, 1);
   EXPECT_EQ(recorder.state(), RecorderState::Done);
+}
+
+TEST_F(VoiceRecorderTest, TheFinishedTakePlaysAtOnceThroughTheMixer) {
+  Microphone(0.3, 0.6, 0.3);
+  engine::Engine engine;
+  engine::AudioDevice::OpenHeadless();
+  engine::AudioDevice::SetCapture(true);
+  engine::GameObject::Create("Ears")->AddComponent<engine::AudioListener>();
+  auto* source = engine::GameObject::Create("Playback")->AddComponent<engine::AudioSource>();
+  VoiceRecorder recorder;
+  recorder.onFinished.Subscribe([&] {
+    source->SetClip(recorder.clip());
+    source->Play();
+  });
+  MediaError error;
+  ASSERT_TRUE(recorder.Start(error));
+  for (int i = 0; i < 72; ++i) engine.Step(float(kStep));
+  EXPECT_EQ(engine::AudioDevice::TakeCaptured().size(), 72u * 800 * 2);
+  recorder.Stop();
+  for (int i = 0; i < 60; ++i) engine.Step(float(kStep));
+  const std::vector<float> mix = engine::AudioDevice::TakeCaptured();
+  engine::AudioDevice::Close();
+  float peak = 0;
+  for (float v : mix) peak = std::max(peak, std::fabs(v));
+  EXPECT_NEAR(peak, 0.89f, 0.08f) << "the normalised take, heard";
+  EXPECT_FALSE(source->isPlaying()) << "played to its end within a second";
 }
 
 TEST_F(VoiceRecorderTest, ATakeStopsByItselfAtFiveSeconds) {
