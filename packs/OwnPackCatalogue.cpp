@@ -41,12 +41,18 @@ void MountPack(const OwnPack& pack) {
                                  dir / "audio" / std::string(code));
 }
 
-// The live catalogue follows the store.
-[[maybe_unused]] const engine::EventHandle followStore = OwnPacks::onChanged.Subscribe([] {
-  ThemePackController* catalogue = ThemePackController::instance.Get();
-  if (!engine::IsLive(catalogue) || !ThemePackController::hasInit) return;
-  AppendOwnPacks(catalogue->packList);
-});
+// The live catalogue follows the store: one subscription, made again by
+// each AppendOwnPacks (the store's subscribers may have been cleared).
+engine::EventHandle followHandle = -1;
+
+void FollowStore() {
+  if (followHandle >= 0) OwnPacks::onChanged.Unsubscribe(followHandle);
+  followHandle = OwnPacks::onChanged.Subscribe([] {
+    ThemePackController* catalogue = ThemePackController::instance.Get();
+    if (!engine::IsLive(catalogue) || !ThemePackController::hasInit) return;
+    AppendOwnPacks(catalogue->packList);
+  });
+}
 
 }  // namespace
 
@@ -72,6 +78,7 @@ void AppendOwnPacks(std::vector<ThemePack>& packs) {
   for (const std::string_view code : ResourcesManager::availableLanguages)
     engine::ResourceStore::Unmount("ThemePacks/audio/" + std::string(code) + "/" + OwnPacks::kIdPrefix);
   if (ResourcesManager::ownLanguageNames.empty()) ResourcesManager::ownLanguageNames.push_back(OwnPacks::kIdPrefix);
+  FollowStore();
   for (const OwnPack& pack : OwnPacks::List()) {
     // A shipped pack keeps its id (the own prefix keeps them apart anyway).
     if (std::any_of(packs.begin(), packs.end(), [&](const ThemePack& p) { return p.id == pack.id; })) continue;

@@ -458,7 +458,9 @@ void Changed() {
 OwnPackResult Commit(Stored& st, const std::string& id) {
   std::string why;
   if (!SaveJson(st, why)) return Refuse(OwnPackStatus::WriteFailed, OwnPacks::kMessageWriteFailed, why, st.pack.id);
-  MarkDamage(st, FilesFault(S().folder / st.pack.id, st.pack));
+  // What was just written is known whole; a pack damaged before is looked
+  // at again (a new picture may have mended it).
+  if (st.pack.damaged) MarkDamage(st, FilesFault(S().folder / st.pack.id, st.pack));
   Changed();
   return Done(id);
 }
@@ -601,7 +603,9 @@ OwnPackResult OwnPacks::CreatePack(const std::map<std::string, std::string>& nam
   return Done(st.pack.id);
 }
 
-OwnPackResult OwnPacks::RenamePack(const std::string& packId, const std::map<std::string, std::string>& names) {
+OwnPackResult OwnPacks::RenamePack(const std::string& packIdIn, const std::map<std::string, std::string>& names) {
+  // Copies: a caller may pass a string of the list this call changes.
+  const std::string packId = packIdIn;
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -614,7 +618,10 @@ OwnPackResult OwnPacks::RenamePack(const std::string& packId, const std::map<std
   return result;
 }
 
-OwnPackResult OwnPacks::SetCover(const std::string& packId, const std::string& wordId) {
+OwnPackResult OwnPacks::SetCover(const std::string& packIdIn, const std::string& wordIdIn) {
+  // Copies: a caller may pass a string of the list this call changes.
+  const std::string packId = packIdIn;
+  const std::string wordId = wordIdIn;
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -626,7 +633,9 @@ OwnPackResult OwnPacks::SetCover(const std::string& packId, const std::string& w
   return result;
 }
 
-OwnPackResult OwnPacks::DeletePack(const std::string& packId) {
+OwnPackResult OwnPacks::DeletePack(const std::string& packIdIn) {
+  // Copies: a caller may pass a string of the list this call changes.
+  const std::string packId = packIdIn;
   State& s = S();
   if (!s.open) return Closed();
   if (!FindStored(packId)) return NoPack(packId);
@@ -643,7 +652,9 @@ OwnPackResult OwnPacks::DeletePack(const std::string& packId) {
   return Done(packId);
 }
 
-OwnPackResult OwnPacks::AddWord(const std::string& packId, const std::map<std::string, std::string>& texts) {
+OwnPackResult OwnPacks::AddWord(const std::string& packIdIn, const std::map<std::string, std::string>& texts) {
+  // Copies: a caller may pass a string of the list this call changes.
+  const std::string packId = packIdIn;
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -665,8 +676,11 @@ OwnPackResult OwnPacks::AddWord(const std::string& packId, const std::map<std::s
   return result;
 }
 
-OwnPackResult OwnPacks::SetWordTexts(const std::string& packId, const std::string& wordId,
+OwnPackResult OwnPacks::SetWordTexts(const std::string& packIdIn, const std::string& wordIdIn,
                                      const std::map<std::string, std::string>& texts) {
+  // Copies: a caller may pass a string of the list this call changes.
+  const std::string packId = packIdIn;
+  const std::string wordId = wordIdIn;
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -680,7 +694,10 @@ OwnPackResult OwnPacks::SetWordTexts(const std::string& packId, const std::strin
   return result;
 }
 
-OwnPackResult OwnPacks::MoveWord(const std::string& packId, const std::string& wordId, int index) {
+OwnPackResult OwnPacks::MoveWord(const std::string& packIdIn, const std::string& wordIdIn, int index) {
+  // Copies: a caller may pass a string of the list this call changes.
+  const std::string packId = packIdIn;
+  const std::string wordId = wordIdIn;
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -697,7 +714,10 @@ OwnPackResult OwnPacks::MoveWord(const std::string& packId, const std::string& w
   return result;
 }
 
-OwnPackResult OwnPacks::DeleteWord(const std::string& packId, const std::string& wordId) {
+OwnPackResult OwnPacks::DeleteWord(const std::string& packIdIn, const std::string& wordIdIn) {
+  // Copies: a caller may pass a string of the list this call changes.
+  const std::string packId = packIdIn;
+  const std::string wordId = wordIdIn;
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -720,8 +740,11 @@ OwnPackResult OwnPacks::DeleteWord(const std::string& packId, const std::string&
   return result;
 }
 
-OwnPackResult OwnPacks::SavePicture(const std::string& packId, const std::string& wordId,
+OwnPackResult OwnPacks::SavePicture(const std::string& packIdIn, const std::string& wordIdIn,
                                     const std::vector<std::uint8_t>& png) {
+  // Copies: a caller may pass a string of the list this call changes.
+  const std::string packId = packIdIn;
+  const std::string wordId = wordIdIn;
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -748,8 +771,12 @@ OwnPackResult OwnPacks::SavePicture(const std::string& packId, const std::string
   return result;
 }
 
-OwnPackResult OwnPacks::SaveClip(const std::string& packId, const std::string& wordId, const std::string& language,
-                                 const std::vector<std::uint8_t>& ogg) {
+OwnPackResult OwnPacks::SaveClip(const std::string& packIdIn, const std::string& wordIdIn,
+                                 const std::string& languageIn, const std::vector<std::uint8_t>& ogg) {
+  // Copies: a caller may pass a string of the list this call changes.
+  const std::string packId = packIdIn;
+  const std::string wordId = wordIdIn;
+  const std::string language = languageIn;
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -771,7 +798,12 @@ OwnPackResult OwnPacks::SaveClip(const std::string& packId, const std::string& w
   return result;
 }
 
-OwnPackResult OwnPacks::DeleteClip(const std::string& packId, const std::string& wordId, const std::string& language) {
+OwnPackResult OwnPacks::DeleteClip(const std::string& packIdIn, const std::string& wordIdIn,
+                                   const std::string& languageIn) {
+  // Copies: a caller may pass a string of the list this call changes.
+  const std::string packId = packIdIn;
+  const std::string wordId = wordIdIn;
+  const std::string language = languageIn;
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -852,7 +884,9 @@ std::map<std::string, std::string> MarkedNames(const std::map<std::string, std::
 
 }  // namespace
 
-OwnPackResult OwnPacks::ExportBytes(const std::string& packId, std::vector<std::uint8_t>& bytes) {
+OwnPackResult OwnPacks::ExportBytes(const std::string& packIdIn, std::vector<std::uint8_t>& bytes) {
+  // Copies: a caller may pass a string of the list this call changes.
+  const std::string packId = packIdIn;
   bytes.clear();
   if (!S().open) return Closed();
   const Stored* st = FindStored(packId);
@@ -869,7 +903,9 @@ OwnPackResult OwnPacks::ExportBytes(const std::string& packId, std::vector<std::
   return Done(packId);
 }
 
-OwnPackResult OwnPacks::Export(const std::string& packId, const fs::path& file) {
+OwnPackResult OwnPacks::Export(const std::string& packIdIn, const fs::path& file) {
+  // Copies: a caller may pass a string of the list this call changes.
+  const std::string packId = packIdIn;
   std::vector<std::uint8_t> bytes;
   OwnPackResult result = ExportBytes(packId, bytes);
   if (!result) return result;

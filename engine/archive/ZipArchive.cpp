@@ -190,6 +190,14 @@ bool ReadZip(const std::uint8_t* data, std::size_t size, const ZipLimits& limits
     return fail("it holds " + std::to_string(count) + " entries, more than " + std::to_string(limits.entries));
   if (std::uint64_t{centralOffset} + centralSize > end) return fail("its central directory lies outside it");
 
+  // First the directory, whole: names and sizes are judged before a byte is
+  // unpacked.
+  struct Planned {
+    std::string name;
+    std::uint32_t method, crc;
+    std::uint64_t packedSize, unpackedSize, localOffset;
+  };
+  std::vector<Planned> planned;
   std::set<std::string> names;
   std::uint64_t total = 0;
   std::size_t at = centralOffset;
@@ -199,53 +207,55 @@ bool ReadZip(const std::uint8_t* data, std::size_t size, const ZipLimits& limits
       return fail("its central directory is damaged at entry " + std::to_string(i + 1));
     const std::uint8_t* c = data + at;
     const std::uint32_t flags = Get16(c + 8);
-    const std::uint32_t method = Get16(c + 10);
-    const std::uint32_t crc = Get32(c + 16);
-    const std::uint64_t packedSize = Get32(c + 20);
-    const std::uint64_t unpackedSize = Get32(c + 24);
+    Planned p{"", Get16(c + 10), Get32(c + 16), Get32(c + 20), Get32(c + 24), Get32(c + 42)};
     const std::size_t nameLength = Get16(c + 28);
     const std::size_t extraLength = Get16(c + 30);
     const std::size_t commentLength = Get16(c + 32);
-    const std::uint64_t localOffset = Get32(c + 42);
     if (at + kCentralHeader + nameLength + extraLength + commentLength > centralEnd)
       return fail("its central directory is damaged at entry " + std::to_string(i + 1));
-    std::string name(reinterpret_cast<const char*>(c + kCentralHeader), nameLength);
+    p.name.assign(reinterpret_cast<const char*>(c + kCentralHeader), nameLength);
     at += kCentralHeader + nameLength + extraLength + commentLength;
+    const std::string& name = p.name;
     if (!IsSafeZipName(name)) return fail("the entry name \"" + name + "\" would leave the folder or is not plain");
     if (!names.insert(name).second) return fail("the entry \"" + name + "\" is there twice");
     if (flags & 0x1) return fail("the entry \"" + name + "\" is encrypted");
-    if (method != kDeflated && method != kStored)
-      return fail("the entry \"" + name + "\" is packed in an unknown way (" + std::to_string(method) + ")");
-    if (packedSize == 0xffffffff || unpackedSize == 0xffffffff) return fail("it is a zip64 file");
-    if (unpackedSize > limits.entryBytes)
-      return fail("the entry \"" + name + "\" unpacks to " + std::to_string(unpackedSize) + " bytes, more than " +
+    if (p.method != kDeflated && p.method != kStored)
+      return fail("the entry \"" + name + "\" is packed in an unknown way (" + std::to_string(p.method) + ")");
+    if (p.packedSize == 0xffffffff || p.unpackedSize == 0xffffffff) return fail("it is a zip64 file");
+    if (p.unpackedSize > limits.entryBytes)
+      return fail("the entry \"" + name + "\" unpacks to " + std::to_string(p.unpackedSize) + " bytes, more than " +
                   std::to_string(limits.entryBytes));
-    total += unpackedSize;
+    total += p.unpackedSize;
     if (total > limits.totalBytes)
       return fail("its entries unpack to more than " + std::to_string(limits.totalBytes) + " bytes");
-    if (method == kStored && packedSize != unpackedSize) return fail("the stored entry \"" + name + "\" has two sizes");
-    if (unpackedSize > kSmallEntry && unpackedSize > packedSize * static_cast<std::uint64_t>(limits.ratio))
+    if (p.method == kStored && p.packedSize != p.unpackedSize)
+      return fail("the stored entry \"" + name + "\" has two sizes");
+    if (p.unpackedSize > kSmallEntry && p.unpackedSize > p.packedSize * static_cast<std::uint64_t>(limits.ratio))
       return fail("the entry \"" + name + "\" would inflate more than " + std::to_string(limits.ratio) + " times");
-    // The local header must say the same.
-    if (localOffset + kLocalHeader > centralOffset || Get32(data + localOffset) != kLocalSignature)
+    planned.push_back(std::move(p));
+  }
+  // Then each entry where its local header says, unpacked and checked.
+  for (const Planned& p : planned) {
+    const std::string& name = p.name;
+    if (p.localOffset + kLocalHeader > centralOffset || Get32(data + p.localOffset) != kLocalSignature)
       return fail("the entry \"" + name + "\" has no local header where the directory says");
-    const std::uint8_t* l = data + localOffset;
+    const std::uint8_t* l = data + p.localOffset;
     const std::size_t localName = Get16(l + 26);
     const std::size_t localExtra = Get16(l + 28);
-    const std::uint64_t start = localOffset + kLocalHeader + localName + localExtra;
-    if (start + packedSize > centralOffset) return fail("the entry \"" + name + "\" runs past its place");
-    if (localName != nameLength || std::string(reinterpret_cast<const char*>(l + kLocalHeader), localName) != name ||
-        Get16(l + 8) != method)
+    const std::uint64_t start = p.localOffset + kLocalHeader + localName + localExtra;
+    if (start + p.packedSize > centralOffset) return fail("the entry \"" + name + "\" runs past its place");
+    if (localName != name.size() || std::string(reinterpret_cast<const char*>(l + kLocalHeader), localName) != name ||
+        Get16(l + 8) != p.method)
       return fail("the entry \"" + name + "\" has a local header that disagrees with the directory");
     ZipEntry entry;
     entry.name = name;
-    if (method == kStored) {
-      entry.data.assign(data + start, data + start + packedSize);
-    } else if (!Inflate(data + start, static_cast<std::size_t>(packedSize), static_cast<std::size_t>(unpackedSize),
+    if (p.method == kStored) {
+      entry.data.assign(data + start, data + start + p.packedSize);
+    } else if (!Inflate(data + start, static_cast<std::size_t>(p.packedSize), static_cast<std::size_t>(p.unpackedSize),
                         entry.data)) {
       return fail("the entry \"" + name + "\" does not inflate to its size");
     }
-    if (Crc(entry.data) != crc) return fail("the entry \"" + name + "\" has a wrong check sum");
+    if (Crc(entry.data) != p.crc) return fail("the entry \"" + name + "\" has a wrong check sum");
     entries.push_back(std::move(entry));
   }
   return true;
