@@ -1,9 +1,9 @@
 #include "menus/MenuActions.h"
 
+#include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/settings/SettingsStore.h"
-#include "engine/time/Routine.h"
 #include "menus/ChildLockPopup.h"
 #include "menus/MenuFloatingObjects.h"
 #include "menus/MenuStaticObjects.h"
@@ -16,13 +16,22 @@
 namespace MenuActions {
 
 namespace {
-// The change waits until the corner has closed and no popup is left.
-engine::Routine SlideToEditorWhenClosed() {
-  co_await engine::Until{[] {
-    ScreenManager* m = ScreenManager::instance.Live();
-    return !m || (m->popupsCount == 0 && !m->transitioning);
-  }};
-  if (ScreenManager* m = ScreenManager::instance.Live()) m->ChangeScreen("PackEditor", 1);
+// The change waits until the corner has closed and no popup is left: asked
+// again every tenth of a second, on the manager (the corner's own delayed
+// calls end with it), for a few seconds at most.
+constexpr float kRetry = 0.1f;
+constexpr int kRetries = 50;
+
+void SlideToEditorWhenClosed(int triesLeft) {
+  ScreenManager* m = ScreenManager::instance.Live();
+  if (!m) return;
+  if (m->popupsCount == 0 && !m->transitioning) {
+    m->ChangeScreen("PackEditor", 1);
+  } else if (triesLeft > 0) {
+    m->Invoke("OpenPackEditor", kRetry, [triesLeft] { SlideToEditorWhenClosed(triesLeft - 1); });
+  } else {
+    engine::Log::Warning("OpenPackEditor: a popup stayed open; the pack editor does not open");
+  }
 }
 }  // namespace
 
@@ -72,8 +81,7 @@ void OpenPackEditor(engine::GameObject* corner) {
   if (corner)
     if (auto* popup = corner->GetComponent<UIPopup>()) {
       popup->End();
-      // On the manager: the corner's own routines end with it.
-      manager->StartRoutine(SlideToEditorWhenClosed());
+      SlideToEditorWhenClosed(kRetries);
       return;
     }
   manager->ChangeScreen("PackEditor", 1);
