@@ -378,6 +378,8 @@ int RunScriptInWindow(const Script& script, const AppOptions& o, SDL_Window* win
     if (action != PointerAction::Move) automation.LeftButton(action == PointerAction::Down);
   };
   runner.backKey = [&automation](bool down) { automation.BackKey(down); };
+  runner.editKey = [&automation](bool enter) { automation.EditKey(enter); };
+  runner.type = [&automation](const std::string& text) { automation.Type(text); };
   runner.resize = [&automation](int width, int height, std::string& error) {
     return automation.Resize(width, height, error);
   };

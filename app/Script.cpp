@@ -213,7 +213,13 @@ std::optional<Script> Script::Load(const std::filesystem::path& file, std::strin
     error = "cannot read the script " + file.string() + ": " + why;
     return std::nullopt;
   }
-  return Parse(std::string(bytes.begin(), bytes.end()), file.filename().string(), error);
+  auto script = Parse(std::string(bytes.begin(), bytes.end()), file.filename().string(), error);
+  if (script) {
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(file, ec);
+    script->folder = (ec ? file : whole).parent_path();
+  }
+  return script;
 }
 
 }  // namespace app

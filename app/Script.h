@@ -16,7 +16,8 @@
 //   compose TEXT                 an input method's composition, shown
 //                                underlined until typed ("compose" with ""
 //                                ends it), and one frame
-//   drop FILE                    drop a file on the window, and one frame
+//   drop FILE                    drop a file on the window, and one frame; a
+//                                relative FILE is taken from the script's folder
 //   poke                         tap a control chosen at random (seeded by
 //                                --seed) among those a tap would reach now:
 //                                active objects on the canvas handling a press
@@ -89,6 +90,8 @@ struct Script {
       "resize, screenshot, dump, quit";
 
   std::string name;
+  // The folder the script was read from (empty for a parsed text).
+  std::filesystem::path folder;
   std::vector<ScriptCommand> commands;
 
   // Nothing on a mistake, with `error` naming the script, the line and what

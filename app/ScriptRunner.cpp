@@ -145,6 +145,7 @@ std::filesystem::path ScriptRunner::Output(const std::string& file) const {
 }
 
 int ScriptRunner::Run(const Script& script) {
+  scriptFolder = script.folder;
   for (const ScriptCommand& c : script.commands) {
     const std::string at = script.name + ":" + std::to_string(c.line) + ": ";
     std::string error;
@@ -185,8 +186,10 @@ ScriptRunner::Outcome ScriptRunner::RunCommand(const ScriptCommand& c, const std
     }
     case Kind::KeyEnter:
     case Kind::KeyBackspace: {
-      // Straight into the game's input, in a window too: the text field
-      // reads them as text edits, which come from no pointer.
+      if (options.editKey) {
+        options.editKey(c.kind == Kind::KeyEnter);
+        return Ran(Frames(2));
+      }
       const engine::Key key = c.kind == Kind::KeyEnter ? engine::Key::Return : engine::Key::Backspace;
       engine::Input::InjectKey(key, true);
       bool running = Frames(1);
@@ -194,16 +197,21 @@ ScriptRunner::Outcome ScriptRunner::RunCommand(const ScriptCommand& c, const std
       return Ran(running && Frames(1));
     }
     case Kind::Type:
-      engine::Input::InjectText(c.typed);
+      if (options.type)
+        options.type(c.typed);
+      else
+        engine::Input::InjectText(c.typed);
       return Ran(Frames(1));
     case Kind::Compose:
       engine::Input::InjectComposition(c.typed, engine::Unicode::Length(c.typed));
       return Ran(Frames(1));
     case Kind::Drop: {
       // A window hands over an absolute path; a relative one is taken from
-      // the working folder, as the command line's files are.
+      // the script's folder (the working folder for a script given as text).
       std::error_code ec;
-      std::filesystem::path file = std::filesystem::absolute(c.file, ec);
+      std::filesystem::path file = c.file;
+      if (file.is_relative() && !scriptFolder.empty()) file = scriptFolder / file;
+      file = std::filesystem::absolute(file, ec);
       engine::Input::InjectDropFile((ec ? std::filesystem::path(c.file) : file).string());
       return Ran(Frames(1));
     }

@@ -704,7 +704,12 @@ nlohmann::json PackEditor::Describe() const {
   nlohmann::json out;
   static const char* const kPages[] = {"packs", "pack", "word"};
   out["page"] = kPages[static_cast<int>(shown)];
-  out["pack"] = pack.empty() ? nlohmann::json(nullptr) : nlohmann::json(pack);
+  // The pack by its place in the list and its name: its id is drawn at
+  // random when it is made, so a script's dumps would differ run to run.
+  out["pack"] = nullptr;
+  const auto& packs = OwnPacks::List();
+  for (size_t i = 0; i < packs.size(); ++i)
+    if (packs[i].id == pack) out["pack"] = {{"index", i}, {"name", NameOf(packs[i])}};
   out["word"] = word.empty() || shown != Page::Word ? nlohmann::json(nullptr) : nlohmann::json(word);
   out["language"] = lang;
   const engine::TextField* focused = engine::TextField::Focused();

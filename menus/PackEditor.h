@@ -24,9 +24,10 @@
 //   -> the main menu.
 // - A dropped file is for the page shown: a picture on a word's page, a
 //   pack file on the packs' page; anything else is refused with a message.
-// - Describe() is the editor's part of the scene dump (the page, the pack,
-//   the word, the language, the focused field, the photo, the recorder,
-//   the message's key), stable from run to run.
+// - Describe() is the editor's part of the scene dump (the page, the pack
+//   by its place in the list and its name, the word's id, the language, the
+//   focused field's name, the photo and its crop, the recorder, the
+//   message's key), the same from run to run for the same script.
 
 #include <memory>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 // The built game on its packaged resources, scripted: the main menu's toys
 // rise into the screen, a flung picture comes to rest inside it and loses
 // its body, the strip settles exactly at its ends, and the child lock opened
-// from the rate popup turns red on a wrong answer, clears, and closes on the
+// from the grown-ups' button turns red on a wrong answer, clears, and closes on the
 // back key without opening anything.
 #include <gtest/gtest.h>
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "app/ScriptRunner.h"
 #include "core/LanguageManager.h"
 #include "engine/audio/AudioSource.h"
@@ -154,7 +155,8 @@ TEST(PackEditor, AParentMakesAPackOfSixWordsInTwoLanguagesAndTheChildPlaysItInEv
   nlohmann::json e = parent.Editor();
   ASSERT_EQ(e["page"], "pack");
   EXPECT_EQ(e["focusedField"], "NameLearning") << "a new pack asks for its name at once";
-  const std::string packId = e["pack"];
+  EXPECT_EQ(e["pack"]["index"], 0);
+  const std::string packId = PackEditor::instance->packId();
   parent.Run(
       "type Famille\ntap PackEditor/Pages/Pack/NameInterface\ntype Famly\nkey backspace\nkey backspace\n"
       "type ily\nkey enter\n");
@@ -312,6 +314,53 @@ TEST(PackEditor, AParentMakesAPackOfSixWordsInTwoLanguagesAndTheChildPlaysItInEv
   EXPECT_EQ(parent.game.log.Count(engine::LogLevel::Error), 0);
 }
 
+// --- The script runner's typing, on the built game -----------------------------------------------
+
+TEST(PackEditorScript, TypingMendedByBackspaceAndEnterShowsInTheDump) {
+  testsupport::ScratchDir out;
+  const testsupport::CommandRun run = testsupport::RunGame(
+      "--headless --size 1280x720 --seed 11 --lang en --resources " + testsupport::Quoted(LW_RESOURCES_DIR) +
+      " --data-dir " + testsupport::Quoted(out.path() / "data") + " --script " +
+      testsupport::Quoted(testsupport::Fixture("scenarios/editor.script")) + " --screenshot-dir " +
+      testsupport::Quoted(out.path()));
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("Warning"), std::string::npos) << run.output;
+  auto text = [](const nlohmann::json& dump, const std::string& path, const char* type, const char* field) {
+    const nlohmann::json* object = testsupport::ObjectAt(dump, path);
+    if (object)
+      for (const auto& c : (*object)["components"])
+        if (c["type"] == type) return c["fields"][field];
+    return nlohmann::json(nullptr);
+  };
+  const nlohmann::json imported = testsupport::ReadJson(out.path() / "2-imported.json");
+  EXPECT_EQ(imported["services"]["editor"]["message"], "editor_imported");
+  EXPECT_EQ(imported["services"]["editor"]["pack"], nullptr) << "the list is shown, no pack opened";
+
+  const nlohmann::json named = testsupport::ReadJson(out.path() / "3-named.json");
+  EXPECT_EQ(named["services"]["editor"]["page"], "pack");
+  EXPECT_EQ(named["services"]["editor"]["focusedField"], "NameInterface");
+  const std::string field = "Main/Canvas/Screens/PackEditor/Pages/Pack/NameInterface";
+  // "My family" less six characters, then "Fammily" mended: "My Family".
+  EXPECT_EQ(text(named, field, "TextField", "text"), "My Family");
+  EXPECT_EQ(text(named, field, "TextField", "focused"), true);
+  const nlohmann::json* caret = testsupport::ObjectAt(named, field + "/Label/Caret");
+  ASSERT_TRUE(caret);
+  EXPECT_EQ((*caret)["activeInHierarchy"], true) << "the caret shows in the focused field";
+  EXPECT_EQ(text(named, "Main/Canvas/Screens/PackEditor/Pages/Pack/NameLearning", "TextField", "text"), "Ma famille")
+      << "the imported pack's other name";
+
+  const nlohmann::json word = testsupport::ReadJson(out.path() / "4-word.json");
+  EXPECT_EQ(word["services"]["editor"]["word"], "w2") << "after the imported pack's one word";
+  EXPECT_EQ(word["services"]["editor"]["language"], "fr");
+  EXPECT_EQ(text(word, "Main/Canvas/Screens/PackEditor/Pages/Word/Text", "TextField", "text"), "Grand chien");
+
+  const nlohmann::json pack = testsupport::ReadJson(out.path() / "5-pack.json");
+  EXPECT_EQ(pack["services"]["editor"]["pack"], (nlohmann::json{{"index", 0}, {"name", "My Family"}}));
+  EXPECT_TRUE(pack["services"]["editor"]["focusedField"].is_null());
+  EXPECT_EQ(text(pack, "Main/Canvas/Screens/PackEditor/Pages/Pack/Words/Word1/Text", "Text", "text"), "Chat");
+  EXPECT_EQ(text(pack, "Main/Canvas/Screens/PackEditor/Pages/Pack/Words/Word2/Text", "Text", "text"), "Grand chien");
+}
+
 // --- Refusals, deletions, empty words --------------------------------------------------------------
 
 TEST(PackEditor, RefusalsAreSaidInThePlayersLanguageAndNothingIsLost) {
@@ -319,7 +368,8 @@ TEST(PackEditor, RefusalsAreSaidInThePlayersLanguageAndNothingIsLost) {
   Parent parent(testsupport::ScenarioFolder(scratch, "editor-refusals"), 1024, 768);
   parent.IntoTheEditor();
   parent.Run("tap PackEditor/Pages/Packs/NewPack\nwait 0.5\ntype Spare\nkey enter\n");
-  const std::string packId = parent.Editor()["pack"];
+  const std::string packId = PackEditor::instance->packId();
+  EXPECT_EQ(parent.Editor()["pack"]["name"], "Spare");
 
   // A dropped file that is no picture, and a pack file dropped on a pack's page.
   const auto notes = parent.game.folder / "notes.png";
