@@ -29,6 +29,8 @@ lw_web_library(PkgConfig::STB libstb.a "${inc}/stb")
 lw_web_library(ogg_web libogg.a "${inc}")
 lw_web_library(PkgConfig::VORBISENC libvorbis.a "${inc}")
 target_link_libraries(PkgConfig::VORBISENC INTERFACE ogg_web)
+# zlib: the shared packs' zip files (engine/archive).
+lw_web_library(ZLIB::ZLIB libz.a "${inc}")
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 target_include_directories(nlohmann_json::nlohmann_json INTERFACE "${inc}")
 # The browser runs main() itself: there is no SDL2main to link.

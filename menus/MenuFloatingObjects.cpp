@@ -118,7 +118,8 @@ void MenuFloatingObjects::ChooseSprites() {
   spritesChosen = true;
   std::vector<const ThemePack*> candidates;
   if (const ThemePackController* catalogue = ThemePackController::instance.Get(); engine::IsLive(catalogue))
-    for (auto it = catalogue->packList.rbegin(); it != catalogue->packList.rend(); ++it) candidates.push_back(&*it);
+    for (auto it = catalogue->packList.rbegin(); it != catalogue->packList.rend(); ++it)
+      if (!it->own) candidates.push_back(&*it);  // the toys are the shipped art's numbered thumbnails
   if (candidates.empty()) engine::Log::Warning("MenuFloatingObjects: the catalogue is empty; the toys show nothing");
 
   // Every toy's thumbnail is chosen first and decoded on the loading thread

@@ -104,7 +104,8 @@ void ThemePackGrid::LoadCoversAhead() {
   // the loading thread: the whole pictures never wait there all at once.
   const float side = CoverSide();
   for (const ThemePack& pack : catalogue->packList)
-    if (!pack.hidden) ResourcesManager::LoadReducedAhead(AssetsPath::ThemePacksAssets, pack.id + "_unlocked", side);
+    if (!pack.hidden && !pack.own)
+      ResourcesManager::LoadReducedAhead(AssetsPath::ThemePacksAssets, pack.id + "_unlocked", side);
   // And what each cell and the mix are drawn with.
   for (const char* cell : {"ThemePackGridElement", "ThemePackMix"})
     if (const auto path = ResourcesManager::FullPath(AssetsPath::Objects, cell))
@@ -129,8 +130,14 @@ void ThemePackGrid::Build() {
   elements.clear();
 
   const auto elementTemplate = ObjectTemplate("ThemePackGridElement");
+  ownPacks.clear();
+  pageObjects.assign(1, {});
   for (const ThemePack& pack : packList) {
     if (pack.hidden) continue;
+    if (pack.own) {
+      ownPacks.push_back(pack);
+      continue;
+    }
     ThemePackGridElement* element = nullptr;
     if (pack.id.rfind("special", 0) == 0) {
       engine::GameObject* special = specialObj.Get();
@@ -156,8 +163,15 @@ void ThemePackGrid::Build() {
     element->Init(pack, this);
     elements.emplace_back(element);
     packRects.push_back(element->packAsset);
+    pageObjects[0].emplace_back(element->gameObject());
   }
   engine::Log::EndKind("pack-cover", "packs without a cover");
+  pageCount = 1 + (static_cast<int>(ownPacks.size()) + kPageCells - 1) / kPageCells;
+  pageObjects.resize(static_cast<size_t>(pageCount));
+  pageBuilt.assign(static_cast<size_t>(pageCount), false);
+  pageBuilt[0] = true;
+  page = 0;
+  if (engine::GameObject* button = pageButton.Live()) button->SetActive(pageCount > 1);
 
   engine::GameObject* mixObject = Place(ObjectTemplate("ThemePackMix").get(), parent);
   if (!mixObject) return;
@@ -170,6 +184,50 @@ void ThemePackGrid::Build() {
   }
   mix = found;
   found->Init(packRects, this);
+  pageObjects[0].emplace_back(mixObject);
+}
+
+void ThemePackGrid::BuildPage(int index) {
+  if (index <= 0 || index >= pageCount || pageBuilt[static_cast<size_t>(index)]) return;
+  pageBuilt[static_cast<size_t>(index)] = true;
+  engine::GameObject* parent = rect.Live();
+  if (!parent) return;
+  const auto elementTemplate = ObjectTemplate("ThemePackGridElement");
+  auto& objects = pageObjects[static_cast<size_t>(index)];
+  const size_t first = static_cast<size_t>(index - 1) * kPageCells;
+  for (size_t i = first; i < std::min(ownPacks.size(), first + kPageCells); ++i) {
+    engine::GameObject* object = Place(elementTemplate.get(), parent);
+    if (!object) continue;
+    object->name = ownPacks[i].id;
+    ThemePackGridElement* element = object->GetComponent<ThemePackGridElement>();
+    if (!element) {
+      engine::Destroy(object);
+      continue;
+    }
+    element->Init(ownPacks[i], this);
+    elements.emplace_back(element);
+    objects.emplace_back(object);
+  }
+  engine::Log::EndKind("pack-cover", "packs without a cover");
+  // A page short of cells keeps the cells' size: empty places fill it.
+  while (static_cast<int>(objects.size()) < kPageCells) {
+    engine::GameObject* spacer = engine::GameObject::CreateUI("Spacer", parent);
+    objects.emplace_back(spacer);
+  }
+  if (ThemePackMix* blender = mix.Live()) blender->transform()->SetAsLastSibling();
+}
+
+void ThemePackGrid::ShowPage(int index) {
+  if (!built || index < 0 || index >= pageCount) return;
+  BuildPage(index);
+  page = index;
+  for (size_t p = 0; p < pageObjects.size(); ++p)
+    for (auto& object : pageObjects[p])
+      if (engine::GameObject* o = object.Live()) o->SetActive(static_cast<int>(p) == index);
+}
+
+void ThemePackGrid::NextPage() {
+  if (pageCount > 1) ShowPage((page + 1) % pageCount);
 }
 
 void ThemePackGrid::PlayTheme(const std::string& id) {
@@ -199,6 +257,10 @@ LW_REGISTER_COMPONENT(ThemePackGrid) {
       .Field("specialObj", &ThemePackGrid::specialObj)
       .Field("elements", &ThemePackGrid::elements)
       .Field("mix", &ThemePackGrid::mix)
+      .Field("page", &ThemePackGrid::page)
+      .Field("pageCount", &ThemePackGrid::pageCount)
+      .Field("pageButton", &ThemePackGrid::pageButton)
+      .Action("NextPage", &ThemePackGrid::NextPage)
       .Action("PlayTheme", &ThemePackGrid::PlayTheme)
       .Action("Build", &ThemePackGrid::Build);
 }

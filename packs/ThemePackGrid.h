@@ -12,6 +12,11 @@
 // - A catalogue that is not ready yet builds the grid when it announces
 //   itself. Missing templates are skipped with a warning: no pack element
 //   without "Objects/ThemePackGridElement", no mix without its template.
+// - A family's own packs come on pages of their own after it, fifteen cells
+//   a page in the shipped page's place (cells of the same size), reached by
+//   `pageButton` (shown only when there are such pages), which goes round
+//   the pages. A page's cells are built when it is first shown, so own packs
+//   cost the grid's first frame nothing but their count.
 // - PlayTheme(id) selects the pack (the mix, "all", selects every pack),
 //   shows the load popup and switches to the game music. It does nothing
 //   while a load popup is up (a second pack cannot overwrite the first),
@@ -46,6 +51,11 @@ class ThemePackGrid : public engine::Component {
   // The elements made, in order, and the mix.
   std::vector<engine::Ref<ThemePackGridElement>> elements;
   engine::Ref<ThemePackMix> mix;
+  // The page shown (0: the shipped packs and the mix), and how many there are.
+  int page = 0;
+  int pageCount = 1;
+  engine::Ref<engine::GameObject> pageButton;
+  static constexpr int kPageCells = 15;
 
   void PlayTheme(const std::string& id);
   // Starts decoding the covers the grid shows (ResourcesManager::
@@ -58,6 +68,9 @@ class ThemePackGrid : public engine::Component {
   static float CoverSide();
   // Builds the grid (once).
   void Build();
+  // Shows the next page (after the last, the first again).
+  void NextPage();
+  void ShowPage(int index);
 
  protected:
   void Start() override;
@@ -65,6 +78,10 @@ class ThemePackGrid : public engine::Component {
 
  private:
   bool built = false;
+  std::vector<ThemePack> ownPacks;                                        // the packs of pages 1 and on
+  std::vector<std::vector<engine::Ref<engine::GameObject>>> pageObjects;  // per page, once built
+  std::vector<bool> pageBuilt;
+  void BuildPage(int index);
   engine::EventHandle readyHandle = 0;
   bool waiting = false;
 };

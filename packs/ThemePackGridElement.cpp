@@ -52,6 +52,11 @@ void ThemePackGridElement::ReloadSprites() {
   auto sprite =
       ResourcesManager::LoadReduced(AssetsPath::ThemePacksAssets, id + "_unlocked",
                                     std::max(place.width, place.height) * engine::Sprite::kSharpPixelsPerUnit);
+  if (!sprite && greyed) {
+    // A damaged pack may have no picture left: the house stands for it.
+    sprite = ResourcesManager::Load<engine::Sprite>(AssetsPath::Textures, "own_mark");
+    if (engine::GameObject* mark = ownMark.Live()) mark->SetActive(false);
+  }
   if (!sprite) {
     engine::Log::WarningOfKind(
         "pack-cover",

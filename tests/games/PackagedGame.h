@@ -5,7 +5,8 @@
 // mode is entered as the main menu and the pack grid enter it: the mode,
 // the selection, and the load popup, which swaps the mode's screen in
 // behind its cover. LW_SCENARIO_DIR=folder keeps the screenshots, dumps and
-// sound logs.
+// sound logs. The family's own packs are read from the same data folder
+// (out/data/packs), as the app reads them.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@
 #include "engine/templates/SceneDump.h"
 #include "engine/templates/Template.h"
 #include "games/GameServicesDump.h"
+#include "packs/OwnPacks.h"
 #include "ui/UiFrameworkSupport.h"
 
 namespace testsupport {
@@ -48,6 +50,7 @@ class PackagedGame {
     engine::ResourceStore::SetRoot(LW_RESOURCES_DIR);
     std::filesystem::create_directories(out / "data");
     engine::SettingsStore::Open(out / "data");
+    OwnPacks::Open(out / "data");
     engine::Platform::SetSystemLanguageOverride(device);
     engine::Random::InitState(11);
     engine::Screen::SetSize(w, h);

@@ -249,8 +249,7 @@ TEST_P(OwnPackHostile, IsRefusedWholeWithNothingWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Table, OwnPackHostile,
     ::testing::Values(
-        Hostile{"NotAZip", [](auto) { return Bytes(5000, 0x37); }},
-        Hostile{"Empty", [](auto) { return Bytes{}; }},
+        Hostile{"NotAZip", [](auto) { return Bytes(5000, 0x37); }}, Hostile{"Empty", [](auto) { return Bytes{}; }},
         Hostile{"CutInHalf",
                 [](auto good) {
                   Bytes b = engine::WriteZip(good);
@@ -269,8 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"DriveLetter", [](auto good) { return WithExtra(good, "C:/evil", Text("x")); }},
         Hostile{"Backslashes", [](auto good) { return WithExtra(good, "pictures\\..\\..\\evil", Text("x")); }},
         Hostile{"EntryNotOfThePack", [](auto good) { return WithExtra(good, "pictures/w77.png", Text("x")); }},
-        Hostile{"TwiceTheSameName",
-                [](auto good) { return WithExtra(good, "pack.json", good[0].data); }},
+        Hostile{"TwiceTheSameName", [](auto good) { return WithExtra(good, "pack.json", good[0].data); }},
         Hostile{"ZipBombByRatio",
                 [](auto good) {
                   // 8 MB of zeros packs into some 8 KB.
@@ -278,8 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
                   std::vector<RawEntry> raw;
                   for (const auto& e : good)
                     raw.push_back({e.name, e.data, static_cast<std::uint32_t>(e.data.size()), 0, Crc(e.data)});
-                  raw.push_back({"pictures/bomb.png", Deflated(zeros), static_cast<std::uint32_t>(zeros.size()), 8,
-                                 Crc(zeros)});
+                  raw.push_back(
+                      {"pictures/bomb.png", Deflated(zeros), static_cast<std::uint32_t>(zeros.size()), 8, Crc(zeros)});
                   return RawZip(raw);
                 }},
         Hostile{"ZipBombByTotal",
@@ -314,8 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                   ogg.resize(4000, 0x21);
                   return Replaced(good, FirstClip(good), ogg);
                 }},
-        Hostile{"ClipOver5s",
-                [](auto good) { return Replaced(good, FirstClip(good), testsupport::LongClip()); }},
+        Hostile{"ClipOver5s", [](auto good) { return Replaced(good, FirstClip(good), testsupport::LongClip()); }},
         Hostile{"TooManyEntries",
                 [](auto good) {
                   for (int i = 0; i < limits::kOwnPackEntries + 1; ++i)
@@ -368,8 +365,8 @@ TEST_F(OwnPackShare, TheCommandLineImportsSaysSoAndEndsWithAStatus) {
   ASSERT_TRUE(OwnPacks::Export(id, file));
   OwnPacks::Close();
   testsupport::ScratchDir device;
-  const std::string data = " --data-dir " + testsupport::Quoted(device.path()) + " --resources " +
-                           testsupport::Quoted(LW_RESOURCES_DIR);
+  const std::string data =
+      " --data-dir " + testsupport::Quoted(device.path()) + " --resources " + testsupport::Quoted(LW_RESOURCES_DIR);
   const auto first = testsupport::RunGame("--import-pack " + testsupport::Quoted(file) + data);
   EXPECT_EQ(first.status, 0) << first.output;
   EXPECT_NE(first.output.find("imported the pack \"Our house\" as " + id), std::string::npos) << first.output;

@@ -1,12 +1,12 @@
 #include "packs/OwnPacks.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <fcntl.h>
 #include <random>
 #include <thread>
 
@@ -135,19 +135,23 @@ INSTANTIATE_TEST_SUITE_P(
     Table, OwnPackRefusals,
     ::testing::Values(
         Refusal{"UnknownLanguage", OwnPackStatus::BadLanguage, OwnPacks::kMessageMissing,
-                [](auto& p, auto& w) { return OwnPacks::SetWordTexts(p, w, {{"xx", "rose"}}); }},
+                [](auto& p, auto& w) {
+                  return OwnPacks::SetWordTexts(p, w, {{"xx", "rose"}});
+                }},
         Refusal{"TextTooLong", OwnPackStatus::TextTooLong, OwnPacks::kMessageTextTooLong,
-                [](auto& p, auto&) { return OwnPacks::AddWord(p, {{"en", kLong}}); }},
+                [](auto& p, auto&) {
+                  return OwnPacks::AddWord(p, {{"en", kLong}});
+                }},
         Refusal{"NameTooLong", OwnPackStatus::TextTooLong, OwnPacks::kMessageTextTooLong,
-                [](auto& p, auto&) { return OwnPacks::RenamePack(p, {{"en", kLong}}); }},
+                [](auto& p, auto&) {
+                  return OwnPacks::RenamePack(p, {{"en", kLong}});
+                }},
         Refusal{"NoSuchPack", OwnPackStatus::NoSuchPack, OwnPacks::kMessageMissing,
                 [](auto&, auto& w) { return OwnPacks::SavePicture("own-none", w, MakePng(8, 8, 1, 2, 3)); }},
         Refusal{"NoSuchWord", OwnPackStatus::NoSuchWord, OwnPacks::kMessageMissing,
                 [](auto& p, auto&) { return OwnPacks::SaveClip(p, "w99", "en", testsupport::ShortClip()); }},
         Refusal{"PictureNotAPng", OwnPackStatus::PictureUnreadable, OwnPacks::kMessagePictureUnreadable,
-                [](auto& p, auto& w) {
-                  return OwnPacks::SavePicture(p, w, std::vector<std::uint8_t>(2000, 0x41));
-                }},
+                [](auto& p, auto& w) { return OwnPacks::SavePicture(p, w, std::vector<std::uint8_t>(2000, 0x41)); }},
         Refusal{"PictureTruncated", OwnPackStatus::PictureUnreadable, OwnPacks::kMessagePictureUnreadable,
                 [](auto& p, auto& w) {
                   auto png = MakePng(64, 64, 9, 9, 9);
@@ -233,7 +237,10 @@ TEST_P(OwnPackDamage, IsListedDamagedWithOneWarningAndHarmsNoOtherPack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OwnPackDamage,
-    ::testing::Values(Damage{"BadJson", [](const fs::path& p) { testsupport::WriteBytes(p / "pack.json", {'{', '"'}); }},
+    ::testing::Values(Damage{"BadJson",
+                             [](const fs::path& p) {
+                               testsupport::WriteBytes(p / "pack.json", {'{', '"'});
+                             }},
                       Damage{"NoJson", [](const fs::path& p) { fs::remove(p / "pack.json"); }},
                       Damage{"MissingPicture",
                              [](const fs::path& p) {
