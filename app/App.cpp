@@ -32,6 +32,7 @@
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
+#include "engine/media/MediaDump.h"
 #include "engine/media/VoiceRecorder.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Platform.h"
@@ -84,6 +85,7 @@ void SetUpServices(const AppOptions& o) {
   if (o.seed) engine::Random::InitState(static_cast<int>(*o.seed));
   if (!o.soundLog.empty()) SoundLog::Open(o.soundLog);
   engine::media::VoiceRecorder::UseFakeMicrophone(o.fakeMicrophone);
+  engine::media::VoiceRecorder::UseHeadless(o.headless);
 }
 
 // Before the first screen loads: pictures, textures and decoded sounds are
@@ -119,6 +121,7 @@ void StartScene(engine::Engine& engine) {
     return nlohmann::json{{"openedLinks", engine::Platform::OpenedLinks()}};
   });
   engine::SceneDump::AddSection("game", GameServicesDump);
+  engine::SceneDump::AddSection("media", engine::media::MediaServicesDump);
   if (engine::ResourceStore::Exists(engine::AssetKind::Template, kStartTemplate)) {
     // Its pictures decode on the loading thread while it is built.
     if (const auto scene = engine::Template::Load(kStartTemplate)) scene->LoadPicturesAhead();

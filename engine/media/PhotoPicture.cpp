@@ -309,7 +309,14 @@ std::vector<std::uint8_t> ApplyOrientation(const std::vector<std::uint8_t>& rgba
 struct PhotoPictureDecoding {
   static std::optional<PhotoPicture> Make(std::vector<uint8_t> rgba, int w, int h, int orientation) {
     PhotoPicture picture;
-    picture.rgba = ApplyOrientation(rgba, w, h, orientation);
+    // An upright picture keeps its pixels where they are: a phone photo's
+    // copy is a few hundred megabytes.
+    if (orientation >= 2 && orientation <= 8) {
+      picture.rgba = ApplyOrientation(rgba, w, h, orientation);
+      rgba = {};
+    } else {
+      picture.rgba = std::move(rgba);
+    }
     picture.pixelWidth = w;
     picture.pixelHeight = h;
     picture.exifOrientation = orientation;

@@ -109,7 +109,7 @@ class PhotoPicture {
   friend struct PhotoPictureDecoding;
 };
 
-// Helpers the loader is made of; public so they can be tested on their own.
+// The loader's own steps, public so they can be tested on their own.
 // The Exif orientation (1..8) of a JPEG's APP1 block, or 1 when there is
 // none or it cannot be read. Reads only inside `size` bytes.
 int JpegExifOrientation(const void* data, std::size_t size);

@@ -13,8 +13,11 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/log/Log.h"
+#include "engine/media/MediaDump.h"
 #include "engine/platform/Limits.h"
 #include "engine/platform/StaticState.h"
 #include "engine/scene/Engine.h"
@@ -48,6 +51,9 @@ constexpr bool kBridgeByDefault = true;
 constexpr bool kBridgeByDefault = false;
 #endif
 bool bridgeIsMicrophone = kBridgeByDefault;
+bool headlessRun = false;
+// The last take that ended, for the dump (the recorder itself may be gone).
+nlohmann::json lastTake;
 
 // A test's fake microphone, its bridge or its unfinished take never reach
 // the next test.
@@ -55,6 +61,8 @@ LW_STATIC_RESET("engine/media/VoiceRecorder", Engine, [] {
   FakeMicrophonePath().clear();
   activeRecorder = nullptr;
   bridgeIsMicrophone = kBridgeByDefault;
+  headlessRun = false;
+  lastTake = nullptr;
 })
 
 }  // namespace
@@ -272,6 +280,7 @@ VoiceRecorder::~VoiceRecorder() {
 void VoiceRecorder::UseFakeMicrophone(const std::filesystem::path& wav) { FakeMicrophonePath() = wav; }
 const std::filesystem::path& VoiceRecorder::fakeMicrophone() { return FakeMicrophonePath(); }
 void VoiceRecorder::UseBridge(bool bridge) { bridgeIsMicrophone = bridge; }
+void VoiceRecorder::UseHeadless(bool headless) { headlessRun = headless; }
 
 double VoiceRecorder::seconds() const { return double(take.size()) / takeRate; }
 
@@ -295,6 +304,10 @@ bool VoiceRecorder::Start(MediaError& error) {
       return false;
     }
     capture = std::move(file);
+  } else if (headlessRun) {
+    Fail(MediaErrorCode::NoMicrophone, "A headless run hears no microphone (--fake-microphone FILE gives it one)");
+    error = lastError;
+    return false;
   } else if (bridgeIsMicrophone) {
     capture = std::make_unique<BridgeCapture>();
 #if defined(__EMSCRIPTEN__)
@@ -370,6 +383,31 @@ void VoiceRecorder::Cancel() {
   currentState = RecorderState::Idle;
 }
 
+namespace {
+nlohmann::json Describe(const VoiceRecorder& r) {
+  nlohmann::json take = {{"state", StateName(r.state())},
+                         {"seconds", r.seconds()},
+                         {"level", r.level()},
+                         {"error", CodeName(r.error().code)}};
+  if (r.clip()) take["clipSeconds"] = r.clip()->length();
+  return take;
+}
+}  // namespace
+
+nlohmann::json MediaServicesDump() {
+  nlohmann::json media;
+  if (!FakeMicrophonePath().empty()) {
+    media["microphone"] = "fake";
+    media["fakeMicrophone"] = FakeMicrophonePath().filename().string();
+  } else if (headlessRun) {
+    media["microphone"] = "none";
+  } else {
+    media["microphone"] = bridgeIsMicrophone ? "browser" : "device";
+  }
+  media["take"] = activeRecorder ? Describe(*activeRecorder) : lastTake;
+  return media;
+}
+
 void VoiceRecorder::Finish(bool process) {
 #if defined(__EMSCRIPTEN__)
   if (capture && !capture->opensAtOnce()) BrowserMicrophoneStop();
@@ -378,7 +416,11 @@ void VoiceRecorder::Finish(bool process) {
   Unhook();
   if (activeRecorder == this) activeRecorder = nullptr;
   meterLevel = 0;
-  if (!process) return;
+  if (!process) {
+    lastTake = Describe(*this);
+    lastTake["state"] = StateName(RecorderState::Idle);
+    return;
+  }
   const auto limit = std::size_t(voice::kMaxSeconds * takeRate);
   if (take.size() > limit) take.resize(limit);
   MediaError error;
@@ -390,6 +432,7 @@ void VoiceRecorder::Finish(bool process) {
     lastError = error;
     currentState = RecorderState::Failed;
   }
+  lastTake = Describe(*this);
   onFinished.Raise();
 }
 
@@ -398,6 +441,7 @@ void VoiceRecorder::Fail(MediaErrorCode code, const std::string& reason) {
   if (running) Finish(false);
   lastError = {code, reason};
   currentState = RecorderState::Failed;
+  lastTake = Describe(*this);
   Log::Warning(reason);
   if (running) onFinished.Raise();
 }
@@ -408,7 +452,11 @@ void VoiceRecorder::Hook() {
   hookToken = token;
   hookedEngine = &Engine::Current();
   hookId = Engine::Current().AddPhaseHandler(
-      Phase::Input, [this, token] { Advance(Time::unscaledDeltaTime); }, 0);
+      Phase::Input,
+      [this, token, alive = std::weak_ptr<int>(aliveToken)] {
+        if (!alive.expired()) Advance(Time::unscaledDeltaTime);
+      },
+      0);
 }
 
 void VoiceRecorder::Unhook() {

@@ -8,7 +8,8 @@
 //             In a browser the page asks for the microphone (getUserMedia):
 //             the state is Waiting until the grown-up answers.
 //   Stop()    ends the take and processes it (VoiceProcessing.h): Done with
-//             clip() and ogg(), or Failed with error().
+//             clip() and ogg(), or Failed with error(). Stopped while the
+//             browser still asks the grown-up, it is Cancel().
 //   Cancel()  throws the take away; the state goes back to Idle.
 //
 // What a caller may rely on:
@@ -59,9 +60,14 @@ class VoiceRecorder {
   // NoMicrophone and names it.
   static void UseFakeMicrophone(const std::filesystem::path& wav);
   static const std::filesystem::path& fakeMicrophone();
+  // A headless run (the app's --headless, a scripted run in a page too)
+  // hears no real microphone: without a fake one, Start() fails with
+  // NoMicrophone and says so.
+  static void UseHeadless(bool headless);
 
-  // False (and `error` filled in, state Failed) when the take cannot start:
-  // another take runs, no microphone, the fake microphone's file is bad.
+  // False (and `error` filled in) when the take cannot start: no microphone
+  // or a bad fake microphone's file (state Failed), or another take running
+  // (BusyRecording; nothing changes, that take goes on).
   bool Start(MediaError& error);
   void Stop();
   void Cancel();
@@ -110,6 +116,9 @@ class VoiceRecorder {
   int hookId = 0;
   const void* hookedEngine = nullptr;
   std::weak_ptr<int> hookToken;
+  // Held while the recorder lives: a frame's handler already under way
+  // never reaches a recorder destroyed earlier in that frame.
+  std::shared_ptr<int> aliveToken = std::make_shared<int>(0);
 };
 
 }  // namespace engine::media

@@ -47,6 +47,25 @@ TEST(Scenario, AScriptDrivesTheHeadlessGameAndDumpsTheScene) {
   EXPECT_TRUE(std::filesystem::exists(out.path() / "shots" / "menu.png")) << "screenshots go under --screenshot-dir";
 }
 
+TEST(Scenario, TheFakeMicrophoneOnTheCommandLineReachesTheRecorder) {
+  testsupport::ScratchDir out;
+  CommandRun plain = Game("app/dump-start.script", out.path());
+  ASSERT_EQ(plain.status, 0) << plain.output;
+  EXPECT_EQ(ReadJson(out.path() / "start.json")["services"]["media"]["microphone"], "none")
+      << "a headless run hears no real microphone";
+
+  const auto wav = out.path() / "hello.wav";
+  std::ofstream(wav) << "stands in for a voice";
+  CommandRun faked = testsupport::RunGame("--headless --resources " + Quoted(testsupport::Fixture("app/resources")) +
+                                          " --data-dir " + Quoted(out.path() / "data") + " --script " +
+                                          Quoted(testsupport::Fixture("app/dump-start.script")) + " --screenshot-dir " +
+                                          Quoted(out.path()) + " --fake-microphone " + Quoted(wav));
+  ASSERT_EQ(faked.status, 0) << faked.output;
+  const nlohmann::json media = ReadJson(out.path() / "start.json")["services"]["media"];
+  EXPECT_EQ(media["microphone"], "fake");
+  EXPECT_EQ(media["fakeMicrophone"], "hello.wav");
+}
+
 TEST(Scenario, AFailingLineEndsTheGameWithAnErrorNamingIt) {
   testsupport::ScratchDir out;
   CommandRun run = Game("app/broken-line.script", out.path());

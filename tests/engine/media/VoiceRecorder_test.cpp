@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
+#include "engine/media/MediaDump.h"
 #include "engine/scene/Engine.h"
 
 namespace {
@@ -88,9 +90,13 @@ TEST_F(VoiceRecorderTest, TheFakeMicrophoneIsHeardInRealTimeWithALiveLevel) {
     recorder.Advance(kStep);
     EXPECT_NEAR(recorder.seconds(), frame * kStep, 1.0 / voice::kRate) << "frame " << frame;
     const double t = frame * kStep;
-    if (t < 0.45) EXPECT_EQ(recorder.level(), 0.0f) << "silence at " << t;
-    if (t > 0.6 && t < 1.45) EXPECT_GT(recorder.level(), 0.8f) << "the tone (-6 dB) at " << t;
-    if (t > 1.7) EXPECT_LT(recorder.level(), 0.05f) << "quiet again at " << t;
+    if (t < 0.45) {
+      EXPECT_EQ(recorder.level(), 0.0f) << "silence at " << t;
+    } else if (t > 0.6 && t < 1.45) {
+      EXPECT_GT(recorder.level(), 0.8f) << "the tone (-6 dB) at " << t;
+    } else if (t > 1.7) {
+      EXPECT_LT(recorder.level(), 0.05f) << "quiet again at " << t;
+    }
     loudest = std::max(loudest, recorder.level());
   }
   EXPECT_LE(loudest, 1.0f);
@@ -188,6 +194,17 @@ TEST_F(VoiceRecorderTest, ABadFakeMicrophoneFailsTheStartAndNamesTheFile) {
   }
 }
 
+TEST_F(VoiceRecorderTest, AHeadlessRunHearsOnlyItsFakeMicrophone) {
+  VoiceRecorder::UseHeadless(true);
+  VoiceRecorder recorder;
+  MediaError error;
+  EXPECT_FALSE(recorder.Start(error));
+  EXPECT_EQ(error.code, MediaErrorCode::NoMicrophone);
+  EXPECT_NE(error.reason.find("--fake-microphone"), std::string::npos) << error.reason;
+  Microphone(0.0, 1.0, 0.0);
+  EXPECT_TRUE(recorder.Start(error)) << error.reason;
+}
+
 TEST_F(VoiceRecorderTest, OneTakeAtATimeAndAnEndedRecorderFreesTheMicrophone) {
   Microphone(0.1, 1.0, 0.1);
   MediaError error;
@@ -216,17 +233,43 @@ TEST_F(VoiceRecorderTest, OneTakeAtATimeAndAnEndedRecorderFreesTheMicrophone) {
 }
 
 TEST_F(VoiceRecorderTest, TheEnginesFramesMoveTheTakeOn) {
+  Microphone(0.0, 6.0, 0.0);
+  engine::Engine engine;
+  MediaError error;
+  {
+    VoiceRecorder recorder;
+    ASSERT_TRUE(recorder.Start(error));
+    for (int i = 0; i < 60; ++i) engine.Step(float(kStep));
+    EXPECT_NEAR(recorder.seconds(), 1.0, 0.01);
+    EXPECT_GT(recorder.level(), 0.8f);
+    recorder.Stop();
+    for (int i = 0; i < 10; ++i) engine.Step(float(kStep));  // no hook left behind
+    EXPECT_EQ(recorder.state(), RecorderState::Done);
+  }
+  // The limit reached inside a frame ends the take there, once.
+  VoiceRecorder recorder;
+  int finished = 0;
+  recorder.onFinished.Subscribe([&] { ++finished; });
+  ASSERT_TRUE(recorder.Start(error));
+  for (int i = 0; i < 330; ++i) engine.Step(float(kStep));
+  EXPECT_EQ(recorder.state(), RecorderState::Done) << recorder.error().reason;
+  EXPECT_DOUBLE_EQ(recorder.seconds(), voice::kMaxSeconds);
+  EXPECT_EQ(finished, 1);
+}
+
+TEST_F(VoiceRecorderTest, ARecorderDestroyedInAFrameIsNotCalledLaterInIt) {
   Microphone(0.0, 2.0, 0.0);
   engine::Engine engine;
-  VoiceRecorder recorder;
+  auto recorder = std::make_unique<VoiceRecorder>();
+  // A handler ahead of the recorder's in the same frame ends it.
+  engine.AddPhaseHandler(
+      engine::Phase::Input, [&] { recorder.reset(); }, -1);
   MediaError error;
-  ASSERT_TRUE(recorder.Start(error));
-  for (int i = 0; i < 60; ++i) engine.Step(float(kStep));
-  EXPECT_NEAR(recorder.seconds(), 1.0, 0.01);
-  EXPECT_GT(recorder.level(), 0.8f);
-  recorder.Stop();
-  for (int i = 0; i < 10; ++i) engine.Step(float(kStep));  // no hook left behind
-  EXPECT_EQ(recorder.state(), RecorderState::Done);
+  ASSERT_TRUE(recorder->Start(error));
+  engine.Step(float(kStep));  // the sanitizers would catch a call on the freed recorder
+  EXPECT_FALSE(recorder);
+  VoiceRecorder next;
+  EXPECT_TRUE(next.Start(error)) << "the microphone is free again";
 }
 
 TEST_F(VoiceRecorderTest, TheBrowsersBridgeFeedsTheSameRecorder) {
@@ -287,6 +330,35 @@ TEST_F(VoiceRecorderTest, ARefusedOrMissingBrowserMicrophoneGivesItsReason) {
   EXPECT_EQ(recorder.state(), RecorderState::Idle);
   VoiceRecorder::BridgeOpened(48000);
   EXPECT_EQ(recorder.state(), RecorderState::Idle);
+}
+
+TEST_F(VoiceRecorderTest, TheDumpShowsTheMicrophoneAndTheTake) {
+  using engine::media::MediaServicesDump;
+  EXPECT_EQ(MediaServicesDump()["microphone"], "device");
+  EXPECT_TRUE(MediaServicesDump()["take"].is_null()) << "no take yet";
+  VoiceRecorder::UseHeadless(true);
+  EXPECT_EQ(MediaServicesDump()["microphone"], "none");
+  const auto file = Microphone(0.2, 0.5, 0.2);
+  nlohmann::json dump = MediaServicesDump();
+  EXPECT_EQ(dump["microphone"], "fake");
+  EXPECT_EQ(dump["fakeMicrophone"], file.filename().string());
+  {
+    VoiceRecorder recorder;
+    MediaError error;
+    ASSERT_TRUE(recorder.Start(error));
+    for (int i = 0; i < 30; ++i) recorder.Advance(kStep);
+    dump = MediaServicesDump()["take"];
+    EXPECT_EQ(dump["state"], "recording");
+    EXPECT_NEAR(dump["seconds"].get<double>(), 0.5, 1e-3);
+    EXPECT_GT(dump["level"].get<double>(), 0.8);
+    for (int i = 0; i < 30; ++i) recorder.Advance(kStep);
+    recorder.Stop();
+  }
+  // The take outlives its recorder in the dump.
+  dump = MediaServicesDump()["take"];
+  EXPECT_EQ(dump["state"], "done");
+  EXPECT_EQ(dump["error"], "none");
+  EXPECT_NEAR(dump["clipSeconds"].get<double>(), 0.5 + voice::kLeadPad + voice::kTailPad, 0.02);
 }
 
 // SDL's disk driver captures from a raw file (mono float at the rate asked
