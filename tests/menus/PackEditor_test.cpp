@@ -29,9 +29,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
 #include "games/PackagedGame.h"
-#include "packs/OwnPackCatalogue.h"
 #include "packs/OwnPacks.h"
-#include "packs/ThemePackController.h"
 #include "ui/DynamicUI.h"
 
 namespace {
@@ -52,14 +50,8 @@ const std::pair<const char*, const char*> kWords[] = {{"Grandma", "Mamie"}, {"Te
 class Parent {
  public:
   Parent(const std::filesystem::path& folder, int w, int h) : game(folder, w, h, "fr") {
-    // The app's start-up opens the store and the catalogue follows it; the
-    // reset of every static before this game dropped that following, so it
-    // is made again here, as the app's start has it.
+    // The store, as the app's start-up opens it; the catalogue follows it.
     OwnPacks::Open(folder / "data");
-    follow = OwnPacks::onChanged.Subscribe([] {
-      ThemePackController* catalogue = ThemePackController::instance.Live();
-      if (catalogue && ThemePackController::hasInit) AppendOwnPacks(catalogue->packList);
-    });
     engine::media::VoiceRecorder::UseFakeMicrophone(testsupport::Fixture("editor/voice.wav"));
   }
   ~Parent() {
@@ -68,7 +60,6 @@ class Parent {
       for (const auto& entry : game.log.Entries())
         if (entry.level != engine::LogLevel::Message) std::cerr << entry.text << "\n";
     engine::media::VoiceRecorder::UseFakeMicrophone({});
-    OwnPacks::onChanged.Unsubscribe(follow);
     OwnPacks::Close();
   }
 
@@ -113,7 +104,6 @@ class Parent {
   nlohmann::json Editor() const { return PackEditor::ServicesDump(); }
 
   PackagedGame game;
-  engine::EventHandle follow = -1;
 };
 
 // Every control of the editor's page shown is a big target, and every
@@ -235,9 +225,11 @@ TEST(PackEditor, AParentMakesAPackOfSixWordsInTwoLanguagesAndTheChildPlaysItInEv
   parent.Run("tap PackEditor/Back\nwait 2.5\n");
   EXPECT_TRUE(parent.Editor().is_null()) << "back on the main menu";
 
-  // The child plays it: flashcards, every card reached by the button.
+  // The child plays it, found on the own packs' page of the grid: flashcards, every card reached by the button.
   const std::string cell = "PackMenu/Grid/Packs/" + packId;
-  parent.Run("wait 1\ntap MainMenu/Buttons/Flashcards\nwait 2.5\nscreenshot grid.png\ntap " + cell + "\nwait 3.5\n");
+  parent.Run(
+      "wait 1\ntap MainMenu/Buttons/Flashcards\nwait 2.5\ntap PackMenu/Pages\nwait 1\nscreenshot grid.png\ntap " +
+      cell + "\nwait 3.5\n");
   nlohmann::json g = parent.game.Game();
   ASSERT_TRUE(g.is_object()) << "the flashcards game runs the own pack";
   ASSERT_EQ(g["words"].size(), 6u);
@@ -250,7 +242,8 @@ TEST(PackEditor, AParentMakesAPackOfSixWordsInTwoLanguagesAndTheChildPlaysItInEv
   parent.Run("screenshot flashcards.png\ntap GameFlashcards/Home\nwait 3\ntap PackMenu/Back\nwait 2.5\n");
 
   // Letter match: every word spelled by drags, in the learning language.
-  parent.Run("wait 1\ntap MainMenu/Buttons/Spelling\nwait 2.5\ntap " + cell + "\nwait 3.5\n");
+  parent.Run("wait 1\ntap MainMenu/Buttons/Spelling\nwait 2.5\ntap PackMenu/Pages\nwait 1\ntap " + cell +
+             "\nwait 3.5\n");
   g = parent.game.Game();
   ASSERT_TRUE(g.is_object()) << "the letter-match game runs the own pack";
   std::set<int> spelled;
@@ -283,7 +276,7 @@ TEST(PackEditor, AParentMakesAPackOfSixWordsInTwoLanguagesAndTheChildPlaysItInEv
   parent.Run("screenshot match.png\ntap GameMatch/Home\nwait 3\ntap PackMenu/Back\nwait 2.5\n");
 
   // Memory: the board won by taps, to its end.
-  parent.Run("wait 1\ntap MainMenu/Buttons/Memory\nwait 2.5\ntap " + cell + "\nwait 3.5\n");
+  parent.Run("wait 1\ntap MainMenu/Buttons/Memory\nwait 2.5\ntap PackMenu/Pages\nwait 1\ntap " + cell + "\nwait 3.5\n");
   g = parent.game.Game();
   ASSERT_TRUE(g.is_object()) << "the memory game runs the own pack";
   ASSERT_GT(g["cards"].size(), 0u);
