@@ -48,6 +48,7 @@
 #include "games/GameServicesDump.h"
 #include "menus/LoadGamePopupDump.h"
 #include "menus/MenuServicesDump.h"
+#include "menus/PackEditor.h"
 #include "packs/CatalogueDump.h"
 #include "packs/OwnPacks.h"
 #include "ui/UIServicesDump.h"
@@ -118,6 +119,7 @@ void StartScene(engine::Engine& engine) {
     return ui;
   });
   engine::SceneDump::AddSection("menu", MenuServicesDump);
+  engine::SceneDump::AddSection("editor", PackEditor::ServicesDump);
   engine::SceneDump::AddSection("platform", [] {
     return nlohmann::json{{"openedLinks", engine::Platform::OpenedLinks()}};
   });
@@ -382,6 +384,8 @@ int RunScriptInWindow(const Script& script, const AppOptions& o, SDL_Window* win
     if (action != PointerAction::Move) automation.LeftButton(action == PointerAction::Down);
   };
   runner.backKey = [&automation](bool down) { automation.BackKey(down); };
+  runner.editKey = [&automation](bool enter) { automation.EditKey(enter); };
+  runner.type = [&automation](const std::string& text) { automation.Type(text); };
   runner.resize = [&automation](int width, int height, std::string& error) {
     return automation.Resize(width, height, error);
   };
@@ -479,6 +483,9 @@ int RunWindowed(const AppOptions& o) {
   SDL_GetWindowSize(window, &windowWidth, &windowHeight);
   engine::Input::SetScreenSize(windowWidth, windowHeight);
   engine::Input::OpenSensors();
+  // SDL turns text input on with the window; only a focused text field wants
+  // it (an input method's window would open over the game otherwise).
+  SDL_StopTextInput();
   StartScene(*engine);
   renderer->Attach(*engine);
 

@@ -61,11 +61,13 @@ bool TakeOfflineNews(const std::string& json) {
 
 #include "core/ResourcesManager.h"
 #include "core/Settings.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/resources/RemoteStore.h"
 #include "engine/scene/Engine.h"
 #include "engine/templates/SceneDump.h"
+#include "engine/text/Unicode.h"
 
 // The page's side (web/shell): hooks it may or may not have set.
 EM_JS(void, lw_tell_first_frame, (), {
@@ -163,6 +165,19 @@ EMSCRIPTEN_KEEPALIVE void lw_offline_news(const char* json) { app::TakeOfflineNe
 EMSCRIPTEN_KEEPALIVE void lw_back_key() {
   app::PushKey(SDLK_AC_BACK, SDL_SCANCODE_AC_BACK, SDL_KEYDOWN);
   app::PushKey(SDLK_AC_BACK, SDL_SCANCODE_AC_BACK, SDL_KEYUP);
+}
+
+// The page's hidden text input (web/shell/textinput.js): what was typed,
+// an input method's composition, and Backspace (0) or Enter (1).
+EMSCRIPTEN_KEEPALIVE void lw_text_typed(const char* text) { engine::Input::InjectText(text ? text : ""); }
+EMSCRIPTEN_KEEPALIVE void lw_text_composing(const char* text) {
+  const std::string composition = text ? text : "";
+  engine::Input::InjectComposition(composition, engine::Unicode::Length(composition));
+}
+EMSCRIPTEN_KEEPALIVE void lw_text_key(int which) {
+  const engine::Key key = which == 1 ? engine::Key::Return : engine::Key::Backspace;
+  engine::Input::InjectKey(key, true);
+  engine::Input::InjectKey(key, false);
 }
 
 }  // extern "C"

@@ -158,8 +158,21 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
       c.to = Target(w[3]);
       c.seconds = static_cast<float>(s);
     } else if (verb == "key") {
-      if (args != 1 || w[1] != "back") return fail("key takes 'back' (\"" + clean + "\")");
-      c.kind = ScriptCommand::Kind::KeyBack;
+      if (args != 1 || (w[1] != "back" && w[1] != "enter" && w[1] != "backspace"))
+        return fail("key takes 'back', 'enter' or 'backspace' (\"" + clean + "\")");
+      c.kind = w[1] == "back"    ? ScriptCommand::Kind::KeyBack
+               : w[1] == "enter" ? ScriptCommand::Kind::KeyEnter
+                                 : ScriptCommand::Kind::KeyBackspace;
+    } else if (verb == "type" || verb == "compose") {
+      if (!wants(1, "one text (quote it if it has spaces): type \"Grandma's cat\"")) return std::nullopt;
+      if (verb == "type" && w[1].empty()) return fail("type wants a text, not an empty one");
+      c.kind = verb == "type" ? ScriptCommand::Kind::Type : ScriptCommand::Kind::Compose;
+      c.typed = w[1];
+    } else if (verb == "drop") {
+      if (!wants(1, "one file name (quote it if it has spaces)")) return std::nullopt;
+      if (w[1].empty()) return fail("drop wants a file name");
+      c.kind = ScriptCommand::Kind::Drop;
+      c.file = w[1];
     } else if (verb == "poke") {
       if (!wants(0, "nothing")) return std::nullopt;
       c.kind = ScriptCommand::Kind::Poke;
@@ -200,7 +213,13 @@ std::optional<Script> Script::Load(const std::filesystem::path& file, std::strin
     error = "cannot read the script " + file.string() + ": " + why;
     return std::nullopt;
   }
-  return Parse(std::string(bytes.begin(), bytes.end()), file.filename().string(), error);
+  auto script = Parse(std::string(bytes.begin(), bytes.end()), file.filename().string(), error);
+  if (script) {
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(file, ec);
+    script->folder = (ec ? file : whole).parent_path();
+  }
+  return script;
 }
 
 }  // namespace app

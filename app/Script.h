@@ -9,7 +9,15 @@
 //   press PATH | press X,Y       press and hold
 //   release                      let go where the press was
 //   drag FROM to TO SECONDS      press at FROM, move to TO over SECONDS, release
-//   key back                     the back key
+//   key back|enter|backspace     the back key, Enter, Backspace
+//   type TEXT                    type TEXT (UTF-8; quote it for spaces) into
+//                                the focused text field, as a keyboard's
+//                                text input would, and run one frame
+//   compose TEXT                 an input method's composition, shown
+//                                underlined until typed ("compose" with ""
+//                                ends it), and one frame
+//   drop FILE                    drop a file on the window, and one frame; a
+//                                relative FILE is taken from the script's folder
 //   poke                         tap a control chosen at random (seeded by
 //                                --seed) among those a tap would reach now:
 //                                active objects on the canvas handling a press
@@ -44,7 +52,25 @@ struct ScriptTarget {
 };
 
 struct ScriptCommand {
-  enum class Kind { Wait, Frames, Tap, Press, Release, Drag, KeyBack, Poke, Resize, Screenshot, Dump, Quit };
+  enum class Kind {
+    Wait,
+    Frames,
+    Tap,
+    Press,
+    Release,
+    Drag,
+    KeyBack,
+    KeyEnter,
+    KeyBackspace,
+    Type,
+    Compose,
+    Drop,
+    Poke,
+    Resize,
+    Screenshot,
+    Dump,
+    Quit
+  };
   Kind kind = Kind::Wait;
   int line = 0;
   std::string text;  // the line as written, without its comment
@@ -53,15 +79,19 @@ struct ScriptCommand {
   int width = 0, height = 0;  // resize
   ScriptTarget target, to;
   std::string file;
+  std::string typed;  // type, compose
 };
 
 struct Script {
   // The commands a script may use, as the parser's messages and --help name
   // them.
   static constexpr const char* kCommands =
-      "wait, frames, tap, press, release, drag, key back, poke, screenshot, dump, quit";
+      "wait, frames, tap, press, release, drag, key back, key enter, key backspace, type, compose, drop, poke, "
+      "resize, screenshot, dump, quit";
 
   std::string name;
+  // The folder the script was read from (empty for a parsed text).
+  std::filesystem::path folder;
   std::vector<ScriptCommand> commands;
 
   // Nothing on a mistake, with `error` naming the script, the line and what

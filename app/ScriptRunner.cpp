@@ -10,6 +10,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/PointerEvents.h"
 #include "engine/templates/SceneDump.h"
+#include "engine/text/Unicode.h"
 #include "engine/ui/Canvas.h"
 
 namespace app {
@@ -144,6 +145,7 @@ std::filesystem::path ScriptRunner::Output(const std::string& file) const {
 }
 
 int ScriptRunner::Run(const Script& script) {
+  scriptFolder = script.folder;
   for (const ScriptCommand& c : script.commands) {
     const std::string at = script.name + ":" + std::to_string(c.line) + ": ";
     std::string error;
@@ -181,6 +183,37 @@ ScriptRunner::Outcome ScriptRunner::RunCommand(const ScriptCommand& c, const std
       bool running = Frames(1);
       BackKey(false);
       return Ran(running && Frames(1));
+    }
+    case Kind::KeyEnter:
+    case Kind::KeyBackspace: {
+      if (options.editKey) {
+        options.editKey(c.kind == Kind::KeyEnter);
+        return Ran(Frames(2));
+      }
+      const engine::Key key = c.kind == Kind::KeyEnter ? engine::Key::Return : engine::Key::Backspace;
+      engine::Input::InjectKey(key, true);
+      bool running = Frames(1);
+      engine::Input::InjectKey(key, false);
+      return Ran(running && Frames(1));
+    }
+    case Kind::Type:
+      if (options.type)
+        options.type(c.typed);
+      else
+        engine::Input::InjectText(c.typed);
+      return Ran(Frames(1));
+    case Kind::Compose:
+      engine::Input::InjectComposition(c.typed, engine::Unicode::Length(c.typed));
+      return Ran(Frames(1));
+    case Kind::Drop: {
+      // A window hands over an absolute path; a relative one is taken from
+      // the script's folder (the working folder for a script given as text).
+      std::error_code ec;
+      std::filesystem::path file = c.file;
+      if (file.is_relative() && !scriptFolder.empty()) file = scriptFolder / file;
+      file = std::filesystem::absolute(file, ec);
+      engine::Input::InjectDropFile((ec ? std::filesystem::path(c.file) : file).string());
+      return Ran(Frames(1));
     }
     case Kind::Resize:
     case Kind::Screenshot:

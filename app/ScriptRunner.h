@@ -40,6 +40,10 @@ struct RunnerOptions {
   std::function<void(PointerAction action, engine::Vector2 canvasPoint)> pointer;
   // The back key goes down or up. Unset: an injected key.
   std::function<void(bool down)> backKey;
+  // Enter (true) or Backspace pressed and released, and text typed. Unset:
+  // injected keys and text-input events.
+  std::function<void(bool enter)> editKey;
+  std::function<void(const std::string& text)> type;
   // Runs one frame of `step`; false once the game should end. Unset: one
   // Engine::Step.
   std::function<bool()> frame;
@@ -78,6 +82,7 @@ class ScriptRunner {
   void Pointer(PointerAction action, engine::Vector2 canvasPoint);
   void BackKey(bool down);
   std::filesystem::path Output(const std::string& file) const;
+  std::filesystem::path scriptFolder;  // of the script running
 
   engine::Engine& engine;
   RunnerOptions options;

@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 
 #if defined(SDL_VIDEO_DRIVER_X11) && !defined(__EMSCRIPTEN__) && __has_include(<X11/Xlib.h>)
 #define LW_WINDOW_X11 1
@@ -227,6 +230,73 @@ void WindowAutomation::LeftButton(bool down) {
   e.button.x = Round(mouse.x);
   e.button.y = Round(mouse.y);
   SDL_PushEvent(&e);
+}
+
+namespace {
+void PushText(SDL_Window* window, const std::string& text) {
+  SDL_Event e{};
+  e.text.type = SDL_TEXTINPUT;
+  e.text.windowID = SDL_GetWindowID(window);
+  const size_t n = std::min(text.size(), sizeof(e.text.text) - 1);
+  std::memcpy(e.text.text, text.data(), n);
+  SDL_PushEvent(&e);
+}
+}  // namespace
+
+void WindowAutomation::EditKey(bool enter) {
+#ifdef LW_WINDOW_X11
+  if (x11) {
+    x11->Guarded([&] {
+      if (!x11->focused) x11->SetInputFocus(x11->display, x11->window, RevertToParent, CurrentTime);
+      x11->focused = true;
+      const KeyCode code = x11->KeysymToKeycode(x11->display, enter ? XK_Return : XK_BackSpace);
+      if (!code) return;
+      x11->FakeKey(x11->display, code, True, CurrentTime);
+      x11->FakeKey(x11->display, code, False, CurrentTime);
+    });
+    return;
+  }
+#endif
+  for (const bool down : {true, false}) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = SDL_GetWindowID(window);
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = enter ? SDL_SCANCODE_RETURN : SDL_SCANCODE_BACKSPACE;
+    e.key.keysym.sym = enter ? SDLK_RETURN : SDLK_BACKSPACE;
+    SDL_PushEvent(&e);
+  }
+}
+
+void WindowAutomation::Type(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    // One character's bytes.
+    size_t n = 1;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+    const std::string character = text.substr(i, n);
+    i += n;
+#ifdef LW_WINDOW_X11
+    const char c = character[0];
+    const bool plain = n == 1 && (std::isalnum(static_cast<unsigned char>(c)) || c == ' ');
+    if (x11 && plain) {
+      x11->Guarded([&] {
+        if (!x11->focused) x11->SetInputFocus(x11->display, x11->window, RevertToParent, CurrentTime);
+        x11->focused = true;
+        const KeySym sym = c == ' ' ? XK_space : static_cast<KeySym>(std::tolower(static_cast<unsigned char>(c)));
+        const KeyCode code = x11->KeysymToKeycode(x11->display, sym);
+        const KeyCode shift = x11->KeysymToKeycode(x11->display, XK_Shift_L);
+        const bool capital = std::isupper(static_cast<unsigned char>(c)) != 0;
+        if (!code) return;
+        if (capital && shift) x11->FakeKey(x11->display, shift, True, CurrentTime);
+        x11->FakeKey(x11->display, code, True, CurrentTime);
+        x11->FakeKey(x11->display, code, False, CurrentTime);
+        if (capital && shift) x11->FakeKey(x11->display, shift, False, CurrentTime);
+      });
+      continue;
+    }
+#endif
+    PushText(window, character);
+  }
 }
 
 void WindowAutomation::BackKey(bool down) {

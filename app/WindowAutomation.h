@@ -47,6 +47,13 @@ class WindowAutomation {
   void MoveMouse(engine::Vector2 windowPoint);
   void LeftButton(bool down);
   void BackKey(bool down);
+  // Enter or Backspace, pressed and released.
+  void EditKey(bool enter);
+  // Types the text on the keyboard: letters, digits and spaces as key
+  // presses through the X server (with Shift for capitals), so the game's
+  // text input receives them as from a keyboard; any other character (and
+  // every character without the server) as SDL's text-input event.
+  void Type(const std::string& text);
   bool Resize(int width, int height, std::string& error);
   // What the window shows, as RGB pixels; the caller frees it.
   SDL_Surface* Capture(std::string& error);

@@ -1,5 +1,6 @@
 #include "menus/MenuActions.h"
 
+#include "engine/log/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/settings/SettingsStore.h"
@@ -9,9 +10,30 @@
 #include "menus/MoreGamesRateController.h"
 #include "ui/ScreenManager.h"
 #include "ui/UIEventHelper.h"
+#include "ui/UIPopup.h"
 #include "ui/UIScreenBase.h"
 
 namespace MenuActions {
+
+namespace {
+// The change waits until the corner has closed and no popup is left: asked
+// again every tenth of a second, on the manager (the corner's own delayed
+// calls end with it), for a few seconds at most.
+constexpr float kRetry = 0.1f;
+constexpr int kRetries = 50;
+
+void SlideToEditorWhenClosed(int triesLeft) {
+  ScreenManager* m = ScreenManager::instance.Live();
+  if (!m) return;
+  if (m->popupsCount == 0 && !m->transitioning) {
+    m->ChangeScreen("PackEditor", 1);
+  } else if (triesLeft > 0) {
+    m->Invoke("OpenPackEditor", kRetry, [triesLeft] { SlideToEditorWhenClosed(triesLeft - 1); });
+  } else {
+    engine::Log::Warning("OpenPackEditor: a popup stayed open; the pack editor does not open");
+  }
+}
+}  // namespace
 
 void MainMenuObjects(int state, engine::GameObject* screen) {
   MenuFloatingObjects* floating = MenuFloatingObjects::instance.Live();
@@ -52,6 +74,25 @@ void OpenOfflinePacks() {
   });
 }
 
+void OpenGrownUpsCorner() {
+  ChildLockPopup::CallChildLock([] {
+    if (ScreenManager* manager = ScreenManager::instance.Live()) manager->CreatePopup("GrownUpsCorner");
+  });
+}
+
+void OpenPackEditor(engine::GameObject* corner) {
+  ScreenManager* manager = ScreenManager::instance.Live();
+  if (!manager) return;
+  // The corner closes first: no screen changes while a popup is open.
+  if (corner)
+    if (auto* popup = corner->GetComponent<UIPopup>()) {
+      popup->End();
+      SlideToEditorWhenClosed(kRetries);
+      return;
+    }
+  manager->ChangeScreen("PackEditor", 1);
+}
+
 }  // namespace MenuActions
 
 namespace {
@@ -65,6 +106,10 @@ void ChartboostAction(UIEventHelper&) { MenuActions::Chartboost(); }
 void OpenKelvaneStorePageAction(UIEventHelper&) { MenuActions::OpenKelvaneStorePage(); }
 void SetRateReminderStateAction(UIEventHelper&, int state) { MenuActions::SetRateReminderState(state); }
 void OpenOfflinePacksAction(UIEventHelper&) { MenuActions::OpenOfflinePacks(); }
+void OpenGrownUpsCornerAction(UIEventHelper&) { MenuActions::OpenGrownUpsCorner(); }
+void OpenPackEditorAction(UIEventHelper& helper) {
+  MenuActions::OpenPackEditor(dynamic_cast<UIPopup*>(&helper) ? helper.gameObject() : nullptr);
+}
 }  // namespace
 
 LW_REGISTER_COMPONENT_NAMED(UIEventHelper, "UIEventHelper") {
@@ -74,5 +119,7 @@ LW_REGISTER_COMPONENT_NAMED(UIEventHelper, "UIEventHelper") {
       .Action("Chartboost", &ChartboostAction)
       .Action("OpenKelvaneStorePage", &OpenKelvaneStorePageAction)
       .Action("SetRateReminderState", &SetRateReminderStateAction)
-      .Action("OpenOfflinePacks", &OpenOfflinePacksAction);
+      .Action("OpenOfflinePacks", &OpenOfflinePacksAction)
+      .Action("OpenGrownUpsCorner", &OpenGrownUpsCornerAction)
+      .Action("OpenPackEditor", &OpenPackEditorAction);
 }

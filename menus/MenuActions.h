@@ -17,6 +17,10 @@
 // - SetRateReminderState(state) stores state under "ratereminder".
 // - OpenOfflinePacks opens the child lock, and behind it the popup
 //   "OfflinePacksPopup" (keeping every pack for offline play).
+// - OpenGrownUpsCorner opens the grown-ups' corner ("GrownUpsCorner": the
+//   family's own packs, rating the game) behind the child lock;
+//   OpenPackEditor, one of its entries, closes the corner and slides to the
+//   pack editor's screen.
 
 namespace engine {
 class GameObject;
@@ -31,5 +35,7 @@ void Chartboost();
 void OpenKelvaneStorePage();
 void SetRateReminderState(int state);
 void OpenOfflinePacks();
+void OpenGrownUpsCorner();
+void OpenPackEditor(engine::GameObject* corner = nullptr);
 
 }  // namespace MenuActions

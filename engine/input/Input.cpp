@@ -10,12 +10,24 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <set>
 
 #include "engine/log/Log.h"
 #include "engine/platform/StaticState.h"
 #include "engine/scene/CanvasSpace.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+// The page's hidden text input (web/shell/textinput.js), where it has one.
+EM_JS(void, lw_page_text_input_start, (int x, int y, int w, int h), {
+  if (window.LW_TEXT_INPUT) window.LW_TEXT_INPUT.start(x, y, w, h);
+});
+EM_JS(void, lw_page_text_input_stop, (), {
+  if (window.LW_TEXT_INPUT) window.LW_TEXT_INPUT.stop();
+});
+#endif
 
 namespace engine {
 
@@ -27,7 +39,7 @@ namespace {
 constexpr SDL_TouchID kInjectedTouchDevice = 0x4c57000001LL;
 constexpr Uint32 kInjectedMouse = 0x4c5700;
 constexpr SDL_SensorID kInjectedSensor = 0x4c5701;
-constexpr int kKeyCount = 7;
+constexpr int kKeyCount = 8;
 
 struct TouchRecord {
   Touch touch;
@@ -52,6 +64,10 @@ struct State {
   Vector2 mouse{0, 0};
   bool mouseSeen = false;
   bool mouseDown = false;
+  std::vector<std::string> drops;  // the dropped files' names, in queue order
+  std::vector<TextEdit> edits;
+  bool textInput = false;
+  Event<const std::string&> fileDropped;
 };
 
 State& S() {
@@ -77,6 +93,8 @@ std::optional<Key> KeyOf(SDL_Scancode code) {
       return Key::Up;
     case SDL_SCANCODE_DOWN:
       return Key::Down;
+    case SDL_SCANCODE_BACKSPACE:
+      return Key::Backspace;
     default:
       return std::nullopt;
   }
@@ -98,6 +116,8 @@ SDL_Scancode ScancodeOf(Key key) {
       return SDL_SCANCODE_UP;
     case Key::Down:
       return SDL_SCANCODE_DOWN;
+    case Key::Backspace:
+      return SDL_SCANCODE_BACKSPACE;
   }
   return SDL_SCANCODE_UNKNOWN;
 }
@@ -223,6 +243,9 @@ void Apply(const SDL_Event& e) {
       if (!key && e.key.keysym.sym == SDLK_AC_BACK) key = Key::Back;
       if (!key) return;
       int k = static_cast<int>(*key);
+      // Editing keys repeat while held, as in any text field.
+      if (e.type == SDL_KEYDOWN && s.textInput && (*key == Key::Backspace || *key == Key::Return))
+        s.edits.push_back({*key == Key::Backspace ? TextEdit::Kind::Backspace : TextEdit::Kind::Submit, {}, 0});
       if (e.type == SDL_KEYDOWN) {
         if (e.key.repeat) return;
         s.keyDown[k] = true;
@@ -233,6 +256,19 @@ void Apply(const SDL_Event& e) {
       }
       return;
     }
+    case SDL_TEXTINPUT:
+      if (s.textInput) s.edits.push_back({TextEdit::Kind::Insert, std::string(e.text.text), 0});
+      return;
+    case SDL_TEXTEDITING:
+      if (s.textInput) s.edits.push_back({TextEdit::Kind::Compose, std::string(e.edit.text), e.edit.start});
+      return;
+    case SDL_DROPFILE:
+      if (!s.drops.empty()) {
+        std::string path = s.drops.front();
+        s.drops.erase(s.drops.begin());
+        s.fileDropped.Raise(path);
+      }
+      return;
     case SDL_SENSORUPDATE:
       if (e.sensor.which != kInjectedSensor && (!s.sensor || e.sensor.which != s.sensorId)) return;
       // SDL reports m/s² pointing away from the ground; the game reads units
@@ -289,12 +325,49 @@ void Input::Feed(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
     case SDL_APP_WILLENTERBACKGROUND:
     case SDL_APP_DIDENTERBACKGROUND:
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING:
+      break;
+    case SDL_DROPFILE:
+      // SDL hands over a copy of the name that the receiver frees; a drop of
+      // text or the end of a drop carries no file.
+      if (!event.drop.file) return;
+      S().drops.emplace_back(event.drop.file);
+      SDL_free(event.drop.file);
       break;
     default:
       return;
   }
   S().queue.push_back(event);
 }
+
+void Input::StartTextInput(Rect caretArea) {
+  State& s = S();
+  s.textInput = true;
+  const Vector2 a = CanvasToScreen({caretArea.x, caretArea.y + caretArea.height});
+  const Vector2 b = CanvasToScreen({caretArea.x + caretArea.width, caretArea.y});
+  SDL_Rect r{static_cast<int>(a.x), static_cast<int>(a.y), std::max(1, static_cast<int>(b.x - a.x)),
+             std::max(1, static_cast<int>(b.y - a.y))};
+  SDL_SetTextInputRect(&r);
+  SDL_StartTextInput();
+#ifdef __EMSCRIPTEN__
+  lw_page_text_input_start(r.x, r.y, r.w, r.h);
+#endif
+}
+
+void Input::StopTextInput() {
+  State& s = S();
+  if (!s.textInput) return;
+  s.textInput = false;
+  SDL_StopTextInput();
+#ifdef __EMSCRIPTEN__
+  lw_page_text_input_stop();
+#endif
+}
+
+bool Input::textInputActive() { return S().textInput; }
+const std::vector<TextEdit>& Input::FrameTextEdits() { return S().edits; }
+Event<const std::string&>& Input::onFileDropped() { return S().fileDropped; }
 
 void Input::SetScreenSize(int width, int height) {
   if (width <= 0 || height <= 0) return;
@@ -386,6 +459,44 @@ void Input::InjectKey(Key key, bool down) {
   Feed(e);
 }
 
+void Input::InjectText(const std::string& utf8) {
+  // SDL splits long input into events of at most 31 bytes, never inside a
+  // character; so does this.
+  constexpr size_t kMax = sizeof(SDL_TextInputEvent::text) - 1;
+  size_t at = 0;
+  while (at < utf8.size()) {
+    size_t end = std::min(utf8.size(), at + kMax);
+    while (end > at + 1 && end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
+    SDL_Event e{};
+    e.text.type = SDL_TEXTINPUT;
+    e.text.timestamp = SDL_GetTicks();
+    std::memcpy(e.text.text, utf8.data() + at, end - at);
+    Feed(e);
+    at = end;
+  }
+}
+
+void Input::InjectComposition(const std::string& utf8, int cursor) {
+  constexpr size_t kMax = sizeof(SDL_TextEditingEvent::text) - 1;
+  SDL_Event e{};
+  e.edit.type = SDL_TEXTEDITING;
+  e.edit.timestamp = SDL_GetTicks();
+  size_t n = std::min(utf8.size(), kMax);
+  while (n > 0 && n < utf8.size() && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(e.edit.text, utf8.data(), n);
+  e.edit.start = cursor;
+  e.edit.length = 0;
+  Feed(e);
+}
+
+void Input::InjectDropFile(const std::string& path) {
+  SDL_Event e{};
+  e.drop.type = SDL_DROPFILE;
+  e.drop.timestamp = SDL_GetTicks();
+  e.drop.file = SDL_strdup(path.c_str());
+  Feed(e);
+}
+
 void Input::InjectAcceleration(Vector3 a) {
   SDL_Event e{};
   e.sensor.type = SDL_SENSORUPDATE;
@@ -409,6 +520,7 @@ void Input::InjectBackground() {
 void Input::Update() {
   State& s = S();
   s.samples.clear();
+  s.edits.clear();
   std::fill(std::begin(s.keyDown), std::end(s.keyDown), false);
   std::fill(std::begin(s.keyUp), std::end(s.keyUp), false);
 
@@ -452,6 +564,7 @@ void Input::Reset() {
   State& s = S();
   SDL_Sensor* sensor = s.sensor;
   SDL_SensorID sensorId = s.sensorId;
+  if (s.textInput) SDL_StopTextInput();
   s = State{};
   s.sensor = sensor;  // an open device stays open
   s.sensorId = sensorId;

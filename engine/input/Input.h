@@ -12,12 +12,24 @@
 // - Keys: Escape and the Android back key are both Key::Back.
 // - The accelerometer: in units of gravity, zero where the device has none.
 //
+// - Text: what a keyboard or an input method types (SDL_TEXTINPUT), the
+//   composition an input method shows before it commits (SDL_TEXTEDITING),
+//   backspace (repeats included) and Enter, as one list of edits a frame in
+//   arrival order, read by the focused text field. Text input is on only
+//   between StartTextInput and StopTextInput.
+// - A file dropped on the window (SDL_DROPFILE) raises onFileDropped with
+//   its path during the frame's update; the name is copied and SDL's copy
+//   freed when it is fed.
+//
 // Tests and the automation runner inject events through the same path: the
 // Inject* functions build the SDL event a device would send and feed it.
 
+#include <string>
 #include <vector>
 
+#include "engine/math/Rect.h"
 #include "engine/math/Vector.h"
+#include "engine/scene/Event.h"
 
 union SDL_Event;
 
@@ -33,7 +45,17 @@ struct Touch {
   Vector2 canvasPosition;  // canvas units, origin lower-left
 };
 
-enum class Key { Back, Return, Space, Left, Right, Up, Down };
+enum class Key { Back, Return, Space, Left, Right, Up, Down, Backspace };
+
+// One edit of a text being typed.
+struct TextEdit {
+  // Insert: `text` is committed. Compose: `text` is the input method's
+  // composition so far (empty: it ended), `cursor` its caret in characters.
+  // Backspace: one character before the caret goes. Submit: Enter.
+  enum class Kind { Insert, Compose, Backspace, Submit } kind = Kind::Insert;
+  std::string text;
+  int cursor = 0;
+};
 
 // What the event system receives from Input, in arrival order.
 struct PointerSample {
@@ -63,7 +85,17 @@ class Input {
   static void OpenSensors();
   static void CloseSensors();
 
+  // Text input on (an input method may open, an on-screen keyboard show)
+  // near `caretArea` (canvas units), or off. Safe without a window.
+  static void StartTextInput(Rect caretArea);
+  static void StopTextInput();
+  static bool textInputActive();
+
   // --- Read by the game ----------------------------------------------------------
+  // This frame's text edits, in arrival order (empty while text input is off).
+  static const std::vector<TextEdit>& FrameTextEdits();
+  // Raised in Update for each file dropped on the window, with its path.
+  static Event<const std::string&>& onFileDropped();
   static int touchCount();
   static const Touch& GetTouch(int index);  // asserts on a bad index
   static const std::vector<Touch>& touches();
@@ -85,6 +117,11 @@ class Input {
   static void InjectMouseDown(Vector2 canvasPoint);
   static void InjectMouseUp(Vector2 canvasPoint);
   static void InjectKey(Key key, bool down);
+  // Committed text as SDL_TEXTINPUT events (split at character boundaries
+  // into events that fit SDL's 32 bytes), and an input method's composition.
+  static void InjectText(const std::string& utf8);
+  static void InjectComposition(const std::string& utf8, int cursor);
+  static void InjectDropFile(const std::string& path);
   // In units of gravity.
   static void InjectAcceleration(Vector3 acceleration);
   // The app going to the background: every touch is cancelled.

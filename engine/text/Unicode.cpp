@@ -70,6 +70,22 @@ std::vector<std::string> Characters(std::string_view utf8) {
 
 int Length(std::string_view utf8) { return static_cast<int>(CodePoints(utf8).size()); }
 
+std::string Composed(std::string_view utf8) { return Encode(CodePoints(utf8)); }
+
+std::string WithoutLastGrapheme(std::string_view utf8) {
+  std::u32string points = CodePoints(utf8);
+  if (points.empty()) return {};
+  // The start of the last grapheme: the last break between two code points.
+  size_t start = 0;
+  utf8proc_int32_t state = 0;
+  for (size_t i = 1; i < points.size(); ++i)
+    if (utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(points[i - 1]),
+                                         static_cast<utf8proc_int32_t>(points[i]), &state))
+      start = i;
+  points.resize(start);
+  return Encode(points);
+}
+
 std::string Encode(char32_t codePoint) {
   if (!utf8proc_codepoint_valid(static_cast<utf8proc_int32_t>(codePoint))) codePoint = kReplacement;
   utf8proc_uint8_t bytes[4];

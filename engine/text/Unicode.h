@@ -31,6 +31,12 @@ int Length(std::string_view utf8);
 std::string Encode(char32_t codePoint);
 std::string Encode(const std::u32string& codePoints);
 
+// The text composed (NFC), malformed bytes as U+FFFD.
+std::string Composed(std::string_view utf8);
+// The text without its last grapheme (what a reader sees as one character:
+// a letter with its accents, an emoji with its modifiers), composed.
+std::string WithoutLastGrapheme(std::string_view utf8);
+
 std::string ToUpper(std::string_view utf8);
 std::string ToLower(std::string_view utf8);
 

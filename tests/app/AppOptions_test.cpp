@@ -148,12 +148,13 @@ TEST(AppOptions, TheHelpNamesEveryScriptCommand) {
     listed.back() += word.back() == ',' ? word.substr(0, word.size() - 1) : word;
     if (word.back() == ',') listed.emplace_back();
   }
-  for (const char* line : {"wait 1", "frames 2", "tap Menu/Play", "press 10,20", "release", "drag A to 5,5 0.5",
-                           "key back", "poke", "screenshot a.png", "dump a.json", "quit"}) {
+  for (const char* line :
+       {"wait 1", "frames 2", "tap Menu/Play", "press 10,20", "release", "drag A to 5,5 0.5", "key back", "key enter",
+        "key backspace", "type ça", "compose にほ", "drop a.png", "poke", "screenshot a.png", "dump a.json", "quit"}) {
     std::string error;
     ASSERT_TRUE(app::Script::Parse(line, "help", error)) << error;
     const std::string text(line);
-    const std::string named = text == "key back" ? text : text.substr(0, text.find(' '));
+    const std::string named = text.rfind("key ", 0) == 0 ? text : text.substr(0, text.find(' '));
     EXPECT_NE(std::find(listed.begin(), listed.end(), named), listed.end()) << "--help leaves out '" << named << "'";
   }
 }

@@ -62,6 +62,25 @@ TEST(Script, EveryCommandReads) {
   EXPECT_EQ(c[11].line, 14);
 }
 
+TEST(Script, TypingAndDroppingRead) {
+  std::string error;
+  auto script = app::Script::Parse(
+      "type \"Grand-mère Zoé\"\ncompose きょう\ncompose \"\"\nkey enter\nkey backspace\ndrop \"my photos/cat.png\"\n",
+      "edit.script", error);
+  ASSERT_TRUE(script) << error;
+  const auto& c = script->commands;
+  ASSERT_EQ(c.size(), 6u);
+  EXPECT_EQ(c[0].kind, Kind::Type);
+  EXPECT_EQ(c[0].typed, "Grand-mère Zoé");
+  EXPECT_EQ(c[1].kind, Kind::Compose);
+  EXPECT_EQ(c[1].typed, "きょう");
+  EXPECT_EQ(c[2].typed, "");
+  EXPECT_EQ(c[3].kind, Kind::KeyEnter);
+  EXPECT_EQ(c[4].kind, Kind::KeyBackspace);
+  EXPECT_EQ(c[5].kind, Kind::Drop);
+  EXPECT_EQ(c[5].file, "my photos/cat.png");
+}
+
 TEST(Script, MistakesNameTheLine) {
   struct Case {
     const char* line;
@@ -78,6 +97,10 @@ TEST(Script, MistakesNameTheLine) {
       {"tap Menu Play", "tap takes one target"},
       {"press \"Menu/Play", "a quote is not closed"},
       {"release now", "release takes nothing"},
+      {"type", "type takes one text"},
+      {"type \"\"", "type wants a text"},
+      {"key tab", "key takes 'back', 'enter' or 'backspace'"},
+      {"drop", "drop takes one file name"},
       {"poke MainMenu", "poke takes nothing"},
       {"drag A B 1", "drag takes FROM to TO SECONDS"},
       {"drag A to B", "drag takes FROM to TO SECONDS"},

@@ -397,7 +397,8 @@ TEST_P(TextMargins, EveryScreenAndPopupInEveryInterfaceLanguage) {
   for (std::string_view code : ResourcesManager::availableLanguages) {
     const std::string language(code);
     ResourcesManager::SetLanguage(language);
-    for (const char* popup : {"LanguagePopup", "ChildLockPopup", "RatePopup", "OfflinePopup", "OfflinePacksPopup"}) {
+    for (const char* popup : {"LanguagePopup", "ChildLockPopup", "RatePopup", "OfflinePopup", "OfflinePacksPopup",
+                              "GrownUpsCorner", "ConfirmPopup"}) {
       manager->LoadPopup(popup);
       game.Run("wait 1" + shot + language + "-" + popup + ".png");
       Check(game, std::string(popup) + " in " + language);
@@ -405,7 +406,8 @@ TEST_P(TextMargins, EveryScreenAndPopupInEveryInterfaceLanguage) {
     }
     // The game screens without words: what they show over an empty selection.
     GameSettings::selectedPacks = "";
-    for (const std::string screen : {"MainMenu", "PackMenu", "GameFlashcards", "GameMatch", "GameMemory"}) {
+    for (const std::string screen :
+         {"MainMenu", "PackMenu", "GameFlashcards", "GameMatch", "GameMemory", "PackEditor"}) {
       manager->ChangeScreenForced(screen, 0);
       game.Run("wait 1.2" + shot + language + "-" + screen + ".png");
       Check(game, screen + " in " + language);

@@ -1,7 +1,7 @@
 // The built game on its packaged resources, scripted: the main menu's toys
 // rise into the screen, a flung picture comes to rest inside it and loses
 // its body, the strip settles exactly at its ends, and the child lock opened
-// from the rate popup turns red on a wrong answer, clears, and closes on the
+// from the grown-ups' button turns red on a wrong answer, clears, and closes on the
 // back key without opening anything.
 #include <gtest/gtest.h>
 
@@ -100,7 +100,7 @@ TEST_F(MenuScenario, TheStripSettlesExactlyAtItsEnds) {
 TEST_F(MenuScenario, AWrongAnswerTurnsTheLockRedAndClearsAndTheBackKeyOpensNothing) {
   const nlohmann::json lock = Dump("7-lock.json");
   ASSERT_TRUE(Menu(lock)["childLock"].is_object());
-  EXPECT_EQ(lock["services"]["ui"]["popups"], (nlohmann::json{"ChildLockPopup", "RatePopup"}));
+  EXPECT_EQ(lock["services"]["ui"]["popups"], nlohmann::json{"ChildLockPopup"}) << "the grown-ups' button asks first";
   const std::string question =
       Field(lock, "Main/Canvas/Screens/ChildLockPopup/Window/Question", "Text", "text").get<std::string>();
   EXPECT_EQ(question.rfind("Type the numbers: ", 0), 0u) << question;
@@ -118,7 +118,7 @@ TEST_F(MenuScenario, AWrongAnswerTurnsTheLockRedAndClearsAndTheBackKeyOpensNothi
 
   const nlohmann::json closed = Dump("10-closed.json");
   EXPECT_TRUE(Menu(closed)["childLock"].is_null());
-  EXPECT_EQ(closed["services"]["ui"]["popups"], nlohmann::json{"RatePopup"});
+  EXPECT_EQ(closed["services"]["ui"]["popups"], nlohmann::json::array()) << "no corner without the answer";
   EXPECT_EQ(closed["services"]["platform"]["openedLinks"], nlohmann::json::array());
   const nlohmann::json menu = Dump("11-menu.json");
   EXPECT_EQ(menu["services"]["ui"]["popupsCount"], 0);

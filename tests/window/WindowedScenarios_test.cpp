@@ -31,7 +31,7 @@ void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
 constexpr Scenario kScenarios[] = {
     {"menus", "en", 11},      {"languages", "fr", 11}, {"mainmenu", "en", 5}, {"packgrid", "en", 11},
-    {"flashcards", "en", 11}, {"match", "en", 5},      {"memory", "en", 11},
+    {"flashcards", "en", 11}, {"match", "en", 5},      {"memory", "en", 11},  {"editor", "en", 11},
 };
 
 class WindowedScenario : public ::testing::TestWithParam<std::tuple<const char*, Scenario>> {};
