@@ -5,10 +5,12 @@
 #include <SDL.h>
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "app/FramePacer.h"
 #include "core/ResourcesManager.h"
 #include "core/Settings.h"
 #include "engine/log/Log.h"
@@ -26,19 +28,78 @@ EM_JS(void, lw_tell_ended, (int status), {
 });
 EM_JS(void, lw_fetch, (const char* file), { Module.lwFetch(UTF8ToString(file)); });
 
+// The loop: lw_tick at each animation frame, or on a timer while the screen
+// rests; what the page does with its fingers, keys and size wakes a resting
+// loop at the next animation frame. A hidden page gets no frames at all.
+// clang-format off
+EM_JS(void, lw_loop_start, (), {
+  var loop = { steps: 0, drawn: 0, lastDrawAt: 0, wakes: 0, resting: false, timer: 0 };
+  Module['lwLoop'] = loop;
+  var tick = function(woken) {
+    loop.timer = 0;
+    Module['_lw_tick'](woken ? 1 : 0);
+  };
+  var onFrame = function() { tick(false); };
+  loop.next = function(ms) {
+    loop.resting = ms > 0;
+    if (ms > 0 && !document.hidden) loop.timer = setTimeout(onFrame, ms);
+    else requestAnimationFrame(onFrame);
+  };
+  loop.wake = function() {
+    if (!loop.timer) return;
+    clearTimeout(loop.timer);
+    loop.timer = 0;
+    loop.wakes++;
+    requestAnimationFrame(function() { tick(true); });
+  };
+  ['pointerdown', 'pointermove', 'pointerup', 'pointercancel', 'touchstart', 'touchmove', 'touchend',
+   'touchcancel', 'mousedown', 'mousemove', 'mouseup', 'wheel', 'keydown', 'keyup', 'resize', 'focus', 'blur']
+    .forEach(function(type) { window.addEventListener(type, loop.wake, { capture: true, passive: true }); });
+  document.addEventListener('visibilitychange', loop.wake);
+  requestAnimationFrame(onFrame);
+});
+EM_JS(void, lw_loop_next, (double waitMs, int drew), {
+  var loop = Module['lwLoop'];
+  loop.steps++;
+  if (drew) {
+    loop.drawn++;
+    loop.lastDrawAt = performance.now();
+  }
+  loop.next(waitMs);
+});
+// clang-format on
+EM_JS(void, lw_loop_wake, (), {
+  if (Module['lwLoop']) Module['lwLoop'].wake();
+});
+// Asked before the renderer makes its WebGL context.
+EM_JS(void, lw_keep_drawing_buffer, (), { EGL.contextAttributes.preserveDrawingBuffer = true; });
+
 namespace app {
 
 namespace {
-std::function<void()> pageFrame;
+PageFrame pageFrame;
 engine::Engine* pageEngine = nullptr;
+// The browser's animation frames come at the display's rate, 60 Hz when
+// nobody says otherwise.
+const FramePacer pagePacer(60);
+FramePacer::Stillness pageStillness;
 bool firstFrameTold = false;
 bool quitTold = false;
 
 // The page's list of the store's files it brings on first need.
 constexpr const char* kRemoteList = "/page/remote.json";
 
-void OneFrame() {
-  pageFrame();
+void OneFrame(bool woken) {
+  const double start = emscripten_get_now() / 1000.0;
+  if (woken) pageFrame.catchUp(pagePacer.CatchUpBefore(pageFrame.sinceLastStep()));
+  pageFrame.frame();
+  const bool drew = pageFrame.drew();
+  pageStillness.After(drew, pageFrame.drewOnlyDrifts());
+  const double wait = pageStillness.resting()
+                          ? pagePacer.RestAfter(start, emscripten_get_now() / 1000.0, pageStillness.drifting())
+                          : 0.0;
+  // A resting loop that is already late steps at the next animation frame.
+  lw_loop_next(wait > 0 ? std::max(wait * 1000.0, 1.0) : 0.0, drew ? 1 : 0);
   if (engine::Platform::quitRequested() && !quitTold) {
     quitTold = true;
     engine::Log::Message("A web page cannot close itself; the game goes on");
@@ -70,11 +131,17 @@ void ConnectPage() {
       [] { ResourcesManager::FetchLanguageAhead(Settings::learningLanguage()); });
 }
 
-void RunInBrowser(engine::Engine& engine, std::function<void()> frame) {
+bool KeepCanvasPicture() {
+  lw_keep_drawing_buffer();
+  return true;
+}
+
+void RunInBrowser(engine::Engine& engine, PageFrame frame) {
   pageEngine = &engine;
   pageFrame = std::move(frame);
-  // 0 frames a second: one frame per animation frame of the page.
-  emscripten_set_main_loop(OneFrame, 0, 1);
+  lw_loop_start();
+  // The page calls lw_tick from now on; main ends here, the game lives on.
+  emscripten_exit_with_live_runtime();
 }
 
 void TellPageEnded(int status) { lw_tell_ended(status); }
@@ -83,6 +150,9 @@ void TellPageEnded(int status) { lw_tell_ended(status); }
 
 // Called by the page.
 extern "C" {
+
+// One frame of the page's loop; `woken` when an event ended a rest.
+EMSCRIPTEN_KEEPALIVE void lw_tick(int woken) { app::OneFrame(woken != 0); }
 
 // The scene as JSON (the page frees the string with _free).
 EMSCRIPTEN_KEEPALIVE char* lw_dump() {
@@ -98,12 +168,15 @@ EMSCRIPTEN_KEEPALIVE void lw_file_arrived(const char* file, int ok, const char* 
     engine::RemoteStore::Arrived(file);
   else
     engine::RemoteStore::Failed(file, reason);
+  // What waited for it (a cover, a picture) goes on at once.
+  lw_loop_wake();
 }
 
 // The browser's back gesture: the back key, pressed and released.
 EMSCRIPTEN_KEEPALIVE void lw_back_key() {
   app::PushKey(SDLK_AC_BACK, SDL_SCANCODE_AC_BACK, SDL_KEYDOWN);
   app::PushKey(SDLK_AC_BACK, SDL_SCANCODE_AC_BACK, SDL_KEYUP);
+  lw_loop_wake();
 }
 
 }  // extern "C"
@@ -112,7 +185,8 @@ EMSCRIPTEN_KEEPALIVE void lw_back_key() {
 
 namespace app {
 void ConnectPage() {}
-void RunInBrowser(engine::Engine&, std::function<void()> frame) { (void)frame; }
+bool KeepCanvasPicture() { return false; }
+void RunInBrowser(engine::Engine&, PageFrame frame) { (void)frame; }
 void TellPageEnded(int) {}
 }  // namespace app
 

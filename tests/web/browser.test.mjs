@@ -12,6 +12,7 @@
 //           the cover that waits for a pack on a slow network
 // [SECTION] files that do not come: answers never worth another try, answers
 //           tried again, a pack while offline, and the trouble cover
+// [SECTION] the page at rest: little CPU on a still screen, a tap drawn at once
 // [SECTION] scripted play: the same scripts as the desktop's scenario tests,
 //           the same dumps
 import { test, before, after } from 'node:test';
@@ -21,7 +22,16 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync } from 'nod
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { GamePage, devices, findObject, missingPieces, openBrowser, sameJson } from './support.mjs';
+import {
+  GamePage,
+  devices,
+  findObject,
+  idleFigures,
+  missingPieces,
+  openBrowser,
+  restOnEachScreen,
+  sameJson,
+} from './support.mjs';
 
 const missing = missingPieces();
 if (missing) {
@@ -482,6 +492,50 @@ for (const c of troubleCases) {
     }
   });
 }
+
+// [SECTION] the page at rest ---------------------------------------------------------------
+// On a phone (a 3-megapixel canvas) a screen left alone costs little: the
+// loop rests at a few steps a second and draws only what moved, where it
+// moved. The bounds are three times the goals (1 % of a core for the still
+// popup, 3 % for the main menu, 5 % for the pack menu), for a busy machine;
+// `node bench/web-idle.mjs` prints the figures. A browser of its own holds
+// only this page, so every renderer process counts.
+test('the page rests when nothing moves, and a tap after a rest is drawn at once', async (t) => {
+  const restEnv = await openBrowser();
+  const game = await GamePage.open(restEnv, { device: devices.phone, query: '?lang=en' });
+  const bounds = { 'language popup': 3, 'main menu': 9, 'pack menu': 15 };
+  const seen = {};
+  try {
+    await restOnEachScreen(game, async (screen) => {
+      const f = (seen[screen] = await idleFigures(restEnv.browser, game.page, 6));
+      t.diagnostic(`${screen}: ${JSON.stringify(f)}`);
+      assert.ok(f.renderer <= bounds[screen], `${screen}: the renderer process took ${f.renderer} % of a core`);
+      assert.ok(f.stepsPerSecond <= 25, `${screen}: ${f.stepsPerSecond} steps a second at rest`);
+      if (screen === 'main menu') {
+        // Rested long: the next touch is drawn within a frame or two.
+        const loop = await game.page.evaluate(() => Module.lwLoop);
+        assert.equal(loop.resting, true, 'the loop rests on the main menu');
+        const tapAt = await game.page.evaluate(() => performance.now());
+        const p = await game.locate('MainMenu/Buttons/Spelling');
+        await game.page.touchscreen.tap(p.x, p.y);
+        await game.page.waitForFunction((at) => Module.lwLoop.lastDrawAt > at, tapAt, { timeout: 2000 });
+        const drawnAfter = (await game.page.evaluate(() => Module.lwLoop.lastDrawAt)) - tapAt;
+        assert.ok(drawnAfter < 150, `the tap was drawn ${Math.round(drawnAfter)} ms after it`);
+        assert.equal(await game.page.evaluate(() => Module.lwLoop.resting), false, 'awake while the menu slides');
+        // Back to the main menu, for restOnEachScreen's own tap.
+        await game.until((d) => d.services.ui.currentScreen === 'PackMenu' && !d.services.ui.transitioning, 'the pack menu', 15000);
+        await game.page.evaluate(() => Module._lw_back_key());
+        await game.until((d) => d.services.ui.currentScreen === 'MainMenu' && !d.services.ui.transitioning, 'the main menu', 15000);
+      }
+    });
+    assert.deepEqual(Object.keys(seen), Object.keys(bounds));
+    await game.screenshot('phone-pack-menu-at-rest');
+    noErrors(game);
+  } finally {
+    await game.close();
+    await restEnv.close();
+  }
+});
 
 // [SECTION] scripted play ------------------------------------------------------------------
 // Each script runs headless in the page and on the desktop build; their dumps'
