@@ -10,6 +10,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/time/Time.h"
+#include "engine/ui/SlowDrift.h"
 
 namespace {
 
@@ -17,6 +18,10 @@ constexpr float kFirstOpening = 0.5f;
 constexpr float kFirstOpeningSpread = 0.2f;
 constexpr float kWindThreshold = 0.6f;
 constexpr float kWindGain = 2.5000002f;  // 1 / (1 - 0.6), rounded up so a noise of 1 gives 1
+// The wind's sway is slow and small: an open or closed balloon is drawn
+// again each time it has swayed this many window points, and while only
+// that moves the screen rests; opening and closing are drawn frame by frame.
+constexpr float kSwayRedrawStep = 1;
 
 }  // namespace
 
@@ -65,6 +70,10 @@ void PackBalloon::InitBaloon() {
   if (engine::RectTransform* anchor = Anchor()) {
     anchor->SetLocalScale({0, 0, 0});
     baloonAnchStartPos = anchor->anchoredPosition();
+    engine::GameObject* o = anchor->gameObject();
+    engine::SlowDrift* sway = o->GetComponent<engine::SlowDrift>();
+    if (!sway) sway = o->AddComponent<engine::SlowDrift>();
+    sway->step = kSwayRedrawStep;
   }
 }
 
@@ -85,6 +94,8 @@ void PackBalloon::UpdateBaloon() {
     if (baloonRandomCooldown == 0) ShowBaloonForever();
     baloonRandomCooldown = std::max(0.0f, baloonRandomCooldown - dt);
   }
+  if (engine::SlowDrift* sway = anchor->gameObject()->GetComponent<engine::SlowDrift>())
+    sway->SetEnabled(baloonState == baloonStatetarget);
   const engine::Vector3 world = anchor->position();
   const float w = CalcWind((world.x * 0.8f + world.y * 0.4f) / 600.0f);
   anchor->SetAnchoredPosition({baloonAnchStartPos.x, baloonAnchStartPos.y + kWindLift * w});

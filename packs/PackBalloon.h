@@ -16,7 +16,9 @@
 //      one that closes opens again at once, and one whose countdown was
 //      pushed to the largest float never opens again.
 //   4. Wind: the anchor sits `45 x CalcWind(p)` above where it started, p
-//      taken from its world position.
+//      taken from its world position. The sway of a balloon that neither
+//      opens nor closes is drawn as a slow drift (engine::SlowDrift on the
+//      anchor), at a coarser step; opening and closing are drawn every frame.
 //
 // What a caller may rely on: every step is skipped, with one warning,
 // while the anchor is missing; the state stays in 0..1.

@@ -20,6 +20,7 @@
 #include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/SlowDrift.h"
 #include "engine/ui/SpriteRenderer.h"
 #include "engine/ui/Text.h"
 
@@ -302,6 +303,65 @@ TEST_F(RetainedDrawingTest, ASlowPieceIsDrawnAgainAtItsOwnStep) {
     }
     EXPECT_EQ(drawn, step == 3.0f ? 3 : 9) << "a step of " << step << " pixels";
   }
+}
+
+// A UI subtree marked as a slow drift (a balloon in the wind) is drawn again
+// at its step, in window points (more pixels on a high-density screen), and
+// such frames count as drawing only drifts; unmarked, or with its marker
+// off, it is drawn every frame as anything else.
+TEST_F(RetainedDrawingTest, ASlowDriftOnTheCanvasIsDrawnAgainAtItsStep) {
+  struct Case {
+    const char* what;
+    bool marked, enabled;
+    int drawn;  // of 12 frames moving 1.1 pixels each
+    bool onlyDrifts;
+  };
+  const Case cases[] = {
+      {"not marked", false, true, 12, false},
+      {"marked, a step of 2", true, true, 6, true},
+      {"marked, the marker off (opening)", true, false, 12, false},
+  };
+  moving->sprite = TwoColours();
+  GameObject* holder = moving->gameObject();
+  for (const Case& c : cases) {
+    if (auto* old = holder->GetComponent<engine::SlowDrift>()) old->SetEnabled(false);
+    if (c.marked) {
+      auto* drift = holder->GetComponent<engine::SlowDrift>();
+      if (!drift) drift = holder->AddComponent<engine::SlowDrift>();
+      drift->step = 2;
+      drift->SetEnabled(c.enabled);
+    }
+    moving->rectTransform()->SetAnchoredPosition({0, -60 * kUnit});
+    Frame();
+    Frame();
+    int drawn = 0;
+    bool onlyDrifts = true;
+    for (int i = 1; i <= 12; ++i) {
+      moving->rectTransform()->SetAnchoredPosition({1.1f * kUnit * static_cast<float>(i), -60 * kUnit});
+      Frame();
+      if (!renderer->lastFrameDrew()) continue;
+      ++drawn;
+      onlyDrifts = onlyDrifts && renderer->lastFrameDrewOnlyDrifts();
+    }
+    EXPECT_EQ(drawn, c.drawn) << c.what;
+    EXPECT_EQ(onlyDrifts, c.onlyDrifts) << c.what;
+    EXPECT_LE(FarFromAFreshDrawing(), 60) << c.what;
+  }
+}
+
+// A coarse step is window points: the same to the eye on any screen.
+TEST(SlowDriftTest, ACoarseStepIsWindowPoints) {
+  struct Case {
+    float points, pixelScale, pixels;
+  };
+  const Case cases[] = {
+      {2, 1, 2}, {2, 3, 6}, {1, 2.5f, 2.5f}, {2, 0.5f, 2}, {engine::DrawCommand::kStillPixels, 3, 0.5f}, {0.25f, 3, 0.25f},
+  };
+  for (const Case& c : cases) {
+    engine::Screen::SetPixelScale(c.pixelScale);
+    EXPECT_FLOAT_EQ(engine::RedrawPixels(c.points), c.pixels) << c.points << " points at " << c.pixelScale;
+  }
+  engine::Screen::SetPixelScale(1);
 }
 
 // A large stain with a plain middle, turned and drifting at its own step:
