@@ -4,6 +4,8 @@
 // second, over a time left alone on each screen a phone rests on at a first
 // start (the language popup, the main menu, the pack menu), on the phone
 // profile (844x390 at device pixel ratio 3, touch), the median of N runs.
+// Where music plays, the renderer's figure is given again with the sound
+// held (the mix and the browser's audio thread are the rest).
 //
 //   ./run --web --no-serve && node bench/web-idle.mjs [--runs N] [--seconds S] [--json FILE]
 //
@@ -44,7 +46,17 @@ for (let i = 0; i < runs; i++) {
   try {
     const game = await GamePage.open(env, { device: devices.phone, query: '?lang=en' });
     await restOnEachScreen(game, async (screen) => {
-      (byScreen[screen] ||= []).push(await idleFigures(env.browser, game.page, seconds));
+      const f = await idleFigures(env.browser, game.page, seconds);
+      // The music's share: the same screen again with the sound held.
+      const audio = () => game.page.evaluate(() => Module.SDL2.audioContext.state);
+      if ((await audio()) === 'running') {
+        await game.page.evaluate(() => Module.SDL2.audioContext.suspend());
+        f.rendererSoundHeld = (await idleFigures(env.browser, game.page, seconds / 2)).renderer;
+        await game.page.evaluate(() => Module.SDL2.audioContext.resume());
+      } else {
+        f.rendererSoundHeld = f.renderer;
+      }
+      (byScreen[screen] ||= []).push(f);
     });
     await game.close();
   } finally {
@@ -55,7 +67,7 @@ for (let i = 0; i < runs; i++) {
 const goals = { 'language popup': 1, 'main menu': 3, 'pack menu': 5 };
 const figures = {};
 console.log(`idle CPU, % of one core, ${seconds} s on each screen, phone 844x390 at 3x (medians of ${runs})`);
-console.log('screen           renderer   goal   GPU process   main thread   steps/s   draws/s');
+console.log('screen           renderer   goal   sound held   GPU process   main thread   steps/s   draws/s');
 for (const [screen, list] of Object.entries(byScreen)) {
   const f = {};
   for (const key of Object.keys(list[0])) f[key] = median(list.map((r) => r[key]));
@@ -63,7 +75,8 @@ for (const [screen, list] of Object.entries(byScreen)) {
   figures[screen] = f;
   const col = (v, w) => String(v ?? '-').padStart(w);
   console.log(
-    `${screen.padEnd(15)}${col(f.renderer, 10)}${col('<= ' + goals[screen], 7)}${col(f.gpu, 14)}${col(f.mainThread, 14)}` +
+    `${screen.padEnd(15)}${col(f.renderer, 10)}${col('<= ' + goals[screen], 7)}${col(f.rendererSoundHeld, 13)}` +
+      `${col(f.gpu, 14)}${col(f.mainThread, 14)}` +
       `${col(f.stepsPerSecond, 10)}${col(f.drawsPerSecond, 10)}`,
   );
   console.log(`  renderer, each run: ${f.rendererRuns.join(', ')}`);

@@ -281,6 +281,9 @@ export async function restOnEachScreen(game, measure, { settle = 3 } = {}) {
   const ui = (d) => d.services.ui;
   await game.firstFrame();
   await game.until((d) => ui(d).popups?.includes('LanguagePopup') && ui(d).dimLevel === 1, 'the language popup');
+  // A phone's browser keeps sound off until the first tap (headless chromium
+  // does not): held here as a phone would; the tap on a language starts it.
+  await game.page.evaluate(() => Module.SDL2.audioContext.suspend());
   await game.wait(settle);
   await measure('language popup');
   await game.tap('LanguagePopup/Window/Languages/en');
