@@ -33,7 +33,7 @@ EM_JS(void, lw_fetch, (const char* file), { Module.lwFetch(UTF8ToString(file)); 
 // loop at the next animation frame. A hidden page gets no frames at all.
 // clang-format off
 EM_JS(void, lw_loop_start, (), {
-  var loop = { steps: 0, drawn: 0, lastDrawAt: 0, wakes: 0, resting: false, timer: 0 };
+  var loop = { steps: 0, drawn: 0, lastDrawAt: 0, lastMoveAt: 0, wakes: 0, wokenAt: 0, resting: false, timer: 0 };
   Module['lwLoop'] = loop;
   var tick = function(woken) {
     loop.timer = 0;
@@ -50,7 +50,10 @@ EM_JS(void, lw_loop_start, (), {
     clearTimeout(loop.timer);
     loop.timer = 0;
     loop.wakes++;
-    requestAnimationFrame(function() { tick(true); });
+    requestAnimationFrame(function() {
+      loop.wokenAt = performance.now();
+      tick(true);
+    });
   };
   ['pointerdown', 'pointermove', 'pointerup', 'pointercancel', 'touchstart', 'touchmove', 'touchend',
    'touchcancel', 'mousedown', 'mousemove', 'mouseup', 'wheel', 'keydown', 'keyup', 'resize', 'focus', 'blur']
@@ -58,13 +61,14 @@ EM_JS(void, lw_loop_start, (), {
   document.addEventListener('visibilitychange', loop.wake);
   requestAnimationFrame(onFrame);
 });
-EM_JS(void, lw_loop_next, (double waitMs, int drew), {
+EM_JS(void, lw_loop_next, (double waitMs, int drew, int moved), {
   var loop = Module['lwLoop'];
   loop.steps++;
   if (drew) {
     loop.drawn++;
     loop.lastDrawAt = performance.now();
   }
+  if (moved) loop.lastMoveAt = loop.lastDrawAt;
   loop.next(waitMs);
 });
 // clang-format on
@@ -91,15 +95,21 @@ constexpr const char* kRemoteList = "/page/remote.json";
 
 void OneFrame(bool woken) {
   const double start = emscripten_get_now() / 1000.0;
-  if (woken) pageFrame.catchUp(pagePacer.CatchUpBefore(pageFrame.sinceLastStep()));
+  if (woken) {
+    pageFrame.catchUp(pagePacer.CatchUpBefore(pageFrame.sinceLastStep()));
+    // What a touch starts may take a few frames to move a pixel (a button
+    // growing from rest): the loop stays awake at the full rate meanwhile.
+    pageStillness = FramePacer::Stillness();
+  }
   pageFrame.frame();
   const bool drew = pageFrame.drew();
-  pageStillness.After(drew, pageFrame.drewOnlyDrifts());
+  const bool onlyDrifts = pageFrame.drewOnlyDrifts();
+  pageStillness.After(drew, onlyDrifts);
   const double wait = pageStillness.resting()
                           ? pagePacer.RestAfter(start, emscripten_get_now() / 1000.0, pageStillness.drifting())
                           : 0.0;
   // A resting loop that is already late steps at the next animation frame.
-  lw_loop_next(wait > 0 ? std::max(wait * 1000.0, 1.0) : 0.0, drew ? 1 : 0);
+  lw_loop_next(wait > 0 ? std::max(wait * 1000.0, 1.0) : 0.0, drew ? 1 : 0, drew && !onlyDrifts ? 1 : 0);
   if (engine::Platform::quitRequested() && !quitTold) {
     quitTold = true;
     engine::Log::Message("A web page cannot close itself; the game goes on");

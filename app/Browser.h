@@ -13,9 +13,11 @@
 //   drifts) it steps at kRestHz (kDriftHz while a drift goes on) on a timer.
 //   A finger, the mouse, a key, a new size or the page shown again wakes it
 //   at the next animation frame, which first steps the rest before the
-//   event (FramePacer::CatchUpBefore). The page reads the loop's figures in
-//   Module.lwLoop: steps, frames drawn, the time of the last drawing, wakes,
-//   and whether it rests.
+//   event (FramePacer::CatchUpBefore), and the loop counts its still frames
+//   afresh from there. The page reads the loop's figures in
+//   Module.lwLoop: steps, frames drawn, the times (performance.now) of the
+//   last drawing, of the last that drew more than slow drifts and of the
+//   last frame that an event woke, wakes, and whether it rests.
 // - KeepCanvasPicture, before the renderer is made, asks for a canvas whose
 //   picture stays between frames (its drawing buffer preserved), so that the
 //   renderer may draw only what changed; it says whether it did.

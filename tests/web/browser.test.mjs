@@ -515,13 +515,30 @@ test('the page rests when nothing moves, and a tap after a rest is drawn at once
         // Rested long: the next touch is drawn within a frame or two.
         const loop = await game.page.evaluate(() => Module.lwLoop);
         assert.equal(loop.resting, true, 'the loop rests on the main menu');
-        const tapAt = await game.page.evaluate(() => performance.now());
         const p = await game.locate('MainMenu/Buttons/Spelling');
-        await game.page.touchscreen.tap(p.x, p.y);
-        await game.page.waitForFunction((at) => Module.lwLoop.lastDrawAt > at, tapAt, { timeout: 2000 });
-        const drawnAfter = (await game.page.evaluate(() => Module.lwLoop.lastDrawAt)) - tapAt;
-        assert.ok(drawnAfter < 150, `the tap was drawn ${Math.round(drawnAfter)} ms after it`);
-        assert.equal(await game.page.evaluate(() => Module.lwLoop.resting), false, 'awake while the menu slides');
+        // The first frame after the tap that draws more than slow drifts.
+        const tapAt = await game.page.evaluate(() => {
+          const loop = Module.lwLoop;
+          const at = performance.now();
+          const next = loop.next;
+          loop.firstMoveAfterTap = 0;
+          loop.next = (ms) => {
+            if (!loop.firstMoveAfterTap && loop.lastMoveAt > at) loop.firstMoveAfterTap = loop.lastMoveAt;
+            next(ms);
+          };
+          return at;
+        });
+        // A finger held a moment, as a child's tap is.
+        const seen = await game.fingers([[p, p]], { steps: 4, during: () => game.page.evaluate(() => Module.lwLoop) });
+        // The touch wakes the loop at the next animation frame (no resting
+        // step waited for), and the first frames after it show the pressed
+        // button: within a few frames, which a software GPU on a busy
+        // machine may draw some tens of milliseconds apart.
+        const [woken, drawn] = [seen.wokenAt - tapAt, seen.firstMoveAfterTap - tapAt].map(Math.round);
+        t.diagnostic(`after the tap: woken at ${woken} ms, drawn at ${drawn} ms`);
+        assert.ok(woken > 0 && woken < 100, `the tap woke the loop ${woken} ms after it`);
+        assert.ok(drawn > 0 && drawn < 200, `the tap was drawn ${drawn} ms after it`);
+        await game.page.waitForFunction(() => !Module.lwLoop.resting, null, { timeout: 1000 });
         // Back to the main menu, for restOnEachScreen's own tap.
         await game.until((d) => d.services.ui.currentScreen === 'PackMenu' && !d.services.ui.transitioning, 'the pack menu', 15000);
         await game.page.evaluate(() => Module._lw_back_key());

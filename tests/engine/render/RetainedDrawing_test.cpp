@@ -355,7 +355,8 @@ TEST(SlowDriftTest, ACoarseStepIsWindowPoints) {
     float points, pixelScale, pixels;
   };
   const Case cases[] = {
-      {2, 1, 2}, {2, 3, 6}, {1, 2.5f, 2.5f}, {2, 0.5f, 2}, {engine::DrawCommand::kStillPixels, 3, 0.5f}, {0.25f, 3, 0.25f},
+      {2, 1, 2},         {2, 3, 6}, {1, 2.5f, 2.5f}, {2, 0.5f, 2}, {engine::DrawCommand::kStillPixels, 3, 0.5f},
+      {0.25f, 3, 0.25f},
   };
   for (const Case& c : cases) {
     engine::Screen::SetPixelScale(c.pixelScale);
