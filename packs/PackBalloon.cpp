@@ -1,6 +1,7 @@
 #include "packs/PackBalloon.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
@@ -94,8 +95,15 @@ void PackBalloon::UpdateBaloon() {
     if (baloonRandomCooldown == 0) ShowBaloonForever();
     baloonRandomCooldown = std::max(0.0f, baloonRandomCooldown - dt);
   }
+  // Only the wind's own sway is a slow drift: while the pack under the
+  // balloon moves or grows (pressed), the balloon is drawn with it, frame by
+  // frame.
+  const engine::GameObject* holder = anchor->gameObject()->parent();
+  const engine::Matrix4x4 carried = holder ? holder->transform()->localToWorldMatrix() : engine::Matrix4x4{};
+  const bool carriedStill = std::memcmp(&carried, &lastCarrier, sizeof carried) == 0;
+  lastCarrier = carried;
   if (engine::SlowDrift* sway = anchor->gameObject()->GetComponent<engine::SlowDrift>())
-    sway->SetEnabled(baloonState == baloonStatetarget);
+    sway->SetEnabled(baloonState == baloonStatetarget && carriedStill);
   const engine::Vector3 world = anchor->position();
   const float w = CalcWind((world.x * 0.8f + world.y * 0.4f) / 600.0f);
   anchor->SetAnchoredPosition({baloonAnchStartPos.x, baloonAnchStartPos.y + kWindLift * w});
