@@ -22,7 +22,7 @@ constexpr float kWindGain = 2.5000002f;  // 1 / (1 - 0.6), rounded up so a noise
 // The wind's sway is slow and small: an open or closed balloon is drawn
 // again each time it has swayed this many window points, and while only
 // that moves the screen rests; opening and closing are drawn frame by frame.
-constexpr float kSwayRedrawStep = 2;
+constexpr float kSwayRedrawStep = 1;
 
 }  // namespace
 
