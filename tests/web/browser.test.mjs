@@ -497,7 +497,8 @@ for (const c of troubleCases) {
 // On a phone (a 3-megapixel canvas) a screen left alone costs little: the
 // loop rests at a few steps a second and draws only what moved, where it
 // moved. The bounds are three times the goals (1 % of a core for the still
-// popup, 3 % for the main menu, 5 % for the pack menu), for a busy machine;
+// popup, 3 % for the main menu, 5 % for the pack menu), with the sound held,
+// for a busy machine;
 // `node bench/web-idle.mjs` prints the figures. A browser of its own holds
 // only this page, so every renderer process counts.
 test('the page rests when nothing moves, and a tap after a rest is drawn at once', async (t) => {
@@ -507,7 +508,11 @@ test('the page rests when nothing moves, and a tap after a rest is drawn at once
   const seen = {};
   try {
     await restOnEachScreen(game, async (screen) => {
+      // The sound held: the bounds are for the loop and the drawing (the
+      // music's own share is in the bench's figures).
+      await game.page.evaluate(() => Module.SDL2.audioContext.suspend());
       const f = (seen[screen] = await idleFigures(restEnv.browser, game.page, 6));
+      await game.page.evaluate(() => Module.SDL2.audioContext.resume());
       t.diagnostic(`${screen}: ${JSON.stringify(f)}`);
       assert.ok(f.renderer <= bounds[screen], `${screen}: the renderer process took ${f.renderer} % of a core`);
       assert.ok(f.stepsPerSecond <= 25, `${screen}: ${f.stepsPerSecond} steps a second at rest`);
