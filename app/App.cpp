@@ -408,22 +408,17 @@ int RunPaced(SDL_Window* window, engine::Renderer& renderer, WindowedLoop& loop)
   SDL_DisplayMode mode;
   const int display = SDL_GetWindowDisplayIndex(window);
   const FramePacer pacer(display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0);
-  int stillFrames = 0;  // frames in a row that drew nothing, or only slow drifts
-  // Frames since one drew a slow drift, up to kStillFramesBeforeRest: a drift
-  // goes on while fewer.
-  int sinceDrift = FramePacer::kStillFramesBeforeRest;
+  FramePacer::Stillness still;
   for (;;) {
     const Uint64 frameStart = SDL_GetPerformanceCounter();
     if (!loop.Frame()) break;
     if (loop.hidden) continue;
-    const bool drift = renderer.lastFrameDrewOnlyDrifts();
-    stillFrames = renderer.lastFrameDrew() && !drift ? 0 : stillFrames + 1;
-    sinceDrift = drift ? 0 : std::min(sinceDrift + 1, FramePacer::kStillFramesBeforeRest);
+    still.After(renderer.lastFrameDrew(), renderer.lastFrameDrewOnlyDrifts());
     const double end = Seconds(SDL_GetPerformanceCounter());
-    if (FramePacer::Rests(stillFrames)) {
+    if (still.resting()) {
       // A still screen: wait for an event (left in the queue for the next
       // frame) or the next resting step, whichever comes first.
-      const double rest = pacer.RestAfter(Seconds(frameStart), end, sinceDrift < FramePacer::kStillFramesBeforeRest);
+      const double rest = pacer.RestAfter(Seconds(frameStart), end, still.drifting());
       const bool woken =
           SDL_WaitEventTimeout(nullptr, rest > 0 ? static_cast<int>(std::lround(rest * 1000.0)) : 0) == 1;
       if (woken) loop.CatchUp(pacer.CatchUpBefore(Seconds(SDL_GetPerformanceCounter() - loop.last)));
@@ -449,6 +444,9 @@ int RunWindowed(const AppOptions& o) {
   if (script) RecordLinksOnly();
   engine::RendererOptions rendering;
   rendering.kind = RendererKindFor(o);
+  // A page's canvas may keep its picture between frames, which lets the
+  // accelerated renderer draw only what changed there too.
+  rendering.keptPicture = KeepCanvasPicture();
   const bool mayAccelerate =
       rendering.kind == engine::RendererKind::Accelerated ||
       (rendering.kind == engine::RendererKind::Automatic && engine::Renderer::GraphicsDevicePresent());
@@ -495,9 +493,15 @@ int RunWindowed(const AppOptions& o) {
   // frame uses is kept for the life of the page, and this call does not return.
   (void)physics.release();
   (void)events.release();
-  (void)renderer.release();
+  engine::Renderer* drawing = renderer.release();
   WindowedLoop* frame = loop.release();
-  RunInBrowser(*engine.release(), [frame] { frame->Frame(); });
+  PageFrame page;
+  page.frame = [frame] { frame->Frame(); };
+  page.drew = [drawing] { return drawing->lastFrameDrew(); };
+  page.drewOnlyDrifts = [drawing] { return drawing->lastFrameDrewOnlyDrifts(); };
+  page.catchUp = [frame](double seconds) { frame->CatchUp(seconds); };
+  page.sinceLastStep = [frame] { return Seconds(SDL_GetPerformanceCounter() - frame->last); };
+  RunInBrowser(*engine.release(), std::move(page));
   const int status = 0;  // never reached
 #else
   const int status =

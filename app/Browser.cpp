@@ -55,10 +55,12 @@ bool TakeOfflineNews(const std::string& json) {
 #include <SDL.h>
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "app/FramePacer.h"
 #include "core/ResourcesManager.h"
 #include "core/Settings.h"
 #include "engine/input/Input.h"
@@ -81,19 +83,88 @@ EM_JS(void, lw_keep_all, (), {
   if (Module.lwKeepAll) Module.lwKeepAll();
 });
 
+// The loop: lw_tick at each animation frame, or on a timer while the screen
+// rests; what the page does with its fingers, keys and size wakes a resting
+// loop at the next animation frame. A hidden page gets no frames at all.
+// clang-format off
+EM_JS(void, lw_loop_start, (), {
+  var loop = { steps: 0, drawn: 0, lastDrawAt: 0, lastMoveAt: 0, wakes: 0, wokenAt: 0, resting: false, timer: 0 };
+  Module['lwLoop'] = loop;
+  var tick = function(woken) {
+    loop.timer = 0;
+    Module['_lw_tick'](woken ? 1 : 0);
+  };
+  var onFrame = function() { tick(false); };
+  loop.next = function(ms) {
+    loop.resting = ms > 0;
+    if (ms > 0 && !document.hidden) loop.timer = setTimeout(onFrame, ms);
+    else requestAnimationFrame(onFrame);
+  };
+  loop.wake = function() {
+    if (!loop.timer) return;
+    clearTimeout(loop.timer);
+    loop.timer = 0;
+    loop.wakes++;
+    requestAnimationFrame(function() {
+      loop.wokenAt = performance.now();
+      tick(true);
+    });
+  };
+  ['pointerdown', 'pointermove', 'pointerup', 'pointercancel', 'touchstart', 'touchmove', 'touchend',
+   'touchcancel', 'mousedown', 'mousemove', 'mouseup', 'wheel', 'keydown', 'keyup', 'resize', 'focus', 'blur']
+    .forEach(function(type) { window.addEventListener(type, loop.wake, { capture: true, passive: true }); });
+  document.addEventListener('visibilitychange', loop.wake);
+  requestAnimationFrame(onFrame);
+});
+EM_JS(void, lw_loop_next, (double waitMs, int drew, int moved), {
+  var loop = Module['lwLoop'];
+  loop.steps++;
+  if (drew) {
+    loop.drawn++;
+    loop.lastDrawAt = performance.now();
+  }
+  if (moved) loop.lastMoveAt = loop.lastDrawAt;
+  loop.next(waitMs);
+});
+// clang-format on
+EM_JS(void, lw_loop_wake, (), {
+  if (Module['lwLoop']) Module['lwLoop'].wake();
+});
+// Asked before the renderer makes its WebGL context.
+EM_JS(void, lw_keep_drawing_buffer, (), { EGL.contextAttributes.preserveDrawingBuffer = true; });
+
 namespace app {
 
 namespace {
-std::function<void()> pageFrame;
+PageFrame pageFrame;
 engine::Engine* pageEngine = nullptr;
+// The browser's animation frames come at the display's rate, 60 Hz when
+// nobody says otherwise.
+const FramePacer pagePacer(60);
+FramePacer::Stillness pageStillness;
 bool firstFrameTold = false;
 bool quitTold = false;
 
 // The page's list of the store's files it brings on first need.
 constexpr const char* kRemoteList = "/page/remote.json";
 
-void OneFrame() {
-  pageFrame();
+void OneFrame(bool woken) {
+  const double start = emscripten_get_now() / 1000.0;
+  if (woken) {
+    pageFrame.catchUp(pagePacer.CatchUpBefore(pageFrame.sinceLastStep()));
+    // What a touch starts may take a few frames to move a pixel (a button
+    // growing from rest): the loop stays awake at the full rate meanwhile.
+    pageStillness = FramePacer::Stillness();
+  }
+  pageFrame.frame();
+  const bool drew = pageFrame.drew();
+  const bool onlyDrifts = pageFrame.drewOnlyDrifts();
+  pageStillness.After(drew, onlyDrifts);
+  const double wait = pageStillness.resting()
+                          ? pagePacer.RestAfter(start, emscripten_get_now() / 1000.0, pageStillness.drifting())
+                          : 0.0;
+  // A resting loop that is already late steps at the next animation frame.
+  lw_loop_next(wait > 0 ? std::max(wait * 1000.0, 1.0) : 0.0, drew ? 1 : 0, drew && !onlyDrifts ? 1 : 0);
   if (engine::Platform::quitRequested() && !quitTold) {
     quitTold = true;
     engine::Log::Message("A web page cannot close itself; the game goes on");
@@ -126,11 +197,17 @@ void ConnectPage() {
       [] { ResourcesManager::FetchLanguageAhead(Settings::learningLanguage()); });
 }
 
-void RunInBrowser(engine::Engine& engine, std::function<void()> frame) {
+bool KeepCanvasPicture() {
+  lw_keep_drawing_buffer();
+  return true;
+}
+
+void RunInBrowser(engine::Engine& engine, PageFrame frame) {
   pageEngine = &engine;
   pageFrame = std::move(frame);
-  // 0 frames a second: one frame per animation frame of the page.
-  emscripten_set_main_loop(OneFrame, 0, 1);
+  lw_loop_start();
+  // The page calls lw_tick from now on; main ends here, the game lives on.
+  emscripten_exit_with_live_runtime();
 }
 
 void TellPageEnded(int status) { lw_tell_ended(status); }
@@ -139,6 +216,9 @@ void TellPageEnded(int status) { lw_tell_ended(status); }
 
 // Called by the page.
 extern "C" {
+
+// One frame of the page's loop; `woken` when an event ended a rest.
+EMSCRIPTEN_KEEPALIVE void lw_tick(int woken) { app::OneFrame(woken != 0); }
 
 // The scene as JSON (the page frees the string with _free).
 EMSCRIPTEN_KEEPALIVE char* lw_dump() {
@@ -154,6 +234,8 @@ EMSCRIPTEN_KEEPALIVE void lw_file_arrived(const char* file, int ok, const char* 
     engine::RemoteStore::Arrived(file);
   else
     engine::RemoteStore::Failed(file, reason);
+  // What waited for it (a cover, a picture) goes on at once.
+  lw_loop_wake();
 }
 
 // The page wrote a file the game may not have asked for yet (a slice).
@@ -165,6 +247,7 @@ EMSCRIPTEN_KEEPALIVE void lw_offline_news(const char* json) { app::TakeOfflineNe
 EMSCRIPTEN_KEEPALIVE void lw_back_key() {
   app::PushKey(SDLK_AC_BACK, SDL_SCANCODE_AC_BACK, SDL_KEYDOWN);
   app::PushKey(SDLK_AC_BACK, SDL_SCANCODE_AC_BACK, SDL_KEYUP);
+  lw_loop_wake();
 }
 
 // The page's hidden text input (web/shell/textinput.js): what was typed,
@@ -186,8 +269,8 @@ EMSCRIPTEN_KEEPALIVE void lw_text_key(int which) {
 
 namespace app {
 void ConnectPage() {}
-// The browser build's signature: there the frame is kept, moved in.
-void RunInBrowser(engine::Engine&, std::function<void()>) {}  // NOLINT(performance-unnecessary-value-param)
+bool KeepCanvasPicture() { return false; }
+void RunInBrowser(engine::Engine&, PageFrame) {}  // NOLINT(performance-unnecessary-value-param): the browser build's signature
 void TellPageEnded(int) {}
 }  // namespace app
 

@@ -23,4 +23,10 @@ double FramePacer::RestAfter(double frameStart, double now, bool drifting) const
 
 double FramePacer::CatchUpBefore(double sinceLastStep) const { return std::max(sinceLastStep - framePeriod, 0.0); }
 
+void FramePacer::Stillness::After(bool drew, bool onlyDrifts) {
+  const bool drift = drew && onlyDrifts;
+  stillFrames = drew && !drift ? 0 : stillFrames + 1;
+  sinceDrift = drift ? 0 : std::min(sinceDrift + 1, kStillFramesBeforeRest);
+}
+
 }  // namespace app

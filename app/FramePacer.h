@@ -22,6 +22,8 @@
 //   game one period: the rest before it is stepped first, without the event
 //   (CatchUpBefore), so what a tap starts begins with a frame's step, not
 //   with a jump of the whole rest.
+// - The desktop's loop and the web page's share the counting of still
+//   frames (Stillness), so both rest alike.
 // Times are seconds on any steady clock; the pacer never reads a clock.
 
 namespace app {
@@ -48,6 +50,21 @@ class FramePacer {
   // `sinceLastStep` seconds after the last step, so that the frame handling
   // them steps one period.
   double CatchUpBefore(double sinceLastStep) const;
+
+  // Frames in a row that drew nothing or only slow drifts, and how lately
+  // one drew a drift: whether the loop rests, and at which rate.
+  class Stillness {
+   public:
+    // After each frame: whether it drew, and whether all it drew were slow drifts.
+    void After(bool drew, bool onlyDrifts);
+    bool resting() const { return Rests(stillFrames); }
+    // A drift goes on: one was drawn fewer than kStillFramesBeforeRest frames ago.
+    bool drifting() const { return sinceDrift < kStillFramesBeforeRest; }
+
+   private:
+    int stillFrames = 0;
+    int sinceDrift = kStillFramesBeforeRest;
+  };
 
  private:
   double framePeriod;

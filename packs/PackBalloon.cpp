@@ -1,6 +1,7 @@
 #include "packs/PackBalloon.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
@@ -10,6 +11,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/time/Time.h"
+#include "engine/ui/SlowDrift.h"
 
 namespace {
 
@@ -17,6 +19,10 @@ constexpr float kFirstOpening = 0.5f;
 constexpr float kFirstOpeningSpread = 0.2f;
 constexpr float kWindThreshold = 0.6f;
 constexpr float kWindGain = 2.5000002f;  // 1 / (1 - 0.6), rounded up so a noise of 1 gives 1
+// The wind's sway is slow and small: an open or closed balloon is drawn
+// again each time it has swayed this many window points, and while only
+// that moves the screen rests; opening and closing are drawn frame by frame.
+constexpr float kSwayRedrawStep = 1;
 
 }  // namespace
 
@@ -65,6 +71,10 @@ void PackBalloon::InitBaloon() {
   if (engine::RectTransform* anchor = Anchor()) {
     anchor->SetLocalScale({0, 0, 0});
     baloonAnchStartPos = anchor->anchoredPosition();
+    engine::GameObject* o = anchor->gameObject();
+    engine::SlowDrift* sway = o->GetComponent<engine::SlowDrift>();
+    if (!sway) sway = o->AddComponent<engine::SlowDrift>();
+    sway->step = kSwayRedrawStep;
   }
 }
 
@@ -85,6 +95,15 @@ void PackBalloon::UpdateBaloon() {
     if (baloonRandomCooldown == 0) ShowBaloonForever();
     baloonRandomCooldown = std::max(0.0f, baloonRandomCooldown - dt);
   }
+  // Only the wind's own sway is a slow drift: while the pack under the
+  // balloon moves or grows (pressed), the balloon is drawn with it, frame by
+  // frame.
+  const engine::GameObject* holder = anchor->gameObject()->parent();
+  const engine::Matrix4x4 carried = holder ? holder->transform()->localToWorldMatrix() : engine::Matrix4x4{};
+  const bool carriedStill = std::memcmp(&carried, &lastCarrier, sizeof carried) == 0;
+  lastCarrier = carried;
+  if (engine::SlowDrift* sway = anchor->gameObject()->GetComponent<engine::SlowDrift>())
+    sway->SetEnabled(baloonState == baloonStatetarget && carriedStill);
   const engine::Vector3 world = anchor->position();
   const float w = CalcWind((world.x * 0.8f + world.y * 0.4f) / 600.0f);
   anchor->SetAnchoredPosition({baloonAnchStartPos.x, baloonAnchStartPos.y + kWindLift * w});

@@ -16,7 +16,10 @@
 //      one that closes opens again at once, and one whose countdown was
 //      pushed to the largest float never opens again.
 //   4. Wind: the anchor sits `45 x CalcWind(p)` above where it started, p
-//      taken from its world position.
+//      taken from its world position. The sway of a balloon that neither
+//      opens nor closes, over a pack that stays put, is drawn as a slow
+//      drift (engine::SlowDrift on the anchor), at a coarser step; opening,
+//      closing and a pack that moves or grows under it are drawn every frame.
 //
 // What a caller may rely on: every step is skipped, with one warning,
 // while the anchor is missing; the state stays in 0..1.
@@ -24,6 +27,7 @@
 #include <limits>
 
 #include "engine/math/AnimationCurve.h"
+#include "engine/math/Matrix4x4.h"
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
@@ -69,4 +73,6 @@ class PackBalloon : public engine::Component {
 
  private:
   engine::RectTransform* Anchor() const;
+  // Where the anchor's parent was last frame (the pack it floats over).
+  engine::Matrix4x4 lastCarrier;
 };

@@ -274,6 +274,7 @@ std::unique_ptr<Renderer> Renderer::Create(SDL_Window* window, const RendererOpt
     r->software = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || r->driver == "software";
     r->vsynced = !r->software && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   }
+  r->keptPicture = options.keptPicture && !r->software;
   SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
   if (r->software) r->MakePictureCache();
   r->RefreshSize();
@@ -288,9 +289,10 @@ void Renderer::MakePictureCache() {
   });
 }
 
-std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height) {
+std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height, bool likeKeptCanvas) {
   std::unique_ptr<Renderer> r(new Renderer());
   r->software = true;
+  r->keptPicture = likeKeptCanvas;
   r->driver = "software";
   if (!r->ResizeOffscreen(width, height)) return nullptr;
   return r;
@@ -458,8 +460,11 @@ void Renderer::DrawFrame(bool present) {
     return;
   }
   ++drawnCount;
-  // Only a software target keeps its pixels from one frame to the next.
-  if (software) {
+  // A software target keeps its pixels from one frame to the next, and so
+  // does a kept picture; an accelerated back buffer does not.
+  if (keptPicture) {
+    RasteriseKept(region, background);
+  } else if (software) {
     // An exact frame (a screenshot) draws every quad where it is, not from
     // pictures placed on whole pixels.
     RasteriseRegion(region, background, !exact);
@@ -569,6 +574,93 @@ void Renderer::RasteriseWhole(const DrawList& list, Color32 bg) {
     ++drawCalls;
   }
   if (clipOn) SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+namespace {
+// Joins the two rectangles whose joint box adds the least area, until at
+// most `most` are left: each rectangle costs the GPU a pass over every piece
+// it touches, and a few wider ones cost less than many bands.
+void JoinNearest(std::vector<ClipRect>& rects, size_t most) {
+  auto area = [](const ClipRect& r) { return static_cast<long long>(r.w) * r.h; };
+  auto joined = [](const ClipRect& a, const ClipRect& b) {
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return ClipRect{x0, y0, x1 - x0, y1 - y0};
+  };
+  while (rects.size() > most) {
+    size_t bestA = 0, bestB = 1;
+    long long bestCost = -1;
+    for (size_t a = 0; a < rects.size(); ++a)
+      for (size_t b = a + 1; b < rects.size(); ++b) {
+        const long long cost = area(joined(rects[a], rects[b])) - area(rects[a]) - area(rects[b]);
+        if (bestCost < 0 || cost < bestCost) {
+          bestCost = cost;
+          bestA = a;
+          bestB = b;
+        }
+      }
+    rects[bestA] = joined(rects[bestA], rects[bestB]);
+    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bestB));
+  }
+}
+}  // namespace
+
+void Renderer::RasteriseKept(const DirtyRegion& region, Color32 bg) {
+  const DrawList& list = retained.Current();
+  const std::vector<DrawPiece>& pieces = retained.Pieces();
+  std::vector<ClipRect> rects = region.rects;
+  if (region.full) rects.assign(1, ClipRect{0, 0, outputWidth, outputHeight});
+  JoinNearest(rects, kKeptPictureRects);
+  std::vector<ClipRect> boxes;
+  boxes.reserve(pieces.size());
+  for (const DrawPiece& p : pieces) boxes.push_back(p.Box(list, outputWidth, outputHeight));
+  std::vector<char> touched(list.Commands().size(), 0);
+  pixelsDrawn = 0;
+
+  const SDL_Vertex* vertices = list.Vertices().data();
+  SDL_Texture* batchTexture = nullptr;
+  int batchSize = 0;
+  ClipRect batchClip;
+  auto flush = [&] {
+    if (!batch.empty()) {
+      SDL_Rect cr{batchClip.x, batchClip.y, batchClip.w, batchClip.h};
+      SDL_RenderSetClipRect(renderer, &cr);
+      DrawGeometry(batchTexture, batchSize, batch.data(), static_cast<int>(batch.size()));
+    }
+    batch.clear();
+  };
+  for (const ClipRect& area : rects) {
+    pixelsDrawn += static_cast<long long>(area.w) * area.h;
+    // The scissor holds every fill and piece to the rectangle; a clear would
+    // ignore it.
+    SDL_Rect r{area.x, area.y, area.w, area.h};
+    SDL_RenderSetClipRect(renderer, &r);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, bg.a);
+    SDL_RenderFillRect(renderer, &r);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      if (ClipRect::Intersect(boxes[i], area).Empty()) continue;
+      const DrawPiece& p = pieces[i];
+      const DrawCommand& c = list.Commands()[static_cast<size_t>(p.command)];
+      const ClipRect clip = c.clipped ? ClipRect::Intersect(c.clip, area) : area;
+      if (clip.Empty()) continue;
+      SDL_Texture* texture = c.texture ? TextureFor(c.texture) : nullptr;
+      if (c.texture && !texture) continue;
+      touched[static_cast<size_t>(p.command)] = 1;
+      if (texture != batchTexture || !(clip == batchClip)) {
+        flush();
+        batchTexture = texture;
+        batchClip = clip;
+        const SDL_Surface* surface = texture ? c.texture->surface() : nullptr;
+        batchSize = surface ? std::max(surface->w, surface->h) : 0;
+      }
+      batch.insert(batch.end(), vertices + p.firstVertex, vertices + p.firstVertex + p.count);
+    }
+    flush();
+  }
+  SDL_RenderSetClipRect(renderer, nullptr);
+  drawCalls = static_cast<int>(std::count(touched.begin(), touched.end(), 1));
 }
 
 // An upright quad drawn at its picture's own size is a plain copy.

@@ -16,7 +16,11 @@
 //   presents nothing (lastFrameDrew() is false); the window keeps its picture.
 //   The software renderer draws only the changed rectangles and presents
 //   only those; the accelerated one draws the whole frame when anything
-//   changed (its back buffer is not kept).
+//   changed (its back buffer is not kept), unless the window keeps its
+//   picture between presents (RendererOptions::keptPicture, a web page's
+//   canvas): then it too draws only inside the changed rectangles, cut to
+//   each by the scissor, at most kKeptPictureRects of them (nearby ones are
+//   joined).
 // - What lies under an opaque full-screen layer is not drawn.
 // - A texture not asked for in 120 drawn frames (its quads all drawn from
 //   the software renderer's kept pictures) is freed; it is made again from
@@ -65,6 +69,10 @@ enum class RendererKind {
 struct RendererOptions {
   RendererKind kind = RendererKind::Automatic;
   bool vsync = true;  // wait for the display when presenting (accelerated renderers)
+  // The window's picture stays as drawn from one present to the next (a web
+  // canvas whose drawing buffer is preserved): an accelerated renderer may
+  // draw only what changed.
+  bool keptPicture = false;
 };
 
 class Renderer {
@@ -75,7 +83,10 @@ class Renderer {
   static std::unique_ptr<Renderer> Create(SDL_Window* window, const RendererOptions& options = {});
   // A software renderer drawing into its own picture of w x h pixels, with
   // no window (tests, benchmarks). Null, with an error line, on failure.
-  static std::unique_ptr<Renderer> CreateOffscreen(int width, int height);
+  // `likeKeptCanvas`: it draws as an accelerated renderer on a kept picture
+  // does (only SDL's triangles, cut to each changed rectangle), so that
+  // drawing can be checked without a GPU.
+  static std::unique_ptr<Renderer> CreateOffscreen(int width, int height, bool likeKeptCanvas = false);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -135,6 +146,8 @@ class Renderer {
   std::size_t texturesHeld() const { return textures.size(); }
   // Bytes of the software renderer's kept pictures (0 for the accelerated one).
   std::size_t keptPictureBytes() const;
+  // The most rectangles an accelerated renderer draws into a kept picture.
+  static constexpr int kKeptPictureRects = 8;
   // Drawn before anything when the scene has no camera.
   Color clearColor{0.08f, 0.08f, 0.1f, 1.0f};
 
@@ -143,6 +156,8 @@ class Renderer {
   void RefreshSize();
   void RasteriseWhole(const DrawList& list, Color32 background);
   void RasteriseRegion(const DirtyRegion& region, Color32 background, bool usePictures);
+  // The accelerated renderer's drawing of `region` onto a kept picture.
+  void RasteriseKept(const DirtyRegion& region, Color32 background);
   void DrawGeometry(SDL_Texture* texture, int textureSize, const SDL_Vertex* v, int count);
   bool CopyUpright(const TextureSource* source, const SDL_Vertex* v);
   // An upright quad of one colour (a plain picture, or none: `source` null)
@@ -189,6 +204,7 @@ class Renderer {
   // rectangles onto the canvas's 2D context.
   bool pageCanvas = false;
   bool software = false;
+  bool keptPicture = false;
   std::string driver;
   int outputWidth = 0, outputHeight = 0;
   Engine* attached = nullptr;

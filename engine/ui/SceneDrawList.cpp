@@ -13,6 +13,7 @@
 #include "engine/ui/GlyphAtlas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectMask.h"
+#include "engine/ui/SlowDrift.h"
 #include "engine/ui/WorldRenderer.h"
 
 namespace engine {
@@ -71,16 +72,23 @@ struct CanvasDrawer {
     return {ix0, iy0, std::max(0, ix1 - ix0), std::max(0, iy1 - iy0)};
   }
 
-  void Draw(GameObject* o, const Affine2& m, float alpha, bool clipped, ClipRect clip) {
+  void Draw(GameObject* o, const Affine2& m, float alpha, bool clipped, ClipRect clip, float still) {
     if (!o->activeInHierarchy() || o->IsDestroying()) return;
-    for (auto& c : o->Components())
-      if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->enabled() && !c->IsDestroying())
+    for (auto& c : o->Components()) {
+      if (c->IsDestroying() || !c->enabled()) continue;
+      if (auto* g = dynamic_cast<CanvasGroup*>(c.get()))
         alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
+      else if (auto* d = dynamic_cast<SlowDrift*>(c.get()))
+        still = RedrawPixels(d->step);
+    }
     bool masks = false;
     for (auto& c : o->Components()) {
       if (c->IsDestroying()) continue;
       if (auto* g = dynamic_cast<Graphic*>(c.get())) {
-        if (g->isActiveAndEnabled()) g->GetMesh().Emit(out, m, alpha, clipped ? &clip : nullptr, w, h);
+        if (!g->isActiveAndEnabled()) continue;
+        out.SetStill(still);
+        g->GetMesh().Emit(out, m, alpha, clipped ? &clip : nullptr, w, h);
+        out.SetStill(DrawCommand::kStillPixels);
       } else if (auto* mask = dynamic_cast<RectMask*>(c.get()); mask && mask->enabled()) {
         masks = true;
       }
@@ -92,7 +100,7 @@ struct CanvasDrawer {
     }
     for (auto& child : o->Children()) {
       if (!child->activeSelf()) continue;
-      Draw(child.get(), m * Affine2::FromMatrix(child->transform()->localMatrix()), alpha, clipped, clip);
+      Draw(child.get(), m * Affine2::FromMatrix(child->transform()->localMatrix()), alpha, clipped, clip, still);
     }
   }
 };
@@ -123,7 +131,7 @@ SceneFrame BuildSceneDrawList(DrawList& out, int w, int h) {
     WorldRenderer* r = item.renderer;
     Engine::Guard(r, "drawing", [&] {
       Mesh& mesh = r->GetWorldMesh(pixelsPerUnit);
-      out.SetStill(r->redrawStep);
+      out.SetStill(RedrawPixels(r->redrawStep));
       mesh.Emit(out, worldToPixels * Affine2::FromMatrix(r->transform()->localToWorldMatrix()), 1, nullptr, w, h);
       out.SetStill(DrawCommand::kStillPixels);
     });
@@ -138,7 +146,7 @@ SceneFrame BuildSceneDrawList(DrawList& out, int w, int h) {
       scale, 0, 0, -scale, CanvasSpace::kWidth * 0.5f * scale, static_cast<float>(h) - canvasH * 0.5f * scale};
   CanvasDrawer drawer{out, w, h};
   for (const CanvasItem& item : collect.canvases)
-    drawer.Draw(item.canvas->gameObject(), rootToPixels, 1, false, ClipRect{});
+    drawer.Draw(item.canvas->gameObject(), rootToPixels, 1, false, ClipRect{}, DrawCommand::kStillPixels);
   return frame;
 }
 

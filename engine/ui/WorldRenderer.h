@@ -12,9 +12,11 @@ namespace engine {
 class WorldRenderer : public Component {
  public:
   int sortingOrder = 0;
-  // How far (output pixels) its drawing may lag behind where it is before it
-  // is drawn again: a large, slow drift redrawn at a coarser step costs
-  // fewer redraws of everything it covers. Screenshots draw it exactly.
+  // How far its drawing may lag behind where it is before it is drawn
+  // again: a large, slow drift redrawn at a coarser step costs fewer redraws
+  // of everything it covers. Up to DrawCommand::kStillPixels it is output
+  // pixels; a coarser step is window points (RedrawPixels: so many pixels
+  // times a high-density screen's scale). Screenshots draw it exactly.
   float redrawStep = DrawCommand::kStillPixels;
 
   // The mesh in the object's own space, built for `pixelsPerUnit` output

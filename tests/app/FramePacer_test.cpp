@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(FramePacerTest, SleepsTheRestOfTheFrame) {
@@ -60,6 +62,43 @@ TEST(FramePacerTest, AnEventAfterARestIsHandledByAFrameOfOnePeriod) {
   // An event within a period of the last step needs no catching up.
   EXPECT_EQ(pacer.CatchUpBefore(0.01), 0.0);
   EXPECT_EQ(pacer.CatchUpBefore(0.0), 0.0);
+}
+
+// The desktop's loop and the page's count still frames alike: frames that
+// drew nothing or only slow drifts add up to a rest, any other drawing ends
+// it, and a drift keeps the faster resting rate for a while after it.
+TEST(FramePacerTest, StillFramesAndDriftsDecideTheRest) {
+  struct Frame {
+    bool drew, onlyDrifts;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Frame> frames;
+    bool resting, drifting;
+  };
+  const int rest = app::FramePacer::kStillFramesBeforeRest;
+  auto times = [](int n, Frame f) { return std::vector<Frame>(static_cast<size_t>(n), f); };
+  auto then = [](std::vector<Frame> a, const std::vector<Frame>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const Frame nothing{false, false}, moving{true, false}, drift{true, true};
+  const Case cases[] = {
+      {"a screen that just stopped", times(rest - 1, nothing), false, false},
+      {"a still screen", times(rest, nothing), true, false},
+      {"only a drift moves", times(rest, drift), true, true},
+      {"a drift between still frames", then(times(rest - 5, nothing), then({drift}, times(4, nothing))), true, true},
+      {"a drift long gone", then({drift}, times(rest, nothing)), true, false},
+      {"a tap's animation after a rest", then(times(rest + 10, nothing), {moving}), false, false},
+      {"still again after the animation", then(then(times(rest, nothing), {moving}), times(rest - 1, nothing)), false,
+       false},
+  };
+  for (const Case& c : cases) {
+    app::FramePacer::Stillness still;
+    for (const Frame& f : c.frames) still.After(f.drew, f.onlyDrifts);
+    EXPECT_EQ(still.resting(), c.resting) << c.what;
+    EXPECT_EQ(still.drifting(), c.drifting) << c.what;
+  }
 }
 
 }  // namespace

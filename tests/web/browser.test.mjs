@@ -12,6 +12,7 @@
 //           the cover that waits for a pack on a slow network
 // [SECTION] files that do not come: answers never worth another try, answers
 //           tried again, a pack while offline, and the trouble cover
+// [SECTION] the page at rest: little CPU on a still screen, a tap drawn at once
 // [SECTION] scripted play: the same scripts as the desktop's scenario tests,
 //           the same dumps
 // [SECTION] the two renderers: WebGL's pack-name balloons against the
@@ -24,7 +25,16 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync } from 'nod
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { GamePage, devices, findObject, missingPieces, openBrowser, sameJson } from './support.mjs';
+import {
+  GamePage,
+  devices,
+  findObject,
+  idleFigures,
+  missingPieces,
+  openBrowser,
+  restOnEachScreen,
+  sameJson,
+} from './support.mjs';
 import { decodePng } from './png.mjs';
 
 const missing = missingPieces();
@@ -560,6 +570,72 @@ for (const c of troubleCases) {
     }
   });
 }
+
+// [SECTION] the page at rest ---------------------------------------------------------------
+// On a phone (a 3-megapixel canvas) a screen left alone costs little: the
+// loop rests at a few steps a second and draws only what moved, where it
+// moved. The bounds are three times the goals (1 % of a core for the still
+// popup, 3 % for the main menu, 5 % for the pack menu), with the sound held,
+// for a busy machine;
+// `node bench/web-idle.mjs` prints the figures. A browser of its own holds
+// only this page, so every renderer process counts.
+test('the page rests when nothing moves, and a tap after a rest is drawn at once', async (t) => {
+  const restEnv = await openBrowser();
+  const game = await GamePage.open(restEnv, { device: devices.phone, query: '?lang=en' });
+  const bounds = { 'language popup': 3, 'main menu': 9, 'pack menu': 15 };
+  const seen = {};
+  try {
+    await restOnEachScreen(game, async (screen) => {
+      // The sound held: the bounds are for the loop and the drawing (the
+      // music's own share is in the bench's figures).
+      await game.page.evaluate(() => Module.SDL2.audioContext.suspend());
+      const f = (seen[screen] = await idleFigures(restEnv.browser, game.page, 6));
+      await game.page.evaluate(() => Module.SDL2.audioContext.resume());
+      t.diagnostic(`${screen}: ${JSON.stringify(f)}`);
+      assert.ok(f.renderer <= bounds[screen], `${screen}: the renderer process took ${f.renderer} % of a core`);
+      assert.ok(f.stepsPerSecond <= 25, `${screen}: ${f.stepsPerSecond} steps a second at rest`);
+      if (screen === 'main menu') {
+        // Rested long: the next touch is drawn within a frame or two.
+        const loop = await game.page.evaluate(() => Module.lwLoop);
+        assert.equal(loop.resting, true, 'the loop rests on the main menu');
+        const p = await game.locate('MainMenu/Buttons/Spelling');
+        // The first frame after the tap that draws more than slow drifts.
+        const tapAt = await game.page.evaluate(() => {
+          const loop = Module.lwLoop;
+          const at = performance.now();
+          const next = loop.next;
+          loop.firstMoveAfterTap = 0;
+          loop.next = (ms) => {
+            if (!loop.firstMoveAfterTap && loop.lastMoveAt > at) loop.firstMoveAfterTap = loop.lastMoveAt;
+            next(ms);
+          };
+          return at;
+        });
+        // A finger held a moment, as a child's tap is.
+        const seen = await game.fingers([[p, p]], { steps: 4, during: () => game.page.evaluate(() => Module.lwLoop) });
+        // The touch wakes the loop at the next animation frame (no resting
+        // step waited for), and the first frames after it show the pressed
+        // button: within a few frames, which a software GPU on a busy
+        // machine may draw some tens of milliseconds apart.
+        const [woken, drawn] = [seen.wokenAt - tapAt, seen.firstMoveAfterTap - tapAt].map(Math.round);
+        t.diagnostic(`after the tap: woken at ${woken} ms, drawn at ${drawn} ms`);
+        assert.ok(woken > 0 && woken < 100, `the tap woke the loop ${woken} ms after it`);
+        assert.ok(drawn > 0 && drawn < 200, `the tap was drawn ${drawn} ms after it`);
+        await game.page.waitForFunction(() => !Module.lwLoop.resting, null, { timeout: 1000 });
+        // Back to the main menu, for restOnEachScreen's own tap.
+        await game.until((d) => d.services.ui.currentScreen === 'PackMenu' && !d.services.ui.transitioning, 'the pack menu', 15000);
+        await game.page.evaluate(() => Module._lw_back_key());
+        await game.until((d) => d.services.ui.currentScreen === 'MainMenu' && !d.services.ui.transitioning, 'the main menu', 15000);
+      }
+    });
+    assert.deepEqual(Object.keys(seen), Object.keys(bounds));
+    await game.screenshot('phone-pack-menu-at-rest');
+    noErrors(game);
+  } finally {
+    await game.close();
+    await restEnv.close();
+  }
+});
 
 // [SECTION] scripted play ------------------------------------------------------------------
 // Each script runs headless in the page and on the desktop build; their dumps'

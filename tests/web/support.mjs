@@ -238,3 +238,64 @@ export function sameJson(a, b, tolerance = 1e-3, at = '') {
   }
   return a === b ? null : `${at}: ${JSON.stringify(a)} vs ${JSON.stringify(b)}`;
 }
+
+// [SECTION] the page at rest: CPU time while nobody touches it
+//
+// The CPU time (% of one core) that the browser's renderer processes and its
+// GPU process spend over `seconds` of a page left alone, read through the
+// DevTools protocol (SystemInfo.getProcessInfo), the main thread's busy time
+// (Performance.getMetrics' TaskDuration) and the game's own loop figures
+// (Module.lwLoop: steps and frames drawn). Meant for a browser that holds
+// only this page: every renderer process counts.
+export async function idleFigures(browser, page, seconds) {
+  const system = await browser.newBrowserCDPSession();
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const cpu = async () => {
+    const { processInfo } = await system.send('SystemInfo.getProcessInfo');
+    const sum = (type) => processInfo.filter((p) => p.type === type).reduce((s, p) => s + p.cpuTime, 0);
+    return { renderer: sum('renderer'), gpu: sum('GPU') };
+  };
+  const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const loop = () => page.evaluate(() => ({ ...(Module.lwLoop || {}), now: performance.now() }));
+  const [cpu0, busy0, loop0] = [await cpu(), await busy(), await loop()];
+  const start = Date.now();
+  await page.waitForTimeout(seconds * 1000);
+  const [cpu1, busy1, loop1] = [await cpu(), await busy(), await loop()];
+  const wall = (Date.now() - start) / 1000;
+  await cdp.detach();
+  await system.detach();
+  const percent = (s) => Math.round((1000 * s) / wall) / 10;
+  return {
+    seconds: wall,
+    renderer: percent(cpu1.renderer - cpu0.renderer),
+    gpu: percent(cpu1.gpu - cpu0.gpu),
+    mainThread: percent(busy1 - busy0),
+    stepsPerSecond: loop0.steps === undefined ? null : Math.round((10 * (loop1.steps - loop0.steps)) / wall) / 10,
+    drawsPerSecond: loop0.drawn === undefined ? null : Math.round((10 * (loop1.drawn - loop0.drawn)) / wall) / 10,
+  };
+}
+
+// The three screens a phone rests on at a first start, one after the other
+// in `game` (a fresh page): the language popup, the main menu once a
+// language is chosen, the pack menu of a mode. `measure(name)` runs while
+// each is left alone, after its entrance has settled.
+export async function restOnEachScreen(game, measure, { settle = 3 } = {}) {
+  const ui = (d) => d.services.ui;
+  await game.firstFrame();
+  await game.until((d) => ui(d).popups?.includes('LanguagePopup') && ui(d).dimLevel === 1, 'the language popup');
+  // A phone's browser keeps sound off until the first tap (headless chromium
+  // does not): held here as a phone would; the tap on a language starts it.
+  await game.page.evaluate(() => Module.SDL2.audioContext.suspend());
+  await game.wait(settle);
+  await measure('language popup');
+  await game.tap('LanguagePopup/Window/Languages/en');
+  await game.until((d) => ui(d).popupsCount === 0 && ui(d).dimLevel === 0, 'the popup to close');
+  await game.until((d) => d.services.menu?.toysShown === true, "the menu's toys");
+  await game.wait(settle);
+  await measure('main menu');
+  await game.tap('MainMenu/Buttons/Spelling');
+  await game.until((d) => ui(d).currentScreen === 'PackMenu' && !ui(d).transitioning, 'the pack menu', 15000);
+  await game.wait(settle);
+  await measure('pack menu');
+}

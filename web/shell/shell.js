@@ -51,7 +51,11 @@
     lwFirstFrame: () => {
       state.firstFrameAt = performance.now();
       mark('firstFrame');
-      document.getElementById('loading').classList.add('done');
+      const loading = document.getElementById('loading');
+      loading.classList.add('done');
+      // Once faded out it goes altogether: its bouncing picture would go on
+      // animating unseen, and the page would never rest.
+      setTimeout(() => (loading.style.display = 'none'), 400);
       bringLater();
       pump();
     },

@@ -1,7 +1,9 @@
 // The software renderer draws only what changed: after any sequence of
 // changes its picture matches a fresh renderer drawing the same scene whole;
 // a frame with nothing new draws nothing; what changes under an opaque
-// layer is not drawn.
+// layer is not drawn. An accelerated renderer on a kept picture (a web
+// page's canvas) draws only what changed too, through the scissor: drawn as
+// it draws, the picture is again what a whole drawing gives.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/SlowDrift.h"
 #include "engine/ui/SpriteRenderer.h"
 #include "engine/ui/Text.h"
 
@@ -47,8 +50,10 @@ struct Pixels {
 
 class RetainedDrawingTest : public ::testing::Test {
  protected:
+  explicit RetainedDrawingTest(bool likeKeptCanvas_ = false) : likeKeptCanvas(likeKeptCanvas_) {}
+  const bool likeKeptCanvas;
   engine::Engine engine;
-  std::unique_ptr<engine::Renderer> renderer = engine::Renderer::CreateOffscreen(kW, kH);
+  std::unique_ptr<engine::Renderer> renderer = engine::Renderer::CreateOffscreen(kW, kH, likeKeptCanvas);
   GameObject* canvas = nullptr;
   engine::Image* moving = nullptr;
   engine::Image* turning = nullptr;
@@ -132,7 +137,7 @@ class RetainedDrawingTest : public ::testing::Test {
 
   // Pixels far from what a fresh renderer draws for the same scene.
   int FarFromAFreshDrawing() {
-    auto fresh = engine::Renderer::CreateOffscreen(kW, kH);
+    auto fresh = engine::Renderer::CreateOffscreen(kW, kH, likeKeptCanvas);
     fresh->DrawFrame(false);
     Pixels kept(renderer->ReadPixels()), whole(fresh->ReadPixels());
     int far = 0;
@@ -300,6 +305,66 @@ TEST_F(RetainedDrawingTest, ASlowPieceIsDrawnAgainAtItsOwnStep) {
   }
 }
 
+// A UI subtree marked as a slow drift (a balloon in the wind) is drawn again
+// at its step, in window points (more pixels on a high-density screen), and
+// such frames count as drawing only drifts; unmarked, or with its marker
+// off, it is drawn every frame as anything else.
+TEST_F(RetainedDrawingTest, ASlowDriftOnTheCanvasIsDrawnAgainAtItsStep) {
+  struct Case {
+    const char* what;
+    bool marked, enabled;
+    int drawn;  // of 12 frames moving 1.1 pixels each
+    bool onlyDrifts;
+  };
+  const Case cases[] = {
+      {"not marked", false, true, 12, false},
+      {"marked, a step of 2", true, true, 6, true},
+      {"marked, the marker off (opening)", true, false, 12, false},
+  };
+  moving->sprite = TwoColours();
+  GameObject* holder = moving->gameObject();
+  for (const Case& c : cases) {
+    if (auto* old = holder->GetComponent<engine::SlowDrift>()) old->SetEnabled(false);
+    if (c.marked) {
+      auto* drift = holder->GetComponent<engine::SlowDrift>();
+      if (!drift) drift = holder->AddComponent<engine::SlowDrift>();
+      drift->step = 2;
+      drift->SetEnabled(c.enabled);
+    }
+    moving->rectTransform()->SetAnchoredPosition({0, -60 * kUnit});
+    Frame();
+    Frame();
+    int drawn = 0;
+    bool onlyDrifts = true;
+    for (int i = 1; i <= 12; ++i) {
+      moving->rectTransform()->SetAnchoredPosition({1.1f * kUnit * static_cast<float>(i), -60 * kUnit});
+      Frame();
+      if (!renderer->lastFrameDrew()) continue;
+      ++drawn;
+      onlyDrifts = onlyDrifts && renderer->lastFrameDrewOnlyDrifts();
+    }
+    EXPECT_EQ(drawn, c.drawn) << c.what;
+    EXPECT_EQ(onlyDrifts, c.onlyDrifts) << c.what;
+    EXPECT_LE(FarFromAFreshDrawing(), 60) << c.what;
+  }
+}
+
+// A coarse step is window points: the same to the eye on any screen.
+TEST(SlowDriftTest, ACoarseStepIsWindowPoints) {
+  struct Case {
+    float points, pixelScale, pixels;
+  };
+  const Case cases[] = {
+      {2, 1, 2},         {2, 3, 6}, {1, 2.5f, 2.5f}, {2, 0.5f, 2}, {engine::DrawCommand::kStillPixels, 3, 0.5f},
+      {0.25f, 3, 0.25f},
+  };
+  for (const Case& c : cases) {
+    engine::Screen::SetPixelScale(c.pixelScale);
+    EXPECT_FLOAT_EQ(engine::RedrawPixels(c.points), c.pixels) << c.points << " points at " << c.pixelScale;
+  }
+  engine::Screen::SetPixelScale(1);
+}
+
 // A large stain with a plain middle, turned and drifting at its own step:
 // each time it is drawn again only round its edges, and the picture stays
 // what a whole drawing gives.
@@ -436,6 +501,78 @@ TEST_F(RetainedDrawingTest, APictureWhoseTextureWentDrawsRightWhenItChanges) {
   EXPECT_LE(FarFromAFreshDrawing(), 60);
   Frame();
   EXPECT_LE(FarFromAFreshDrawing(), 60) << "from a picture made anew";
+}
+
+class KeptCanvasDrawingTest : public RetainedDrawingTest {
+ protected:
+  KeptCanvasDrawingTest() : RetainedDrawingTest(true) {}
+};
+
+TEST_F(KeptCanvasDrawingTest, AfterEveryChangeThePictureIsWhatAWholeDrawingGives) {
+  // 128x128: see-through round a plain middle, so that its drift marks many
+  // bands round its edges (joined into a few rectangles).
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 128, 128, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_TRUE(surface);
+  SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 0, 0, 0, 0));
+  const SDL_Rect middle{16, 16, 96, 96};
+  SDL_FillRect(surface, &middle, SDL_MapRGBA(surface->format, 255, 255, 255, 255));
+  stain->sprite = engine::Sprite::FromSurface(surface);
+  stain->redrawStep = 2;
+  stain->transform()->SetLocalScale({2.5f, 2.5f, 1});
+  Frame();
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Step> steps = {
+      {"a picture moves",
+       [&] {
+         moving->rectTransform()->SetAnchoredPosition({40 * kUnit, -60 * kUnit});
+       }},
+      {"a picture turns",
+       [&] {
+         turning->rectTransform()->SetLocalEulerAngles({0, 0, 25});
+       }},
+      {"the stain drifts",
+       [&] {
+         stain->transform()->SetPosition({3.3f * kUnit, -2.1f * kUnit, 0});
+       }},
+      {"the stain drifts on",
+       [&] {
+         stain->transform()->SetPosition({7.7f * kUnit, -4.9f * kUnit, 0});
+       }},
+      {"a text changes", [&] { label->text = "horse"; }},
+      {"the shade fades in",
+       [&] {
+         shade->color = Color{1, 1, 1, 0.5f};
+         shade->gameObject()->SetActive(true);
+       }},
+      {"the shade covers all",
+       [&] {
+         shade->color = Color{1, 1, 1, 1};
+       }},
+      {"the shade goes", [&] { shade->gameObject()->SetActive(false); }},
+      {"a picture goes", [&] { moving->gameObject()->SetActive(false); }},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    Frame();
+    EXPECT_TRUE(renderer->lastFrameDrew()) << step.what;
+    EXPECT_EQ(FarFromAFreshDrawing(), 0) << step.what;
+  }
+}
+
+TEST_F(KeptCanvasDrawingTest, OnlyWhatChangedIsDrawnAndAStillFrameDrawsNothing) {
+  Frame();
+  EXPECT_FALSE(renderer->lastFrameDrew());
+  moving->rectTransform()->SetAnchoredPosition({3 * kUnit, -60 * kUnit});
+  Frame();
+  EXPECT_TRUE(renderer->lastFrameDrew());
+  EXPECT_LT(renderer->lastPixelsDrawn(), kW * kH / 20) << "only around the picture that moved";
+  EXPECT_EQ(FarFromAFreshDrawing(), 0);
+  renderer->Invalidate();
+  Frame();
+  EXPECT_EQ(renderer->lastPixelsDrawn(), kW * kH);
 }
 
 }  // namespace
