@@ -270,7 +270,8 @@ EMSCRIPTEN_KEEPALIVE void lw_text_key(int which) {
 namespace app {
 void ConnectPage() {}
 bool KeepCanvasPicture() { return false; }
-void RunInBrowser(engine::Engine&, PageFrame) {}  // NOLINT(performance-unnecessary-value-param): the browser build's signature
+void RunInBrowser(engine::Engine&, PageFrame) {
+}  // NOLINT(performance-unnecessary-value-param): the browser build's signature
 void TellPageEnded(int) {}
 }  // namespace app
 

@@ -44,7 +44,9 @@ const byScreen = {};
 for (let i = 0; i < runs; i++) {
   const env = await openBrowser();
   try {
-    const game = await GamePage.open(env, { device: devices.phone, query: '?lang=en' });
+    // WebGL, as a phone's GPU draws the page (headless chromium's WebGL is
+    // software, which the page would otherwise leave for the 2D canvas).
+    const game = await GamePage.open(env, { device: devices.phone, query: '?lang=en&renderer=accelerated' });
     await restOnEachScreen(game, async (screen) => {
       const f = await idleFigures(env.browser, game.page, seconds);
       // The music's share: the same screen again with the sound held.

@@ -605,7 +605,7 @@ OwnPackResult OwnPacks::CreatePack(const std::map<std::string, std::string>& nam
 
 OwnPackResult OwnPacks::RenamePack(const std::string& packIdIn, const std::map<std::string, std::string>& names) {
   // Copies: a caller may pass a string of the list this call changes.
-  const std::string packId = packIdIn;
+  const std::string packId = packIdIn;  // NOLINT(performance-unnecessary-copy-initialization)
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -620,8 +620,8 @@ OwnPackResult OwnPacks::RenamePack(const std::string& packIdIn, const std::map<s
 
 OwnPackResult OwnPacks::SetCover(const std::string& packIdIn, const std::string& wordIdIn) {
   // Copies: a caller may pass a string of the list this call changes.
-  const std::string packId = packIdIn;
-  const std::string wordId = wordIdIn;
+  const std::string packId = packIdIn;  // NOLINT(performance-unnecessary-copy-initialization)
+  const std::string wordId = wordIdIn;  // NOLINT(performance-unnecessary-copy-initialization)
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -635,7 +635,7 @@ OwnPackResult OwnPacks::SetCover(const std::string& packIdIn, const std::string&
 
 OwnPackResult OwnPacks::DeletePack(const std::string& packIdIn) {
   // Copies: a caller may pass a string of the list this call changes.
-  const std::string packId = packIdIn;
+  const std::string packId = packIdIn;  // NOLINT(performance-unnecessary-copy-initialization)
   State& s = S();
   if (!s.open) return Closed();
   if (!FindStored(packId)) return NoPack(packId);
@@ -654,7 +654,7 @@ OwnPackResult OwnPacks::DeletePack(const std::string& packIdIn) {
 
 OwnPackResult OwnPacks::AddWord(const std::string& packIdIn, const std::map<std::string, std::string>& texts) {
   // Copies: a caller may pass a string of the list this call changes.
-  const std::string packId = packIdIn;
+  const std::string packId = packIdIn;  // NOLINT(performance-unnecessary-copy-initialization)
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -679,8 +679,8 @@ OwnPackResult OwnPacks::AddWord(const std::string& packIdIn, const std::map<std:
 OwnPackResult OwnPacks::SetWordTexts(const std::string& packIdIn, const std::string& wordIdIn,
                                      const std::map<std::string, std::string>& texts) {
   // Copies: a caller may pass a string of the list this call changes.
-  const std::string packId = packIdIn;
-  const std::string wordId = wordIdIn;
+  const std::string packId = packIdIn;  // NOLINT(performance-unnecessary-copy-initialization)
+  const std::string wordId = wordIdIn;  // NOLINT(performance-unnecessary-copy-initialization)
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -696,8 +696,8 @@ OwnPackResult OwnPacks::SetWordTexts(const std::string& packIdIn, const std::str
 
 OwnPackResult OwnPacks::MoveWord(const std::string& packIdIn, const std::string& wordIdIn, int index) {
   // Copies: a caller may pass a string of the list this call changes.
-  const std::string packId = packIdIn;
-  const std::string wordId = wordIdIn;
+  const std::string packId = packIdIn;  // NOLINT(performance-unnecessary-copy-initialization)
+  const std::string wordId = wordIdIn;  // NOLINT(performance-unnecessary-copy-initialization)
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -716,8 +716,8 @@ OwnPackResult OwnPacks::MoveWord(const std::string& packIdIn, const std::string&
 
 OwnPackResult OwnPacks::DeleteWord(const std::string& packIdIn, const std::string& wordIdIn) {
   // Copies: a caller may pass a string of the list this call changes.
-  const std::string packId = packIdIn;
-  const std::string wordId = wordIdIn;
+  const std::string packId = packIdIn;  // NOLINT(performance-unnecessary-copy-initialization)
+  const std::string wordId = wordIdIn;  // NOLINT(performance-unnecessary-copy-initialization)
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -743,8 +743,8 @@ OwnPackResult OwnPacks::DeleteWord(const std::string& packIdIn, const std::strin
 OwnPackResult OwnPacks::SavePicture(const std::string& packIdIn, const std::string& wordIdIn,
                                     const std::vector<std::uint8_t>& png) {
   // Copies: a caller may pass a string of the list this call changes.
-  const std::string packId = packIdIn;
-  const std::string wordId = wordIdIn;
+  const std::string packId = packIdIn;  // NOLINT(performance-unnecessary-copy-initialization)
+  const std::string wordId = wordIdIn;  // NOLINT(performance-unnecessary-copy-initialization)
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -774,9 +774,9 @@ OwnPackResult OwnPacks::SavePicture(const std::string& packIdIn, const std::stri
 OwnPackResult OwnPacks::SaveClip(const std::string& packIdIn, const std::string& wordIdIn,
                                  const std::string& languageIn, const std::vector<std::uint8_t>& ogg) {
   // Copies: a caller may pass a string of the list this call changes.
-  const std::string packId = packIdIn;
-  const std::string wordId = wordIdIn;
-  const std::string language = languageIn;
+  const std::string packId = packIdIn;      // NOLINT(performance-unnecessary-copy-initialization)
+  const std::string wordId = wordIdIn;      // NOLINT(performance-unnecessary-copy-initialization)
+  const std::string language = languageIn;  // NOLINT(performance-unnecessary-copy-initialization)
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -801,9 +801,9 @@ OwnPackResult OwnPacks::SaveClip(const std::string& packIdIn, const std::string&
 OwnPackResult OwnPacks::DeleteClip(const std::string& packIdIn, const std::string& wordIdIn,
                                    const std::string& languageIn) {
   // Copies: a caller may pass a string of the list this call changes.
-  const std::string packId = packIdIn;
-  const std::string wordId = wordIdIn;
-  const std::string language = languageIn;
+  const std::string packId = packIdIn;      // NOLINT(performance-unnecessary-copy-initialization)
+  const std::string wordId = wordIdIn;      // NOLINT(performance-unnecessary-copy-initialization)
+  const std::string language = languageIn;  // NOLINT(performance-unnecessary-copy-initialization)
   if (!S().open) return Closed();
   Stored* st = FindStored(packId);
   if (!st) return NoPack(packId);
@@ -886,7 +886,7 @@ std::map<std::string, std::string> MarkedNames(const std::map<std::string, std::
 
 OwnPackResult OwnPacks::ExportBytes(const std::string& packIdIn, std::vector<std::uint8_t>& bytes) {
   // Copies: a caller may pass a string of the list this call changes.
-  const std::string packId = packIdIn;
+  const std::string packId = packIdIn;  // NOLINT(performance-unnecessary-copy-initialization)
   bytes.clear();
   if (!S().open) return Closed();
   const Stored* st = FindStored(packId);
@@ -905,7 +905,7 @@ OwnPackResult OwnPacks::ExportBytes(const std::string& packIdIn, std::vector<std
 
 OwnPackResult OwnPacks::Export(const std::string& packIdIn, const fs::path& file) {
   // Copies: a caller may pass a string of the list this call changes.
-  const std::string packId = packIdIn;
+  const std::string packId = packIdIn;  // NOLINT(performance-unnecessary-copy-initialization)
   std::vector<std::uint8_t> bytes;
   OwnPackResult result = ExportBytes(packId, bytes);
   if (!result) return result;

@@ -100,7 +100,9 @@ void PackBalloon::UpdateBaloon() {
   // frame.
   const engine::GameObject* holder = anchor->gameObject()->parent();
   const engine::Matrix4x4 carried = holder ? holder->transform()->localToWorldMatrix() : engine::Matrix4x4{};
-  const bool carriedStill = std::memcmp(&carried, &lastCarrier, sizeof carried) == 0;
+  bool carriedStill = true;
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++) carriedStill = carriedStill && carried.m[r][c] == lastCarrier.m[r][c];
   lastCarrier = carried;
   if (engine::SlowDrift* sway = anchor->gameObject()->GetComponent<engine::SlowDrift>())
     sway->SetEnabled(baloonState == baloonStatetarget && carriedStill);

@@ -212,9 +212,9 @@ Bytes WithExtra(std::vector<engine::ZipEntry> good, const std::string& name, Byt
   return RawZip(raw);
 }
 
-Bytes Replaced(std::vector<engine::ZipEntry> good, const std::string& name, Bytes data) {
+Bytes Replaced(std::vector<engine::ZipEntry> good, const std::string& name, const Bytes& data) {
   for (auto& e : good)
-    if (e.name == name) e.data = std::move(data);
+    if (e.name == name) e.data = data;
   return engine::WriteZip(good);
 }
 

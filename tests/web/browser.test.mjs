@@ -581,7 +581,9 @@ for (const c of troubleCases) {
 // only this page, so every renderer process counts.
 test('the page rests when nothing moves, and a tap after a rest is drawn at once', async (t) => {
   const restEnv = await openBrowser();
-  const game = await GamePage.open(restEnv, { device: devices.phone, query: '?lang=en' });
+  // WebGL, as a phone's GPU draws the page: headless chromium's WebGL is
+  // software, which the page would otherwise leave for the 2D canvas.
+  const game = await GamePage.open(restEnv, { device: devices.phone, query: '?lang=en&renderer=accelerated' });
   const bounds = { 'language popup': 3, 'main menu': 9, 'pack menu': 15 };
   const seen = {};
   try {
