@@ -53,6 +53,8 @@
 #include "packs/OwnPacks.h"
 #include "ui/UIServicesDump.h"
 
+using namespace lw;
+
 namespace app {
 
 namespace fs = std::filesystem;

@@ -71,6 +71,8 @@ bool TakeOfflineNews(const std::string& json) {
 #include "engine/templates/SceneDump.h"
 #include "engine/text/Unicode.h"
 
+using namespace lw;
+
 // The page's side (web/shell): hooks it may or may not have set.
 EM_JS(void, lw_tell_first_frame, (), {
   if (Module.lwFirstFrame) Module.lwFirstFrame();

@@ -6,6 +6,8 @@
 #include "engine/scene/Engine.h"
 #include "packs/ThemePackController.h"
 
+using namespace lw;
+
 namespace app {
 
 void BuildStartScene(engine::Engine& engine) {

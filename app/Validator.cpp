@@ -15,6 +15,8 @@
 #include "engine/templates/Template.h"
 #include "packs/ThemePackList.h"
 
+using namespace lw;
+
 namespace app {
 
 namespace fs = std::filesystem;

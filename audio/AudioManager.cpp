@@ -14,6 +14,8 @@
 #include "engine/settings/SettingsStore.h"
 #include "engine/time/Time.h"
 
+namespace lw {
+
 bool AudioManager::mute = false;
 std::vector<std::shared_ptr<Sound>> AudioManager::sounds;
 engine::Ref<AudioManager> AudioManager::instance;
@@ -273,3 +275,5 @@ LW_REGISTER_COMPONENT(AudioManager) {
 }
 
 LW_STATIC_RESET("AudioManager", Game, [] { AudioManager::ResetStaticsForTests(); })
+
+}  // namespace lw

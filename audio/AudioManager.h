@@ -46,6 +46,8 @@ class AudioSource;
 class GameObject;
 }  // namespace engine
 
+namespace lw {
+
 class AudioManager : public engine::Component {
  public:
   // One audio source per music track, the track number being the position:
@@ -115,3 +117,5 @@ class AudioManager : public engine::Component {
   static engine::GameObject* Container();
   static void EnsureService();
 };
+
+}  // namespace lw

@@ -7,6 +7,8 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 
+namespace lw {
+
 std::string AssetsPathName(AssetsPath path) {
   static constexpr std::array<const char*, 15> kNames{"Root",
                                                       "Localization",
@@ -91,3 +93,5 @@ nlohmann::json AudioServicesDump() {
       {"uniques", Sound::uniques},
   };
 }
+
+}  // namespace lw

@@ -15,6 +15,8 @@
 
 #include "core/ResourcesManager.h"
 
+namespace lw {
+
 class Sound;
 
 nlohmann::json AudioServicesDump();
@@ -25,3 +27,5 @@ std::string AssetsPathName(AssetsPath path);
 // The language a sound was asked in: its code, or the UI language's code
 // for a sound asked without one.
 std::string SoundLanguageCode(const Sound& sound);
+
+}  // namespace lw

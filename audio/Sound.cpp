@@ -8,6 +8,8 @@
 #include "engine/platform/StaticState.h"
 #include "engine/scene/Engine.h"
 
+namespace lw {
+
 std::vector<int> Sound::uniques;
 std::map<std::shared_ptr<engine::AudioClip>, int> Sound::usedClips;
 engine::Event<const Sound&> Sound::onStarted;
@@ -149,3 +151,5 @@ void Sound::ResetStaticsForTests() {
 }
 
 LW_STATIC_RESET("Sound", Game, [] { Sound::ResetStaticsForTests(); })
+
+}  // namespace lw

@@ -36,6 +36,8 @@ class AudioClip;
 class AudioSource;
 }  // namespace engine
 
+namespace lw {
+
 class Sound;
 
 using SoundCallback = std::function<void(Sound&)>;
@@ -118,3 +120,5 @@ class Sound {
   bool ended = false;
   void ResumeInterrupted();
 };
+
+}  // namespace lw

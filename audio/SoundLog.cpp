@@ -8,6 +8,8 @@
 #include "audio/Sound.h"
 #include "engine/log/Log.h"
 
+namespace lw {
+
 namespace {
 
 struct LogState {
@@ -54,3 +56,5 @@ void SoundLog::Close() {
 }
 
 bool SoundLog::isOpen() { return State().out != nullptr; }
+
+}  // namespace lw

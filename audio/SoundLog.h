@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+namespace lw {
+
 class Sound;
 
 class SoundLog {
@@ -21,3 +23,5 @@ class SoundLog {
 
   static std::string Line(const Sound& sound);
 };
+
+}  // namespace lw

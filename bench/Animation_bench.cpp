@@ -13,6 +13,8 @@
 #include "tween/DovurIvereParams.h"
 #include "ui/DynamicUI.h"
 
+using namespace lw;
+
 namespace {
 
 void BM_FrameSprungElementsAndTweens(benchmark::State& state) {

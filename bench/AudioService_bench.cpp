@@ -23,6 +23,8 @@
 #include "engine/log/Log.h"
 #include "engine/scene/Engine.h"
 
+using namespace lw;
+
 namespace {
 
 std::shared_ptr<engine::AudioClip> Clip(const std::string& name, float seconds) {

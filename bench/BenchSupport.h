@@ -50,6 +50,8 @@
 #include "ui/UIEventHelper.h"
 #include "ui/UIPopup.h"
 
+using namespace lw;
+
 namespace bench {
 
 inline void Frame(engine::Engine& e, engine::DrawList& list) {

@@ -33,6 +33,8 @@
 #include "games/FlashcardsGamePart.h"
 #include "games/GameFlashcards.h"
 
+using namespace lw;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -38,6 +38,8 @@
 #include "packs/ThemePackController.h"
 #include "ui/UIEventHelper.h"
 
+using namespace lw;
+
 namespace {
 
 constexpr int kCycle = 30;  // frames: the stamp (0.3 s) and the burst (0.2 s)

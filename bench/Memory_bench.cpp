@@ -47,6 +47,8 @@
 #include "ui/UIEventHelper.h"
 #include "ui/UIPopup.h"
 
+using namespace lw;
+
 namespace {
 
 namespace fs = std::filesystem;

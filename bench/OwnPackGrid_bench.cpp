@@ -21,6 +21,8 @@
 #include "packs/ThemePackGrid.h"
 #include "ui/ScreenManager.h"
 
+using namespace lw;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -36,6 +36,8 @@
 #include "ui/UIPopup.h"
 #include "ui/UIScreen.h"
 
+using namespace lw;
+
 namespace {
 
 namespace fs = std::filesystem;

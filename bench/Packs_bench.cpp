@@ -28,6 +28,8 @@
 #include "packs/ThemePackController.h"
 #include "packs/ThemePackList.h"
 
+using namespace lw;
+
 namespace {
 
 Word MakeWord(const std::string& id) {

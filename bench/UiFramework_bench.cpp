@@ -28,6 +28,8 @@
 #include "ui/UIEventHelper.h"
 #include "ui/UIPopup.h"
 
+using namespace lw;
+
 namespace {
 
 namespace fs = std::filesystem;

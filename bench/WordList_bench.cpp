@@ -15,6 +15,8 @@
 #include "games/GameSettings.h"
 #include "packs/ThemePackController.h"
 
+using namespace lw;
+
 namespace {
 
 void BM_WordListInitOverTheMix(benchmark::State& state) {

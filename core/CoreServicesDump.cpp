@@ -4,6 +4,8 @@
 #include "core/ResourcesManager.h"
 #include "core/Settings.h"
 
+namespace lw {
+
 nlohmann::json CoreServicesDump() {
   nlohmann::json cachePaths = nlohmann::json::array();
   nlohmann::json cacheMisses = nlohmann::json::array();
@@ -20,3 +22,5 @@ nlohmann::json CoreServicesDump() {
       {"cacheMisses", cacheMisses},
   };
 }
+
+}  // namespace lw

@@ -11,4 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace lw {
+
 nlohmann::json CoreServicesDump();
+
+}  // namespace lw

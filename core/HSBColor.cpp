@@ -4,6 +4,8 @@
 
 #include "engine/math/Mathf.h"
 
+namespace lw {
+
 HSBColor HSBColor::FromColor(const engine::Color& color) {
   const float r = color.r, g = color.g, bl = color.b;
   const float max = std::max({r, g, bl});
@@ -51,3 +53,5 @@ engine::Color HSBColor::ToColor(const HSBColor& c) {
   }
   return {engine::Mathf::Clamp01(r), engine::Mathf::Clamp01(g), engine::Mathf::Clamp01(bl), c.a};
 }
+
+}  // namespace lw

@@ -14,6 +14,8 @@
 
 #include "engine/math/Color.h"
 
+namespace lw {
+
 struct HSBColor {
   float h = 0;  // hue, fraction of a full turn
   float s = 0;  // saturation
@@ -27,3 +29,5 @@ struct HSBColor {
   static engine::Color ToColor(const HSBColor& hsbColor);
   engine::Color ToColor() const { return ToColor(*this); }
 };
+
+}  // namespace lw

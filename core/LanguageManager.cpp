@@ -11,6 +11,8 @@
 #include "engine/log/Log.h"
 #include "engine/platform/StaticState.h"
 
+namespace lw {
+
 namespace {
 
 struct State {
@@ -143,3 +145,5 @@ std::string LanguageManager::RemoveDiacritics(const std::string& text) {
 void LanguageManager::ResetStaticsForTests() { S() = State{}; }
 
 LW_STATIC_RESET("LanguageManager", Game, [] { LanguageManager::ResetStaticsForTests(); })
+
+}  // namespace lw

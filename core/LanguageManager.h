@@ -20,6 +20,8 @@
 
 #include "core/SerializableDict.h"
 
+namespace lw {
+
 class LanguageManager {
  public:
   // Language code → (key → text).
@@ -54,3 +56,5 @@ class LanguageManager {
  private:
   static void LoadDictionary();
 };
+
+}  // namespace lw

@@ -27,6 +27,8 @@ bool FieldCodec<RuntimePlatform>::Read(const nlohmann::json& j, RuntimePlatform&
 
 }  // namespace engine
 
+namespace lw {
+
 void PlatformDisable::Awake() {
   const engine::RuntimePlatform current = engine::Platform::platform();
   for (engine::RuntimePlatform platform : enableWhen)
@@ -35,3 +37,5 @@ void PlatformDisable::Awake() {
 }
 
 LW_REGISTER_COMPONENT(PlatformDisable) { type.Field("enableWhen", &PlatformDisable::enableWhen); }
+
+}  // namespace lw

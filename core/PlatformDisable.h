@@ -12,6 +12,8 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/TypeRegistry.h"
 
+namespace lw {
+
 class PlatformDisable : public engine::Component {
  public:
   std::vector<engine::RuntimePlatform> enableWhen;
@@ -19,6 +21,8 @@ class PlatformDisable : public engine::Component {
  protected:
   void Awake() override;
 };
+
+}  // namespace lw
 
 namespace engine {
 // A platform by its name ("LinuxPlayer") or its number; written by name.

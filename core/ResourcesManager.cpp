@@ -12,6 +12,8 @@
 #include "engine/resources/RemoteStore.h"
 #include "engine/settings/SettingsStore.h"
 
+namespace lw {
+
 engine::Event<> ResourcesManager::onLanguageUpdate;
 
 namespace {
@@ -338,3 +340,5 @@ bool ResourcesManager::PackAtHand(const std::string& id) {
 }
 
 LW_STATIC_RESET("ResourcesManager", Game, [] { ResourcesManager::ResetStaticsForTests(); })
+
+}  // namespace lw

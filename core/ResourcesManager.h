@@ -35,6 +35,8 @@ namespace engine {
 class Sprite;
 }
 
+namespace lw {
+
 // The resource folders. "%lang%" in a pattern stands for the asset language
 // (`languageAssetRedirect`) of the language in use.
 enum class AssetsPath {
@@ -219,3 +221,5 @@ class ResourcesManager {
   // the source.
   static void ResetStaticsForTests();
 };
+
+}  // namespace lw

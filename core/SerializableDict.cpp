@@ -1,5 +1,7 @@
 #include "core/SerializableDict.h"
 
+namespace lw {
+
 void SerializableDictIntInt::InsertToDictionary(const std::string& key, const std::string& val) {
   int k = 0;
   int v = 0;
@@ -33,3 +35,5 @@ void SerializableDictStrStr::InsertToDictionary(const std::string& key, const st
 void SerializableDictStrStr::WritePreetyXml(engine::XmlWriter& writer) const {
   for (const auto& [key, value] : *this) WritePreetyItem(writer, key, value);
 }
+
+}  // namespace lw

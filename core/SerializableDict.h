@@ -26,6 +26,8 @@
 
 #include "core/XmlSerializer.h"
 
+namespace lw {
+
 template <class K, class V>
 class SerializableDict : public XmlRecord {
  public:
@@ -213,3 +215,5 @@ class SerializableDictStrStr : public SerializableDict<std::string, std::string>
   void InsertToDictionary(const std::string& key, const std::string& val) override;
   void WritePreetyXml(engine::XmlWriter& writer) const override;
 };
+
+}  // namespace lw

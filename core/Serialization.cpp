@@ -2,6 +2,8 @@
 
 #include "engine/log/Log.h"
 
+namespace lw {
+
 void Serialization::LogComposeFailure(const std::string& elementName, const char* reason) {
   engine::Log::Error("XML: could not write a " + engine::XmlReader::Tag(elementName) + " document: " + reason);
 }
@@ -24,3 +26,5 @@ void Serialization::RequireRoot(engine::XmlReader& reader, const std::string& el
     reader.Fail("expected the root element " + engine::XmlReader::Tag(elementName) + ", found " + found);
   }
 }
+
+}  // namespace lw

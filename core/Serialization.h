@@ -13,6 +13,8 @@
 
 #include "core/XmlSerializer.h"
 
+namespace lw {
+
 class Serialization {
  public:
   // The document of `obj`: UTF-8, XML declaration, two-space indentation, no
@@ -66,3 +68,5 @@ std::optional<T> Serialization::DecodeXML(std::string_view text, std::string_vie
   }
   return std::nullopt;
 }
+
+}  // namespace lw

@@ -5,6 +5,8 @@
 #include "engine/platform/StaticState.h"
 #include "engine/settings/SettingsStore.h"
 
+namespace lw {
+
 engine::Event<> Settings::onLearningLanguageUpdate;
 
 namespace {
@@ -45,3 +47,5 @@ void Settings::ResetStaticsForTests() {
 }
 
 LW_STATIC_RESET("Settings", Game, [] { Settings::ResetStaticsForTests(); })
+
+}  // namespace lw

@@ -12,6 +12,8 @@
 
 #include "engine/scene/Event.h"
 
+namespace lw {
+
 class Settings {
  public:
   // "null" until one is chosen.
@@ -30,3 +32,5 @@ class Settings {
   // Back to "null", no subscribers.
   static void ResetStaticsForTests();
 };
+
+}  // namespace lw

@@ -12,6 +12,8 @@
 #include "engine/scene/TypeRegistry.h"
 #include "engine/settings/SettingsStore.h"
 
+namespace lw {
+
 engine::Ref<SingleVovar> SingleVovar::instanceClass;
 engine::Ref<engine::GameObject> SingleVovar::instance;
 
@@ -123,3 +125,5 @@ void SingleVovar::ResetStaticsForTests() {
 LW_REGISTER_COMPONENT(SingleVovar) { type.Action("ShowRate", &SingleVovar::ShowRate); }
 
 LW_STATIC_RESET("SingleVovar", Game, [] { SingleVovar::ResetStaticsForTests(); })
+
+}  // namespace lw

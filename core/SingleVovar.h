@@ -24,6 +24,8 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 
+namespace lw {
+
 class SingleVovar : public engine::Component {
  public:
   // The four fonts of the interface, set in the scene.
@@ -69,3 +71,5 @@ class SingleVovar : public engine::Component {
  private:
   static void RunStartupSteps(const SingleVovar& root);
 };
+
+}  // namespace lw

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <limits>
 
+namespace lw {
+
 namespace StableHash {
 
 std::uint32_t Fnv1a32(std::string_view text) {
@@ -29,3 +31,5 @@ std::int32_t Abs(std::int32_t value) {
 std::int32_t AbsHash(std::string_view text) { return Abs(Signed(text)); }
 
 }  // namespace StableHash
+
+}  // namespace lw

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace lw {
+
 namespace StableHash {
 
 // The 32-bit FNV-1a hash of the bytes of `text`.
@@ -20,3 +22,5 @@ std::int32_t Abs(std::int32_t value);
 std::int32_t AbsHash(std::string_view text);
 
 }  // namespace StableHash
+
+}  // namespace lw

@@ -4,6 +4,8 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 
+namespace lw {
+
 void VersionChecker::Awake() {
   if (!engine::Platform::isDevelopmentBuild()) {
     engine::Destroy(gameObject());
@@ -24,3 +26,5 @@ void VersionChecker::Awake() {
 }
 
 LW_REGISTER_COMPONENT(VersionChecker) {}
+
+}  // namespace lw

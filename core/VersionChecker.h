@@ -9,7 +9,11 @@
 
 #include "engine/scene/Component.h"
 
+namespace lw {
+
 class VersionChecker : public engine::Component {
  protected:
   void Awake() override;
 };
+
+}  // namespace lw

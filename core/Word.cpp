@@ -6,6 +6,8 @@
 #include "engine/xml/XmlReader.h"
 #include "engine/xml/XmlWriter.h"
 
+namespace lw {
+
 namespace {
 
 // The ten languages in the order their elements appear in a Word element.
@@ -66,3 +68,5 @@ void Word::WriteXml(engine::XmlWriter& writer) const {
   writer.WriteAttributeString("id", id);
   for (const auto& [code, field] : DocumentOrder()) writer.WriteElementString(code, this->*field);
 }
+
+}  // namespace lw

@@ -16,6 +16,8 @@
 
 #include "core/XmlRecord.h"
 
+namespace lw {
+
 class Word : public XmlRecord {
  public:
   std::string id;
@@ -46,3 +48,5 @@ class Word : public XmlRecord {
 
   bool operator==(const Word&) const = default;
 };
+
+}  // namespace lw

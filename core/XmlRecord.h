@@ -12,6 +12,8 @@ class XmlReader;
 class XmlWriter;
 }  // namespace engine
 
+namespace lw {
+
 class XmlRecord {
  public:
   virtual ~XmlRecord() = default;
@@ -36,3 +38,5 @@ class XmlRecord {
   XmlRecord& operator=(const XmlRecord&) = default;
   XmlRecord& operator=(XmlRecord&&) = default;
 };
+
+}  // namespace lw

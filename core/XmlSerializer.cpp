@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+namespace lw {
+
 bool TryParseDecimal(std::string_view text, int& value) {
   const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
   while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
@@ -18,3 +20,5 @@ bool TryParseDecimal(std::string_view text, int& value) {
   value = parsed;
   return true;
 }
+
+}  // namespace lw

@@ -20,6 +20,8 @@
 #include "engine/xml/XmlReader.h"
 #include "engine/xml/XmlWriter.h"
 
+namespace lw {
+
 // Decimal integer text: optional surrounding white space (tab, line feed,
 // vertical tab, form feed, carriage return, space) and an optional sign.
 // False if the text is anything else or out of the range of int.
@@ -104,3 +106,5 @@ struct XmlSerializer<std::vector<T>> {
     return values;
   }
 };
+
+}  // namespace lw

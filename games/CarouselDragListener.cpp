@@ -9,6 +9,8 @@
 #include "engine/time/Time.h"
 #include "games/CarouselGame.h"
 
+namespace lw {
+
 namespace {
 
 constexpr float kMaxEnergy = 0.08f;
@@ -118,3 +120,5 @@ void CarouselDragRelay::OnDisable() {
 }
 
 LW_REGISTER_COMPONENT(CarouselDragRelay) { type.Field("holding", &CarouselDragRelay::holding); }
+
+}  // namespace lw

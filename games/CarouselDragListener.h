@@ -26,6 +26,8 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/PointerEvents.h"
 
+namespace lw {
+
 class CarouselGame;
 
 class CarouselDragListener : public engine::Component,
@@ -77,3 +79,5 @@ class CarouselDragRelay : public engine::Component,
   CarouselDragListener* Listener() const;
   engine::Ref<CarouselDragListener> handedTo;
 };
+
+}  // namespace lw

@@ -17,6 +17,8 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
 
+namespace lw {
+
 // [SECTION] Indexes and relative positions -------------------------------------------------
 
 int CarouselGame::WrapIndex(int index, int count) {
@@ -247,3 +249,5 @@ LW_REGISTER_COMPONENT(CarouselGame) {
       .Action("Shout", static_cast<void (CarouselGame::*)()>(&CarouselGame::Shout))
       .Action("Drag", &CarouselGame::Drag);
 }
+
+}  // namespace lw

@@ -66,6 +66,8 @@ class RectTransform;
 class Template;
 }  // namespace engine
 
+namespace lw {
+
 class CarouselDragListener;
 
 class CarouselGame : public GameSettings {
@@ -147,3 +149,5 @@ class CarouselGame : public GameSettings {
   // entry's.
   void QuietOtherWords() const;
 };
+
+}  // namespace lw

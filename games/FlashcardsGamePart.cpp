@@ -18,6 +18,8 @@
 #include "games/GameFlashcards.h"
 #include "games/PictureUsers.h"
 
+namespace lw {
+
 PictureUsers<> FlashcardsGamePart::usedSprites;
 
 // [SECTION] Filling the card ------------------------------------------------------------------
@@ -138,3 +140,5 @@ LW_REGISTER_COMPONENT(FlashcardsGamePart) {
 }
 
 LW_STATIC_RESET("FlashcardsGamePart", Game, [] { FlashcardsGamePart::ResetStaticsForTests(); })
+
+}  // namespace lw

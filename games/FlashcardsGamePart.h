@@ -37,6 +37,8 @@ class Sprite;
 class Text;
 }  // namespace engine
 
+namespace lw {
+
 class FlashcardsLetterController;
 class GameFlashcards;
 
@@ -84,3 +86,5 @@ class FlashcardsGamePart : public engine::Component {
   void ShowPicture(std::shared_ptr<engine::Sprite> picture);
   void ReleasePicture();
 };
+
+}  // namespace lw

@@ -23,6 +23,8 @@
 #include "ui/DynamicUI.h"
 #include "ui/UIEventHelper.h"
 
+namespace lw {
+
 namespace {
 
 const char* const kLetterTemplate = "FlashcardsLetter";
@@ -237,3 +239,5 @@ LW_REGISTER_COMPONENT(FlashcardsLetterController) {
       .Action("PlaySound", &FlashcardsLetterController::PlaySound)
       .Action("SetAsset", &FlashcardsLetterController::SetAsset);
 }
+
+}  // namespace lw

@@ -38,6 +38,8 @@ class GameObject;
 class RectTransform;
 }  // namespace engine
 
+namespace lw {
+
 class FlashcardsLetterController : public engine::Component {
  public:
   int languageIndex = 0;
@@ -74,3 +76,5 @@ class FlashcardsLetterController : public engine::Component {
   engine::Vector2 laidOutSize;       // the rectangle they were laid out in
   WordListWait ready;
 };
+
+}  // namespace lw

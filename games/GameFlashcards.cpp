@@ -9,6 +9,8 @@
 #include "games/FlashcardsGamePart.h"
 #include "games/FlashcardsLetterController.h"
 
+namespace lw {
+
 engine::Ref<GameFlashcards> GameFlashcards::flashcards;
 
 void GameFlashcards::StartGame() {
@@ -79,3 +81,5 @@ LW_REGISTER_COMPONENT(GameFlashcards) {
 }
 
 LW_REGISTER_COMPONENT(GameFlashcardsDragListener) { type.Base("CarouselDragListener"); }
+
+}  // namespace lw

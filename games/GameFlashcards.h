@@ -35,6 +35,8 @@ namespace engine {
 class GameObject;
 }
 
+namespace lw {
+
 class GameFlashcards : public CarouselGame {
  public:
   static constexpr float kIdleSeconds = 10;
@@ -65,3 +67,5 @@ class GameFlashcards : public CarouselGame {
 };
 
 class GameFlashcardsDragListener : public CarouselDragListener {};
+
+}  // namespace lw

@@ -7,6 +7,8 @@
 #include "engine/scene/TypeRegistry.h"
 #include "games/MatchGamePart.h"
 
+namespace lw {
+
 engine::Ref<GameMatch> GameMatch::match;
 
 void GameMatch::StartGame() {
@@ -61,3 +63,5 @@ LW_REGISTER_COMPONENT(GameMatch) {
 LW_REGISTER_COMPONENT(GameMatchDragListener) { type.Base("CarouselDragListener"); }
 
 LW_STATIC_RESET("GameMatch", Game, [] { GameMatch::ResetStaticsForTests(); })
+
+}  // namespace lw

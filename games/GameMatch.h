@@ -31,6 +31,8 @@ namespace engine {
 class GameObject;
 }
 
+namespace lw {
+
 class MatchGamePart;
 
 class GameMatch : public CarouselGame {
@@ -67,3 +69,5 @@ class GameMatch : public CarouselGame {
 };
 
 class GameMatchDragListener : public CarouselDragListener {};
+
+}  // namespace lw

@@ -14,6 +14,8 @@
 #include "tween/ExplosionAnimation.h"
 #include "ui/UIEventHelper.h"
 
+namespace lw {
+
 // [SECTION] Sections: starting; the buttons; a match and the win; the dump;
 // the registry. The deal itself is in GameMemoryDeal.cpp.
 
@@ -137,13 +139,17 @@ void GameMemory::AddToDump(nlohmann::json& out) const {
 
 // [SECTION] the registry ---------------------------------------------------------------------------------
 
-bool engine::FieldCodec<Point>::Read(const nlohmann::json& j, Point& v, const FieldContext&) {
+}  // namespace lw
+
+bool engine::FieldCodec<lw::Point>::Read(const nlohmann::json& j, lw::Point& v, const FieldContext&) {
   if (!j.is_array() || j.size() != 2 || !j[0].is_number_integer() || !j[1].is_number_integer()) return false;
   v = {j[0].get<int>(), j[1].get<int>()};
   return true;
 }
 
-nlohmann::json engine::FieldCodec<Point>::Write(const Point& v, const FieldContext&) { return {v.x, v.y}; }
+nlohmann::json engine::FieldCodec<lw::Point>::Write(const lw::Point& v, const FieldContext&) { return {v.x, v.y}; }
+
+namespace lw {
 
 LW_REGISTER_COMPONENT(GameMemory) {
   type.Base("GameSettings")
@@ -179,3 +185,5 @@ LW_REGISTER_COMPONENT(GameMemory) {
       .Action("SetBoardLock", &GameMemory::SetBoardLock)
       .Action("PlayWinAnimation", &GameMemory::PlayWinAnimation);
 }
+
+}  // namespace lw

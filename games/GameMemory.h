@@ -50,6 +50,8 @@ class Template;
 class Text;
 }  // namespace engine
 
+namespace lw {
+
 class MemoryGamePart;
 
 // A board size: `x` columns and `y` rows.
@@ -152,11 +154,13 @@ class GameMemory : public GameSettings {
   std::map<int, std::shared_ptr<engine::Sprite>> preloaded;
 };
 
+}  // namespace lw
+
 namespace engine {
 // A board size is written [columns, rows].
 template <>
-struct FieldCodec<Point> {
-  static bool Read(const nlohmann::json& j, Point& v, const FieldContext&);
-  static nlohmann::json Write(const Point& v, const FieldContext&);
+struct FieldCodec<lw::Point> {
+  static bool Read(const nlohmann::json& j, lw::Point& v, const FieldContext&);
+  static nlohmann::json Write(const lw::Point& v, const FieldContext&);
 };
 }  // namespace engine

@@ -17,6 +17,8 @@
 #include "games/GameMemory.h"
 #include "games/MemoryGamePart.h"
 
+namespace lw {
+
 namespace {
 
 // Each position is swapped with one drawn from the whole array.
@@ -251,3 +253,5 @@ void GameMemory::Deal(int setup, const std::vector<int>& pool, const std::shared
     card->Activate();
   }
 }
+
+}  // namespace lw

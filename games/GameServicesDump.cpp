@@ -2,6 +2,8 @@
 
 #include "games/GameSettings.h"
 
+namespace lw {
+
 nlohmann::json GameServicesDump() {
   const GameSettings* game = GameSettings::instance.Get();
   if (!game || game->IsDestroying()) return nullptr;
@@ -16,3 +18,5 @@ nlohmann::json GameServicesDump() {
   game->AddToDump(out);
   return out;
 }
+
+}  // namespace lw

@@ -10,4 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace lw {
+
 nlohmann::json GameServicesDump();
+
+}  // namespace lw

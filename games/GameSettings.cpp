@@ -19,6 +19,8 @@
 #include "packs/ThemePackController.h"
 #include "ui/UIEventHelper.h"
 
+namespace lw {
+
 engine::Ref<GameSettings> GameSettings::instance;
 bool GameSettings::hasInit = false;
 engine::Event<> GameSettings::onGameInit;
@@ -243,3 +245,5 @@ LW_REGISTER_COMPONENT(GameSettings) {
 }
 
 LW_STATIC_RESET("GameSettings", Game, [] { GameSettings::ResetStaticsForTests(); })
+
+}  // namespace lw

@@ -41,6 +41,8 @@ class RectTransform;
 class Sprite;
 }  // namespace engine
 
+namespace lw {
+
 class ThemePack;
 
 class GameSettings : public engine::Component {
@@ -142,3 +144,5 @@ class GameSettings : public engine::Component {
  private:
   void SpeakWord(const std::string& name, int languageIndex);
 };
+
+}  // namespace lw

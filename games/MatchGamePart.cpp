@@ -36,6 +36,8 @@
 #include "ui/DynamicUI.h"
 #include "ui/UIEventHelper.h"
 
+namespace lw {
+
 using engine::Vector2;
 using engine::Vector3;
 
@@ -335,3 +337,5 @@ LW_REGISTER_COMPONENT(MatchGamePart) {
 }
 
 LW_STATIC_RESET("MatchGamePart", Game, [] { MatchGamePart::ResetStaticsForTests(); })
+
+}  // namespace lw

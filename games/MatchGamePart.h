@@ -47,6 +47,8 @@ class Template;
 class Text;
 }  // namespace engine
 
+namespace lw {
+
 class GameSettings;
 class MatchLetterController;
 class MatchPinController;
@@ -117,3 +119,5 @@ class MatchGamePart : public engine::Component {
   void ReleaseSprite();
   bool counted = false;
 };
+
+}  // namespace lw

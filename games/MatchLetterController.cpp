@@ -18,6 +18,8 @@
 #include "games/MatchText.h"
 #include "ui/UIEventHelper.h"
 
+namespace lw {
+
 void MatchLetterController::SetAsset() {
   for (auto& slot : letters)
     if (slot) engine::Destroy(slot.Get());
@@ -126,3 +128,5 @@ LW_REGISTER_COMPONENT(MatchLetterController) {
       .Action("SetAsset", &MatchLetterController::SetAsset)
       .Action("PlaySound", &MatchLetterController::PlaySound);
 }
+
+}  // namespace lw

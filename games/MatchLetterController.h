@@ -31,6 +31,8 @@ namespace engine {
 class Text;
 }  // namespace engine
 
+namespace lw {
+
 // `letters`: the slot objects, in word order (pre-filled ones included).
 class MatchLetterController : public MatchRowController {
  public:
@@ -59,3 +61,5 @@ class MatchLetterController : public MatchRowController {
   float laidOutWidth = -1;
   std::vector<std::string> characters;
 };
+
+}  // namespace lw

@@ -19,6 +19,8 @@
 #include "ui/DynamicUI.h"
 #include "ui/UIEventHelper.h"
 
+namespace lw {
+
 namespace {
 
 // Half of h × 2/√3: the spacing of hexagonal tiles a row high.
@@ -125,3 +127,5 @@ LW_REGISTER_COMPONENT(MatchPinController) {
       .Action("SetAsset", &MatchPinController::SetAsset)
       .Action("PlaySound", &MatchPinController::PlaySound);
 }
+
+}  // namespace lw

@@ -25,6 +25,8 @@
 #include "engine/scene/Object.h"
 #include "games/MatchRowController.h"
 
+namespace lw {
+
 // `letters`: the pin objects, in the order they were set out.
 class MatchPinController : public MatchRowController {
  public:
@@ -48,3 +50,5 @@ class MatchPinController : public MatchRowController {
   // The record of a pin object, or null.
   Pin* PinOf(const engine::GameObject* object);
 };
+
+}  // namespace lw

@@ -3,6 +3,8 @@
 #include "games/GameSettings.h"
 #include "games/MatchGamePart.h"
 
+namespace lw {
+
 void MatchRowController::Init(int index, MatchGamePart* part) {
   wordIndex = index;
   matchGamePart = part;
@@ -16,3 +18,5 @@ GameSettings* MatchRowController::Game() const {
     if (GameSettings* game = part->Game()) return game;
   return GameSettings::instance.Get();
 }
+
+}  // namespace lw

@@ -20,6 +20,8 @@ class GameObject;
 class RectTransform;
 }  // namespace engine
 
+namespace lw {
+
 class GameSettings;
 class MatchGamePart;
 
@@ -44,3 +46,5 @@ class MatchRowController : public engine::Component {
  private:
   WordListWait ready;
 };
+
+}  // namespace lw

@@ -2,6 +2,8 @@
 
 #include "engine/text/Unicode.h"
 
+namespace lw {
+
 namespace MatchText {
 
 std::string GameText(const std::string& word) {
@@ -36,3 +38,5 @@ std::vector<std::string> Targets(const std::string& text) {
 }
 
 }  // namespace MatchText
+
+}  // namespace lw

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace lw {
+
 namespace MatchText {
 
 // A word of this many characters or more is cut to its last piece.
@@ -35,3 +37,5 @@ bool IsPrefilled(const std::string& character);
 std::vector<std::string> Targets(const std::string& text);
 
 }  // namespace MatchText
+
+}  // namespace lw

@@ -20,6 +20,8 @@
 #include "games/GameMemory.h"
 #include "games/PictureUsers.h"
 
+namespace lw {
+
 // [SECTION] Sections: the card's setup; flying in and out; turning; the end
 // of a turn; the picture's colour; the registry.
 
@@ -376,3 +378,5 @@ LW_REGISTER_COMPONENT(MemoryGamePart) {
 }
 
 LW_STATIC_RESET("MemoryGamePart", Game, [] { MemoryGamePart::ResetStaticsForTests(); })
+
+}  // namespace lw

@@ -48,6 +48,8 @@ class RectTransform;
 class Sprite;
 }  // namespace engine
 
+namespace lw {
+
 class GameMemory;
 
 class MemoryGamePart : public engine::Component {
@@ -160,3 +162,5 @@ class MemoryGamePart : public engine::Component {
   float angle = 0;
   engine::Quaternion writtenRotation = engine::Quaternion::identity();
 };
+
+}  // namespace lw

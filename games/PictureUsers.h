@@ -21,6 +21,8 @@
 #include "core/ResourcesManager.h"
 #include "engine/render/Sprite.h"
 
+namespace lw {
+
 namespace picture_users {
 
 template <class Key>
@@ -58,3 +60,5 @@ class PictureUsers : public std::map<Key, int> {
     return true;
   }
 };
+
+}  // namespace lw

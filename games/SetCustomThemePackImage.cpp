@@ -17,6 +17,8 @@
 #include "packs/ThemePack.h"
 #include "packs/ThemePackController.h"
 
+namespace lw {
+
 PictureUsers<> SetCustomThemePackImage::usedSprites;
 
 void SetCustomThemePackImage::Awake() {
@@ -86,3 +88,5 @@ LW_REGISTER_COMPONENT(SetCustomThemePackImage) {
 }
 
 LW_STATIC_RESET("SetCustomThemePackImage", Game, [] { SetCustomThemePackImage::ResetStaticsForTests(); })
+
+}  // namespace lw

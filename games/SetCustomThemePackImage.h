@@ -27,6 +27,8 @@ namespace engine {
 class Sprite;
 }
 
+namespace lw {
+
 class SetCustomThemePackImage : public engine::Component {
  public:
   enum class ImageMode { OpenCover = 0, ClosedCover = 1, RandomObject = 2 };
@@ -50,3 +52,5 @@ class SetCustomThemePackImage : public engine::Component {
   bool subscribed = false;
   bool counted = false;
 };
+
+}  // namespace lw

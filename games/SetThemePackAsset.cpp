@@ -14,6 +14,8 @@
 #include "games/GameSettings.h"
 #include "games/PictureUsers.h"
 
+namespace lw {
+
 PictureUsers<> SetThemePackAsset::usedSprites;
 
 void SetThemePackAsset::Awake() {
@@ -69,3 +71,5 @@ LW_REGISTER_COMPONENT(SetThemePackAsset) {
 }
 
 LW_STATIC_RESET("SetThemePackAsset", Game, [] { SetThemePackAsset::ResetStaticsForTests(); })
+
+}  // namespace lw

@@ -25,6 +25,8 @@ namespace engine {
 class Sprite;
 }
 
+namespace lw {
+
 class SetThemePackAsset : public engine::Component {
  public:
   int languageIndex = 0;
@@ -49,3 +51,5 @@ class SetThemePackAsset : public engine::Component {
   WordListWait ready;
   bool counted = false;
 };
+
+}  // namespace lw

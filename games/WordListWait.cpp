@@ -4,6 +4,8 @@
 
 #include "games/GameSettings.h"
 
+namespace lw {
+
 void WordListWait::RunWhenReady(std::function<void()> fn) {
   if (GameSettings::hasInit) {
     if (fn) fn();
@@ -22,3 +24,5 @@ void WordListWait::Cancel() {
 }
 
 bool WordListWait::Waiting() const { return handle != 0 && GameSettings::onGameInit.IsSubscribed(handle); }
+
+}  // namespace lw

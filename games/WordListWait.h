@@ -21,6 +21,8 @@
 
 #include "engine/scene/Event.h"
 
+namespace lw {
+
 class WordListWait {
  public:
   WordListWait() = default;
@@ -34,3 +36,5 @@ class WordListWait {
  private:
   engine::EventHandle handle = 0;
 };
+
+}  // namespace lw

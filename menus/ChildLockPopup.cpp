@@ -13,6 +13,8 @@
 #include "engine/ui/Text.h"
 #include "ui/ScreenManager.h"
 
+namespace lw {
+
 namespace {
 
 constexpr const char* kPopupName = "ChildLockPopup";
@@ -159,3 +161,5 @@ LW_REGISTER_COMPONENT(ChildLockPopup) {
       .Action("OnSubmit", &ChildLockPopup::OnSubmit)
       .Action("Finish", &ChildLockPopup::Finish);
 }
+
+}  // namespace lw

@@ -34,6 +34,8 @@ class Text;
 class Image;
 }  // namespace engine
 
+namespace lw {
+
 class ChildLockPopup : public UIPopup {
  public:
   static constexpr float kClearDelay = 0.5f;
@@ -77,3 +79,5 @@ class ChildLockPopup : public UIPopup {
   std::string rightAnswer;
   bool isSolved = false;
 };
+
+}  // namespace lw

@@ -8,6 +8,8 @@
 #include "engine/ui/Text.h"
 #include "ui/ScreenManager.h"
 
+namespace lw {
+
 ConfirmPopup* ConfirmPopup::Ask(const std::string& questionKey, const std::string& name, std::function<void()> yes) {
   ScreenManager* manager = ScreenManager::instance.Live();
   if (!manager) {
@@ -49,3 +51,5 @@ LW_REGISTER_COMPONENT(ConfirmPopup) {
       .Action("Yes", &ConfirmPopup::Yes)
       .Action("No", &ConfirmPopup::No);
 }
+
+}  // namespace lw

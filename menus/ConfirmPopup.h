@@ -20,6 +20,8 @@ namespace engine {
 class Text;
 }
 
+namespace lw {
+
 class ConfirmPopup : public UIPopup {
  public:
   engine::Ref<engine::Text> question;
@@ -33,3 +35,5 @@ class ConfirmPopup : public UIPopup {
  private:
   bool answered = false;
 };
+
+}  // namespace lw

@@ -13,6 +13,8 @@
 #include "tween/DovurIvereParams.h"
 #include "ui/DynamicUI.h"
 
+namespace lw {
+
 namespace {
 
 // The strip moves 767 / screen width x 3 canvas units per pixel of travel.
@@ -127,3 +129,5 @@ LW_REGISTER_COMPONENT(HolderMenu) {
       .Field("_xMin", &HolderMenu::_xMin)
       .Field("_xMax", &HolderMenu::_xMax);
 }
+
+}  // namespace lw

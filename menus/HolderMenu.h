@@ -26,6 +26,8 @@ namespace engine {
 class RectTransform;
 }
 
+namespace lw {
+
 class HolderMenu : public engine::Component, public engine::IDragHandler, public engine::IDropHandler {
  public:
   // A drop this close to its press (window pixels) is a tap.
@@ -61,3 +63,5 @@ class HolderMenu : public engine::Component, public engine::IDragHandler, public
   int fingerId = -1;  // the pointer dragging the strip
   std::string settleId;
 };
+
+}  // namespace lw

@@ -9,6 +9,8 @@
 #include "ui/ScreenDimmer.h"
 #include "ui/ScreenManager.h"
 
+namespace lw {
+
 namespace {
 
 constexpr const char* kNone = "null";
@@ -104,3 +106,5 @@ LW_REGISTER_COMPONENT(LanguagePopup) {
       .Action("UpdatePins", &LanguagePopup::UpdatePins)
       .Action("TryEnd", &LanguagePopup::TryEnd);
 }
+
+}  // namespace lw

@@ -24,6 +24,8 @@
 #include "engine/time/Routine.h"
 #include "ui/UIPopup.h"
 
+namespace lw {
+
 class LanguagePopup : public UIPopup {
  public:
   engine::Ref<engine::GameObject> pinPt, pinEn, pinEs, pinDe, pinFr, pinIt;
@@ -46,3 +48,5 @@ class LanguagePopup : public UIPopup {
   // close button hidden.
   void Awake() override;
 };
+
+}  // namespace lw

@@ -8,6 +8,8 @@
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/Graphic.h"
 
+namespace lw {
+
 namespace {
 
 float SmoothStep(float t) {
@@ -109,3 +111,5 @@ LW_REGISTER_COMPONENT(LoadCoverLook) {
       .Field("groundUv", &LoadCoverLook::groundUv)
       .Field("riders", &LoadCoverLook::riders);
 }
+
+}  // namespace lw

@@ -23,6 +23,8 @@
 #include "engine/scene/Object.h"
 #include "engine/ui/MeshEffect.h"
 
+namespace lw {
+
 class LoadCoverLook : public engine::Component, public engine::IMeshEffect {
  public:
   // The side of one tile of the picture, in the image's units.
@@ -51,3 +53,5 @@ class LoadCoverLook : public engine::Component, public engine::IMeshEffect {
   float Progress() const;
   std::vector<engine::Vector2> riderPlaces;
 };
+
+}  // namespace lw

@@ -17,6 +17,8 @@
 #include "ui/ScreenManager.h"
 #include "ui/UIScreen.h"
 
+namespace lw {
+
 float LoadGamePopup::pauseLongest = LoadGamePopup::kLongestPause;
 bool LoadGamePopup::invert = false;
 
@@ -224,3 +226,5 @@ LW_REGISTER_COMPONENT(LoadGamePopup) {
 }
 
 LW_STATIC_RESET("LoadGamePopup", Game, [] { LoadGamePopup::ResetStaticsForTests(); })
+
+}  // namespace lw

@@ -49,6 +49,8 @@ class Image;
 class RectTransform;
 }  // namespace engine
 
+namespace lw {
+
 class LoadGamePopup : public engine::Component {
  public:
   // The longest wait on pauseIfExists, in seconds of game time.
@@ -103,3 +105,5 @@ class LoadGamePopup : public engine::Component {
   bool HeldByFetching();
   void Advance(float& alpha, float limit, int nextStage);
 };
+
+}  // namespace lw

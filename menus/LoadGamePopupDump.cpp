@@ -3,6 +3,8 @@
 #include "engine/scene/GameObject.h"
 #include "menus/LoadGamePopup.h"
 
+namespace lw {
+
 void AddLoadGamePopupDump(nlohmann::json& ui) {
   const LoadGamePopup* popup = LoadGamePopup::instance();
   ui["loadGamePopupStage"] = popup && !popup->IsDestroying() ? nlohmann::json(popup->stage) : nullptr;
@@ -10,3 +12,5 @@ void AddLoadGamePopupDump(nlohmann::json& ui) {
   const engine::GameObject* holder = LoadGamePopup::pauseIfExists.Get();
   ui["pauseIfExists"] = holder && !holder->IsDestroying();
 }
+
+}  // namespace lw

@@ -7,4 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace lw {
+
 void AddLoadGamePopupDump(nlohmann::json& ui);
+
+}  // namespace lw

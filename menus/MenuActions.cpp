@@ -13,6 +13,8 @@
 #include "ui/UIPopup.h"
 #include "ui/UIScreenBase.h"
 
+namespace lw {
+
 namespace MenuActions {
 
 namespace {
@@ -123,3 +125,5 @@ LW_REGISTER_COMPONENT_NAMED(UIEventHelper, "UIEventHelper") {
       .Action("OpenGrownUpsCorner", &OpenGrownUpsCornerAction)
       .Action("OpenPackEditor", &OpenPackEditorAction);
 }
+
+}  // namespace lw

@@ -26,6 +26,8 @@ namespace engine {
 class GameObject;
 }
 
+namespace lw {
+
 namespace MenuActions {
 
 void MainMenuObjects(int state, engine::GameObject* screen = nullptr);
@@ -39,3 +41,5 @@ void OpenGrownUpsCorner();
 void OpenPackEditor(engine::GameObject* corner = nullptr);
 
 }  // namespace MenuActions
+
+}  // namespace lw

@@ -34,6 +34,8 @@
 #include "packs/ThemePackController.h"
 #include "ui/ScreenManager.h"
 
+namespace lw {
+
 using engine::GameObject;
 using engine::Vector2;
 using engine::Vector3;
@@ -422,3 +424,5 @@ LW_REGISTER_COMPONENT(MenuFloatingObjects) {
 }
 
 LW_STATIC_RESET("MenuFloatingObjects", Game, [] { MenuFloatingObjects::ResetStaticsForTests(); })
+
+}  // namespace lw

@@ -44,6 +44,8 @@ class HingeJoint2D;
 class SpriteRenderer;
 }  // namespace engine
 
+namespace lw {
+
 class MenuFloatingObjects : public engine::Component {
  public:
   // The last one that woke.
@@ -127,3 +129,5 @@ class MenuFloatingObjects : public engine::Component {
   float wallsHalfWidth = 0, wallsHalfHeight = 0;
   engine::Vector2 wallsCentre;
 };
+
+}  // namespace lw

@@ -13,6 +13,8 @@
 #include "engine/time/Time.h"
 #include "engine/ui/SpriteRenderer.h"
 
+namespace lw {
+
 namespace MenuMotion {
 
 void CollectPictures(engine::GameObject& holder, std::vector<engine::Ref<engine::SpriteRenderer>>& rends,
@@ -86,3 +88,5 @@ float LeaveWith::Offset() {
 }
 
 }  // namespace MenuMotion
+
+}  // namespace lw

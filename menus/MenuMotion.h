@@ -15,6 +15,8 @@ class GameObject;
 class SpriteRenderer;
 }  // namespace engine
 
+namespace lw {
+
 namespace MenuMotion {
 
 // Where hiding objects sink to, below their resting places.
@@ -51,3 +53,5 @@ class LeaveWith {
 };
 
 }  // namespace MenuMotion
+
+}  // namespace lw

@@ -10,6 +10,8 @@
 #include "menus/MenuFloatingObjects.h"
 #include "ui/ScreenManager.h"
 
+namespace lw {
+
 nlohmann::json MenuServicesDump() {
   nlohmann::json out;
   nlohmann::json toys = nlohmann::json::array();
@@ -49,3 +51,5 @@ nlohmann::json MenuServicesDump() {
       }
   return out;
 }
+
+}  // namespace lw

@@ -14,4 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace lw {
+
 nlohmann::json MenuServicesDump();
+
+}  // namespace lw

@@ -8,6 +8,8 @@
 #include "engine/ui/SpriteRenderer.h"
 #include "menus/MenuMotion.h"
 
+namespace lw {
+
 engine::Ref<MenuStaticObjects> MenuStaticObjects::instance;
 
 void MenuStaticObjects::ResetStaticsForTests() { instance.Reset(); }
@@ -92,3 +94,5 @@ LW_REGISTER_COMPONENT(MenuStaticObjects) {
 }
 
 LW_STATIC_RESET("MenuStaticObjects", Game, [] { MenuStaticObjects::ResetStaticsForTests(); })
+
+}  // namespace lw

@@ -26,6 +26,8 @@ class GameObject;
 class SpriteRenderer;
 }  // namespace engine
 
+namespace lw {
+
 class MenuStaticObjects : public engine::Component {
  public:
   // The last one that woke.
@@ -58,3 +60,5 @@ class MenuStaticObjects : public engine::Component {
   void EnsureInit();
   bool initialised = false;
 };
+
+}  // namespace lw

@@ -6,6 +6,8 @@
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/Camera.h"
 
+namespace lw {
+
 namespace {
 engine::CameraView View() { return engine::Camera::MainView(engine::Screen::width(), engine::Screen::height()); }
 }  // namespace
@@ -35,3 +37,5 @@ LW_REGISTER_COMPONENT(MenuViewAnchor) {
       .Field("offsetY", &MenuViewAnchor::offsetY)
       .Field("minViewHeight", &MenuViewAnchor::minViewHeight);
 }
+
+}  // namespace lw

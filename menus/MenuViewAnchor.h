@@ -16,6 +16,8 @@
 
 #include "engine/scene/Component.h"
 
+namespace lw {
+
 class MenuViewAnchor : public engine::Component {
  public:
   float anchorY = 0.5f;     // 0 the view's bottom edge, 1 its top edge
@@ -34,3 +36,5 @@ class MenuViewAnchor : public engine::Component {
  private:
   void Place();
 };
+
+}  // namespace lw

@@ -5,6 +5,8 @@
 #include "engine/scene/TypeRegistry.h"
 #include "menus/StoreLinks.h"
 
+namespace lw {
+
 void MoreGamesRateController::MoreGames() {
   const std::string& page = StoreLinks::makerPage();
   if (page.empty()) {
@@ -24,3 +26,5 @@ void MoreGamesRateController::GamePage() {
 }
 
 LW_REGISTER_COMPONENT(MoreGamesRateController) {}
+
+}  // namespace lw

@@ -5,6 +5,8 @@
 
 #include "engine/scene/Component.h"
 
+namespace lw {
+
 class MoreGamesRateController : public engine::Component {
  public:
   // Hands the maker's page to the platform; with no address, only a warning.
@@ -12,3 +14,5 @@ class MoreGamesRateController : public engine::Component {
   // Hands this game's page to the platform; with no address, only a warning.
   static void GamePage();
 };
+
+}  // namespace lw

@@ -12,6 +12,8 @@
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/Text.h"
 
+namespace lw {
+
 namespace {
 
 std::string Megabytes(double bytes) {
@@ -77,3 +79,5 @@ LW_REGISTER_COMPONENT(OfflinePacksPopup) {
       .Field("running", &OfflinePacksPopup::running)
       .Action("KeepAll", &OfflinePacksPopup::KeepAll);
 }
+
+}  // namespace lw

@@ -23,6 +23,8 @@ namespace engine {
 class Text;
 }  // namespace engine
 
+namespace lw {
+
 class OfflinePacksPopup : public UIPopup {
  public:
   engine::Ref<engine::Text> sizeText;
@@ -43,3 +45,5 @@ class OfflinePacksPopup : public UIPopup {
   int seenChanges = -1;
   std::string seenLanguage;
 };
+
+}  // namespace lw

@@ -37,6 +37,8 @@
 #include "ui/ScreenManager.h"
 #include "ui/UIScreen.h"
 
+namespace lw {
+
 engine::Ref<PackEditor> PackEditor::instance;
 
 namespace {
@@ -775,3 +777,5 @@ LW_REGISTER_COMPONENT(PackEditor) {
 }
 
 LW_STATIC_RESET("PackEditor", Game, [] { PackEditor::instance.Reset(); })
+
+}  // namespace lw

@@ -52,6 +52,8 @@ class VoiceRecorder;
 }
 }  // namespace engine
 
+namespace lw {
+
 struct OwnPackResult;
 
 // The square of a word's picture, moved by a drag over the photo.
@@ -160,3 +162,5 @@ class PackEditor : public engine::Component {
   std::vector<engine::EventHandle> fieldHandles;
   bool filling = false;  // the fields are being filled from the store
 };
+
+}  // namespace lw

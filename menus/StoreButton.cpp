@@ -10,13 +10,15 @@ namespace {
 const char* const kPages[] = {"Game", "Maker"};
 }
 template <>
-struct FieldCodec<StoreButton::Page> {
-  static bool Read(const nlohmann::json& j, StoreButton::Page& v, const FieldContext&) {
+struct FieldCodec<lw::StoreButton::Page> {
+  static bool Read(const nlohmann::json& j, lw::StoreButton::Page& v, const FieldContext&) {
     return ReadEnum(j, v, kPages);
   }
-  static nlohmann::json Write(const StoreButton::Page& v, const FieldContext&) { return WriteEnum(v, kPages); }
+  static nlohmann::json Write(const lw::StoreButton::Page& v, const FieldContext&) { return WriteEnum(v, kPages); }
 };
 }  // namespace engine
+
+namespace lw {
 
 void StoreButton::Awake() {
   const std::string& address = page == Page::Maker ? StoreLinks::makerPage() : StoreLinks::gamePage();
@@ -24,3 +26,5 @@ void StoreButton::Awake() {
 }
 
 LW_REGISTER_COMPONENT(StoreButton) { type.Field("page", &StoreButton::page); }
+
+}  // namespace lw

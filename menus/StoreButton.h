@@ -5,6 +5,8 @@
 
 #include "engine/scene/Component.h"
 
+namespace lw {
+
 class StoreButton : public engine::Component {
  public:
   enum class Page { Game = 0, Maker = 1 };
@@ -13,3 +15,5 @@ class StoreButton : public engine::Component {
  protected:
   void Awake() override;
 };
+
+}  // namespace lw

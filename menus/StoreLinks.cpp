@@ -9,6 +9,8 @@
 #include "engine/platform/StaticState.h"
 #include "engine/resources/ResourceStore.h"
 
+namespace lw {
+
 namespace {
 
 constexpr const char* kResource = "StoreLinks";
@@ -70,3 +72,5 @@ const std::string& StoreLinks::makerPage() { return Read().makerPage; }
 void StoreLinks::ResetStaticsForTests() { links.reset(); }
 
 LW_STATIC_RESET("StoreLinks", Game, [] { StoreLinks::ResetStaticsForTests(); })
+
+}  // namespace lw

@@ -17,6 +17,8 @@
 
 #include <string>
 
+namespace lw {
+
 class StoreLinks {
  public:
   static const std::string& gamePage();
@@ -25,3 +27,5 @@ class StoreLinks {
   // Read again at the next question.
   static void ResetStaticsForTests();
 };
+
+}  // namespace lw

@@ -2,6 +2,8 @@
 
 #include "packs/ThemePackController.h"
 
+namespace lw {
+
 void AddCatalogueDump(nlohmann::json& core) {
   nlohmann::json packIds = nlohmann::json::array();
   nlohmann::json ownPacks = nlohmann::json::array();
@@ -16,3 +18,5 @@ void AddCatalogueDump(nlohmann::json& core) {
   core["hasInit"] = ThemePackController::hasInit;
   core["hasSpecial"] = ThemePackController::hasSpecial;
 }
+
+}  // namespace lw

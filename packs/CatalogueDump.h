@@ -7,4 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace lw {
+
 void AddCatalogueDump(nlohmann::json& core);
+
+}  // namespace lw

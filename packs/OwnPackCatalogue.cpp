@@ -4,6 +4,8 @@
 #include "engine/resources/ResourceStore.h"
 #include "packs/ThemePackController.h"
 
+namespace lw {
+
 namespace {
 
 const std::string& TextIn(const std::map<std::string, std::string>& texts, std::string_view code) {
@@ -86,3 +88,5 @@ void AppendOwnPacks(std::vector<ThemePack>& packs) {
     packs.push_back(OwnPackAsThemePack(pack));
   }
 }
+
+}  // namespace lw

@@ -20,8 +20,12 @@
 #include "packs/OwnPacks.h"
 #include "packs/ThemePack.h"
 
+namespace lw {
+
 // The pack as the catalogue holds it.
 ThemePack OwnPackAsThemePack(const OwnPack& pack);
 // Adds the own packs of the store to `packs` (dropping own packs already in
 // it) and mounts their folders.
 void AppendOwnPacks(std::vector<ThemePack>& packs);
+
+}  // namespace lw

@@ -28,6 +28,8 @@
 #include "engine/render/PictureDecoder.h"
 #include "engine/settings/SettingsStore.h"
 
+namespace lw {
+
 namespace fs = std::filesystem;
 namespace limits = engine::limits;
 
@@ -1047,3 +1049,5 @@ void OwnPacks::ResetStaticsForTests() {
 }
 
 LW_STATIC_RESET("OwnPacks", Game, [] { OwnPacks::ResetStaticsForTests(); })
+
+}  // namespace lw

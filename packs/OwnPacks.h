@@ -52,6 +52,8 @@
 
 #include "engine/scene/Event.h"
 
+namespace lw {
+
 // One word of an own pack.
 struct OwnWord {
   std::string id;
@@ -192,3 +194,5 @@ class OwnPacks {
   // Closed, no packs, no subscribers.
   static void ResetStaticsForTests();
 };
+
+}  // namespace lw

@@ -13,6 +13,8 @@
 #include "engine/time/Time.h"
 #include "engine/ui/SlowDrift.h"
 
+namespace lw {
+
 namespace {
 
 constexpr float kFirstOpening = 0.5f;
@@ -125,3 +127,5 @@ LW_REGISTER_COMPONENT(PackBalloon) {
       .Action("ShowBaloonForever", &PackBalloon::ShowBaloonForever)
       .Action("HideBaloon", &PackBalloon::HideBaloon);
 }
+
+}  // namespace lw

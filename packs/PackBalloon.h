@@ -32,6 +32,8 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 
+namespace lw {
+
 class PackBalloon : public engine::Component {
  public:
   // A cooldown that never runs out.
@@ -76,3 +78,5 @@ class PackBalloon : public engine::Component {
   // Where the anchor's parent was last frame (the pack it floats over).
   engine::Matrix4x4 lastCarrier;
 };
+
+}  // namespace lw

@@ -2,8 +2,12 @@
 
 #include "engine/platform/StaticState.h"
 
+namespace lw {
+
 std::string PackSelection::selectedPacks;
 
 void PackSelection::ResetStaticsForTests() { selectedPacks.clear(); }
 
 LW_STATIC_RESET("PackSelection", Game, [] { PackSelection::ResetStaticsForTests(); })
+
+}  // namespace lw

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace lw {
+
 class PackSelection {
  public:
   static std::string selectedPacks;
@@ -15,3 +17,5 @@ class PackSelection {
   // The empty selection of a fresh start.
   static void ResetStaticsForTests();
 };
+
+}  // namespace lw

@@ -9,6 +9,8 @@
 #include "engine/time/Time.h"
 #include "packs/ThemePackGridElement.h"
 
+namespace lw {
+
 namespace {
 
 // Of each frame's draw, this share of the intensity picks a new point.
@@ -75,3 +77,5 @@ LW_REGISTER_COMPONENT(RectShake) {
       .Field("dist", &RectShake::dist)
       .Field("gridElement", &RectShake::gridElement);
 }
+
+}  // namespace lw

@@ -26,6 +26,8 @@ namespace engine {
 class RectTransform;
 }
 
+namespace lw {
+
 class ThemePackGridElement;
 
 class RectShake : public engine::Component {
@@ -52,3 +54,5 @@ class RectShake : public engine::Component {
  protected:
   void Update() override;
 };
+
+}  // namespace lw

@@ -10,6 +10,8 @@
 #include "engine/ui/SpriteRenderer.h"
 #include "packs/ThemePackController.h"
 
+namespace lw {
+
 void SetLocalizedImage::Awake() {
   subscribedToLearning = learningLanguage;
   handle = learningLanguage ? Settings::onLearningLanguageUpdate.Subscribe([this] { SetTexture(); })
@@ -49,3 +51,5 @@ LW_REGISTER_COMPONENT(SetLocalizedImage) {
       .Field("learningLanguage", &SetLocalizedImage::learningLanguage)
       .Action("SetTexture", &SetLocalizedImage::SetTexture);
 }
+
+}  // namespace lw

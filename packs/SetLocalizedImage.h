@@ -19,6 +19,8 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
 
+namespace lw {
+
 class SetLocalizedImage : public engine::Component {
  public:
   std::string key;
@@ -40,3 +42,5 @@ class SetLocalizedImage : public engine::Component {
   bool subscribedToLearning = false;
   bool subscribed = false;
 };
+
+}  // namespace lw

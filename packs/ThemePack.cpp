@@ -11,6 +11,8 @@
 #include "engine/xml/XmlReader.h"
 #include "engine/xml/XmlWriter.h"
 
+namespace lw {
+
 namespace {
 
 using NameField = std::string ThemePack::*;
@@ -119,3 +121,5 @@ void ThemePack::WriteXml(engine::XmlWriter& writer) const {
   for (const auto& [code, field] : kNames) writer.WriteAttributeString(code, WithEscapedLineBreaks(this->*field));
   for (const Word& word : words) XmlSerializer<Word>::Write(writer, word);
 }
+
+}  // namespace lw

@@ -25,6 +25,8 @@
 #include "core/Word.h"
 #include "core/XmlRecord.h"
 
+namespace lw {
+
 class ThemePack : public XmlRecord {
  public:
   std::string id = "0";
@@ -84,3 +86,5 @@ class ThemePack : public XmlRecord {
  private:
   int wordsLeftOut = 0;  // words past the limit while reading
 };
+
+}  // namespace lw

@@ -14,6 +14,8 @@
 #include "packs/OwnPackCatalogue.h"
 #include "packs/ThemePackList.h"
 
+namespace lw {
+
 engine::Ref<ThemePackController> ThemePackController::instance;
 const std::vector<std::string> ThemePackController::excludedPacks{"special-xmas"};
 bool ThemePackController::hasInit = false;
@@ -163,3 +165,5 @@ void ThemePackController::ResetStaticsForTests() {
 LW_REGISTER_COMPONENT(ThemePackController) {}
 
 LW_STATIC_RESET("ThemePackController", Game, [] { ThemePackController::ResetStaticsForTests(); })
+
+}  // namespace lw

@@ -23,6 +23,8 @@
 #include "engine/scene/Object.h"
 #include "packs/ThemePack.h"
 
+namespace lw {
+
 class ThemePackController : public engine::Component {
  public:
   // The live controller: the first one constructed while no live one holds
@@ -68,3 +70,5 @@ class ThemePackController : public engine::Component {
   static ThemePackController* MakeController();
   void ClaimInstance();
 };
+
+}  // namespace lw

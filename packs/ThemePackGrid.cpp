@@ -20,6 +20,8 @@
 #include "ui/UIPopup.h"
 #include "ui/UIScreen.h"
 
+namespace lw {
+
 namespace {
 
 // A copy of the template `name` of "Objects/" under `parent` at scale 1, or
@@ -294,3 +296,5 @@ LW_REGISTER_COMPONENT(ThemePackGrid) {
       .Action("ShowOfflineCard", &ThemePackGrid::ShowOfflineCard)
       .Action("Build", &ThemePackGrid::Build);
 }
+
+}  // namespace lw

@@ -38,6 +38,8 @@ namespace engine {
 class RectTransform;
 }
 
+namespace lw {
+
 class ThemePackGridElement;
 class ThemePackMix;
 
@@ -92,3 +94,5 @@ class ThemePackGrid : public engine::Component {
   engine::EventHandle readyHandle = 0;
   bool waiting = false;
 };
+
+}  // namespace lw

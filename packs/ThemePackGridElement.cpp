@@ -16,6 +16,8 @@
 #include "packs/ThemePackGrid.h"
 #include "ui/UIEventHelper.h"
 
+namespace lw {
+
 void ThemePackGridElement::Awake() {
   if (!buttontUI) buttontUI = GetComponent<engine::Button>();
   if (!buttontUI) buttontUI = GetComponentInChildren<engine::Button>(true);
@@ -128,3 +130,5 @@ LW_REGISTER_COMPONENT(ThemePackGridElement) {
 }
 
 LW_REGISTER_COMPONENT(ThemePackSpecial) { type.Base("ThemePackGridElement"); }
+
+}  // namespace lw

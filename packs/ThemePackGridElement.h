@@ -34,6 +34,8 @@ class Image;
 class Text;
 }  // namespace engine
 
+namespace lw {
+
 class RectShake;
 class ThemePack;
 class ThemePackGrid;
@@ -82,3 +84,5 @@ class ThemePackSpecial : public ThemePackGridElement {
   void ShowPack() override {}
   float CalcWind(float pos) const override { return -ThemePackGridElement::CalcWind(pos); }
 };
+
+}  // namespace lw

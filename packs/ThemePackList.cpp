@@ -10,6 +10,8 @@
 #include "engine/xml/XmlReader.h"
 #include "engine/xml/XmlWriter.h"
 
+namespace lw {
+
 namespace {
 
 std::string Where(std::string_view source) { return source.empty() ? std::string("packs") : std::string(source); }
@@ -357,3 +359,5 @@ std::optional<ThemePackList> ThemePackList::Decode(std::string_view text, std::s
   if (!salvaged) return Serialization::DecodeXML<ThemePackList>(text, source);  // logs why, as before
   return salvaged;
 }
+
+}  // namespace lw

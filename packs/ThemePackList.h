@@ -13,6 +13,8 @@
 #include "core/XmlRecord.h"
 #include "packs/ThemePack.h"
 
+namespace lw {
+
 class ThemePackList : public XmlRecord {
  public:
   std::vector<ThemePack> packs;
@@ -33,3 +35,5 @@ class ThemePackList : public XmlRecord {
 
   bool operator==(const ThemePackList&) const = default;
 };
+
+}  // namespace lw

@@ -21,6 +21,8 @@
 #include "ui/ScreenManager.h"
 #include "ui/UIEventHelper.h"
 
+namespace lw {
+
 namespace {
 
 constexpr float kShakeSoundDelay = 0.22f;
@@ -200,3 +202,5 @@ LW_REGISTER_COMPONENT(ThemePackMix) {
       .Action("PlayShakeSound", &ThemePackMix::PlayShakeSound)
       .Action("NextScene", &ThemePackMix::NextScene);
 }
+
+}  // namespace lw

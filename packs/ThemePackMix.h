@@ -29,6 +29,8 @@ namespace engine {
 class Text;
 }
 
+namespace lw {
+
 class DynamicUI;
 class RectShake;
 class ThemePackGrid;
@@ -81,3 +83,5 @@ class ThemePackMix : public PackBalloon {
   void FlyIntoTheBlender();
   bool hooked = false;
 };
+
+}  // namespace lw

@@ -5,9 +5,13 @@
 #include <any>
 #include <functional>
 
+namespace lw {
+
 class Delegates {
  public:
   Delegates() = delete;
   using Simple = std::function<void()>;
   using OneParam = std::function<void(const std::any&)>;
 };
+
+}  // namespace lw

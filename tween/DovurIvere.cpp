@@ -8,6 +8,8 @@
 #include "tween/DovurIvereInstance.h"
 #include "tween/DovurIvereParams.h"
 
+namespace lw {
+
 engine::Ref<engine::GameObject> DovurIvere::container;
 
 void DovurIvere::Create(engine::GameObject* targetObject, float duration, const DovurIvereParams& parameters) {
@@ -27,3 +29,5 @@ void DovurIvere::Create(engine::GameObject* targetObject, float duration, const 
   auto* instance = own->AddComponent<DovurIvereInstance>();
   if (!instance->Setup(targetObject, duration, *parameters)) engine::Destroy(own);
 }
+
+}  // namespace lw

@@ -27,6 +27,9 @@
 namespace engine {
 class GameObject;
 }
+
+namespace lw {
+
 class DovurIvereParams;
 
 // The property a tween animates (stored as an integer); the kind of its
@@ -162,3 +165,5 @@ class DovurIvere {
   static float BackEaseInOut(float t);
   static float BackEaseOutIn(float t);
 };
+
+}  // namespace lw

@@ -5,6 +5,8 @@
 
 #include "tween/DovurIvere.h"
 
+namespace lw {
+
 namespace {
 
 constexpr float kHalfPi = 1.5707964f;
@@ -271,3 +273,5 @@ float DovurIvere::BackEaseInOut(float t) {
 }
 // The first half is a straight line.
 float DovurIvere::BackEaseOutIn(float t) { return OutIn(t, Linear, BackEaseIn); }
+
+}  // namespace lw

@@ -15,6 +15,8 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Text.h"
 
+namespace lw {
+
 using engine::Color;
 using engine::GameObject;
 using engine::Quaternion;
@@ -293,14 +295,16 @@ void DovurIvereInstance::ProcessFrame() {
 
 // [SECTION] registration ---------------------------------------------------------------
 
+}  // namespace lw
+
 namespace engine {
 
 // A property value in the dump: [x, y], [x, y, z], a rotation as Euler
 // degrees {"euler": [x, y, z]}, a colour {"color": [r, g, b, a]}. Templates
 // can give positions as [x, y] or [x, y, z].
 template <>
-struct FieldCodec<NTPropValue> {
-  static bool Read(const nlohmann::json& j, NTPropValue& v, const FieldContext& ctx) {
+struct FieldCodec<lw::NTPropValue> {
+  static bool Read(const nlohmann::json& j, lw::NTPropValue& v, const FieldContext& ctx) {
     if (j.is_array() && j.size() == 2) {
       Vector2 p;
       if (!FieldCodec<Vector2>::Read(j, p, ctx)) return false;
@@ -315,7 +319,7 @@ struct FieldCodec<NTPropValue> {
     }
     return false;
   }
-  static nlohmann::json Write(const NTPropValue& v, const FieldContext& ctx) {
+  static nlohmann::json Write(const lw::NTPropValue& v, const FieldContext& ctx) {
     if (auto* p = std::get_if<Vector2>(&v)) return FieldCodec<Vector2>::Write(*p, ctx);
     if (auto* p = std::get_if<Vector3>(&v)) return FieldCodec<Vector3>::Write(*p, ctx);
     if (auto* p = std::get_if<Quaternion>(&v)) return {{"euler", FieldCodec<Quaternion>::Write(*p, ctx)}};
@@ -327,8 +331,8 @@ struct FieldCodec<NTPropValue> {
 // The parameters a tween runs with; callbacks are code and show only as
 // counts.
 template <>
-struct FieldCodec<DovurIvereParams::StoredParams> {
-  using P = DovurIvereParams::StoredParams;
+struct FieldCodec<lw::DovurIvereParams::StoredParams> {
+  using P = lw::DovurIvereParams::StoredParams;
   static bool Read(const nlohmann::json& j, P& v, const FieldContext& ctx) {
     if (!j.is_object()) return false;
     P out = v;
@@ -350,8 +354,8 @@ struct FieldCodec<DovurIvereParams::StoredParams> {
             {"id", v.id},
             {"loops", v.loops},
             {"loopType", static_cast<int>(v.loopType)},
-            {"property", FieldCodec<std::vector<NTPropType>>::Write(v.property, ctx)},
-            {"propertyValue", FieldCodec<std::vector<NTPropValue>>::Write(v.propertyValue, ctx)},
+            {"property", FieldCodec<std::vector<lw::NTPropType>>::Write(v.property, ctx)},
+            {"propertyValue", FieldCodec<std::vector<lw::NTPropValue>>::Write(v.propertyValue, ctx)},
             {"updateMode", static_cast<int>(v.updateMode)},
             {"startCallbacks", count(v.startCallback.size(), v.startCallbackP.size())},
             {"updateCallbacks", count(v.updateCallback.size(), v.updateCallbackP.size())},
@@ -361,6 +365,8 @@ struct FieldCodec<DovurIvereParams::StoredParams> {
 };
 
 }  // namespace engine
+
+namespace lw {
 
 LW_REGISTER_COMPONENT(DovurIvereInstance) {
   type.Field("_targetObject", &DovurIvereInstance::_targetObject)
@@ -377,3 +383,5 @@ LW_REGISTER_COMPONENT(DovurIvereInstance) {
       .Field("startingValue", &DovurIvereInstance::startingValue)
       .Field("endValue", &DovurIvereInstance::endValue);
 }
+
+}  // namespace lw

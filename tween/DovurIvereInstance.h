@@ -25,6 +25,8 @@
 #include "tween/DovurIvere.h"
 #include "tween/DovurIvereParams.h"
 
+namespace lw {
+
 class DovurIvereInstance : public engine::Component {
  public:
   engine::Ref<engine::GameObject> _targetObject;
@@ -67,3 +69,5 @@ class DovurIvereInstance : public engine::Component {
  private:
   void End(const std::string& why);
 };
+
+}  // namespace lw

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace lw {
+
 int DovurIvereParams::numberCount = 0;
 
 namespace {
@@ -94,3 +96,5 @@ DovurIvereParams& DovurIvereParams::UpdateMode(DovurIvere::UpdateType p_updateTy
   storedParams.updateMode = p_updateType;
   return *this;
 }
+
+}  // namespace lw

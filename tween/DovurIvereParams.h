@@ -19,6 +19,8 @@
 
 #include "tween/DovurIvere.h"
 
+namespace lw {
+
 class DovurIvereParams {
  public:
   using TweenCallback = std::function<void()>;
@@ -92,3 +94,5 @@ class DovurIvereParams {
   DovurIvereParams& Property(NTPropType p_propName, NTPropValue p_endVal);
   DovurIvereParams& UpdateMode(DovurIvere::UpdateType p_updateType);
 };
+
+}  // namespace lw

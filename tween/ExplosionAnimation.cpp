@@ -3,6 +3,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeRegistry.h"
 
+namespace lw {
+
 engine::Ref<ExplosionAnimation> ExplosionAnimation::instance;
 
 namespace {
@@ -38,3 +40,5 @@ LW_REGISTER_COMPONENT(ExplosionAnimation) {
       .Action("EnableParticles", &ExplosionAnimation::EnableParticles)
       .Action("DisableParticles", &ExplosionAnimation::DisableParticles);
 }
+
+}  // namespace lw

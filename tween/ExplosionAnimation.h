@@ -8,6 +8,8 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 
+namespace lw {
+
 class ExplosionAnimation : public engine::Component {
  public:
   static engine::Ref<ExplosionAnimation> instance;
@@ -21,3 +23,5 @@ class ExplosionAnimation : public engine::Component {
  protected:
   void Awake() override;
 };
+
+}  // namespace lw

@@ -12,6 +12,8 @@
 #include "engine/ui/CanvasGroup.h"
 #include "tween/DovurIvere.h"
 
+namespace lw {
+
 using engine::Vector2;
 using engine::Vector3;
 
@@ -236,3 +238,5 @@ LW_REGISTER_COMPONENT(ObjectPopper) {
               })
       .Action("OnEnd", &ObjectPopper::OnEnd);
 }
+
+}  // namespace lw

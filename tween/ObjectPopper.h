@@ -27,6 +27,8 @@ class CanvasGroup;
 class RectTransform;
 }  // namespace engine
 
+namespace lw {
+
 class ObjectPopper : public engine::Component {
  public:
   // The game's own field names, kept as they are (templates set them by name).
@@ -82,3 +84,5 @@ class ObjectPopper : public engine::Component {
   void KeepEndAction(Delegates::Simple& onEndAction);
   float Fraction(float duration) const;
 };
+
+}  // namespace lw

@@ -5,6 +5,8 @@
 #include "engine/scene/TypeRegistry.h"
 #include "engine/time/Time.h"
 
+namespace lw {
+
 using engine::RectTransform;
 using engine::Vector2;
 
@@ -66,3 +68,5 @@ LW_REGISTER_COMPONENT(ScreenMover) {
       .Field("curve", &ScreenMover::curve)
       .Field("done", &ScreenMover::done);
 }
+
+}  // namespace lw

@@ -19,6 +19,8 @@ namespace engine {
 class RectTransform;
 }
 
+namespace lw {
+
 class ScreenMover : public engine::Component {
  public:
   // The screens' objects (their UI rectangles are what moves).
@@ -39,3 +41,5 @@ class ScreenMover : public engine::Component {
  private:
   void Step();
 };
+
+}  // namespace lw

@@ -5,6 +5,8 @@
 #include "engine/scene/TypeRegistry.h"
 #include "engine/time/Time.h"
 
+namespace lw {
+
 TimedEvent* TimedEvent::Create(const engine::ActionList& evt, float executeTime) {
   engine::GameObject* object = engine::GameObject::Create("TimedEvent");
   auto* timed = object->AddComponent<TimedEvent>();
@@ -27,3 +29,5 @@ LW_REGISTER_COMPONENT(TimedEvent) {
       .Field("time", &TimedEvent::time)
       .Field("currentTime", &TimedEvent::currentTime);
 }
+
+}  // namespace lw

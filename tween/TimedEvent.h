@@ -6,6 +6,8 @@
 #include "engine/scene/ActionList.h"
 #include "engine/scene/Component.h"
 
+namespace lw {
+
 class TimedEvent : public engine::Component {
  public:
   engine::ActionList action;
@@ -20,3 +22,5 @@ class TimedEvent : public engine::Component {
   void Start() override;
   void Update() override;
 };
+
+}  // namespace lw

@@ -19,6 +19,8 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Camera.h"
 
+namespace lw {
+
 using engine::RectTransform;
 using engine::Vector2;
 using engine::Vector3;
@@ -271,3 +273,5 @@ LW_REGISTER_COMPONENT(DynamicUI) {
       .Action("ResetAnchor", &DynamicUI::ResetAnchor)
       .Action("SetAnchorPosition", &DynamicUI::SetAnchorPosition);
 }
+
+}  // namespace lw

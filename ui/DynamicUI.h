@@ -30,6 +30,8 @@ namespace engine {
 class RectTransform;
 }
 
+namespace lw {
+
 class DynamicUI : public engine::Component,
                   public engine::IPointerDownHandler,
                   public engine::IPointerUpHandler,
@@ -98,3 +100,5 @@ class DynamicUI : public engine::Component,
   void PressScale();
   void Apply();
 };
+
+}  // namespace lw

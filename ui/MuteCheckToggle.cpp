@@ -9,6 +9,8 @@
 #include "engine/ui/Image.h"
 #include "ui/DynamicUI.h"
 
+namespace lw {
+
 engine::Ref<MuteCheckToggle> MuteCheckToggle::instance;
 
 namespace {
@@ -62,3 +64,5 @@ LW_REGISTER_COMPONENT(MuteCheckToggle) {
 }
 
 LW_STATIC_RESET("MuteCheckToggle", Game, [] { MuteCheckToggle::ResetStaticsForTests(); })
+
+}  // namespace lw

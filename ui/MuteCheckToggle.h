@@ -20,6 +20,8 @@ namespace engine {
 class Image;
 }
 
+namespace lw {
+
 class MuteCheckToggle : public engine::Component {
  public:
   static engine::Ref<MuteCheckToggle> instance;
@@ -40,3 +42,5 @@ class MuteCheckToggle : public engine::Component {
   engine::EventHandle muteHandle = 0;
   bool subscribed = false;
 };
+
+}  // namespace lw

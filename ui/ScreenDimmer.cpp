@@ -11,6 +11,8 @@
 #include "ui/ScreenManager.h"
 #include "ui/UIScreen.h"
 
+namespace lw {
+
 engine::RectTransform* ScreenDimmer::rect() const { return rectTransform(); }
 
 void ScreenDimmer::Awake() {
@@ -139,3 +141,5 @@ LW_REGISTER_COMPONENT(ScreenDimmer) {
       .Action("Undim", &ScreenDimmer::Undim)
       .Action("ApplyDim", &ScreenDimmer::ApplyDim);
 }
+
+}  // namespace lw

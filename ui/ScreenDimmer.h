@@ -27,6 +27,8 @@ class Image;
 class RectTransform;
 }  // namespace engine
 
+namespace lw {
+
 class ScreenDimmer : public engine::Component {
  public:
   // Its first child's object, taken at creation.
@@ -63,3 +65,5 @@ class ScreenDimmer : public engine::Component {
   };
   std::vector<Resting> resting;
 };
+
+}  // namespace lw

@@ -16,6 +16,8 @@
 #include "ui/UIPopup.h"
 #include "ui/UIScreen.h"
 
+namespace lw {
+
 engine::Ref<ScreenManager> ScreenManager::instance;
 engine::Ref<engine::GameObject> ScreenManager::loadPopupHold;
 float ScreenManager::loadPopupHoldSeconds = -1;
@@ -268,3 +270,5 @@ LW_REGISTER_COMPONENT(ScreenManager) {
 }
 
 LW_STATIC_RESET("ScreenManager", Game, [] { ScreenManager::ResetStaticsForTests(); })
+
+}  // namespace lw

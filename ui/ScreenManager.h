@@ -38,6 +38,8 @@ namespace engine {
 class RectTransform;
 }
 
+namespace lw {
+
 class UIScreen;
 class UIPopup;
 class ScreenDimmer;
@@ -108,3 +110,5 @@ class ScreenManager : public engine::Component {
   void BeginChange(const std::string& name, int direction);
   bool changeFailed = false;  // the change begun last was abandoned
 };
+
+}  // namespace lw

@@ -8,6 +8,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextMesh.h"
 
+namespace lw {
+
 void SetLocalizedText::Awake() {
   uiHandle = ResourcesManager::onLanguageUpdate.Subscribe([this] { SetText(); });
   learningHandle = Settings::onLearningLanguageUpdate.Subscribe([this] { SetText(); });
@@ -36,3 +38,5 @@ LW_REGISTER_COMPONENT(SetLocalizedText) {
       .Field("learningLanguage", &SetLocalizedText::learningLanguage)
       .Action("SetText", &SetLocalizedText::SetText);
 }
+
+}  // namespace lw

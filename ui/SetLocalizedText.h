@@ -16,6 +16,8 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
 
+namespace lw {
+
 class SetLocalizedText : public engine::Component {
  public:
   std::string key;
@@ -33,3 +35,5 @@ class SetLocalizedText : public engine::Component {
   engine::EventHandle learningHandle = 0;
   bool subscribed = false;
 };
+
+}  // namespace lw

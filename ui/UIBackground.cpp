@@ -13,6 +13,8 @@
 #include "engine/time/Time.h"
 #include "engine/ui/SpriteRenderer.h"
 
+namespace lw {
+
 engine::Ref<UIBackground> UIBackground::instance;
 
 namespace {
@@ -213,10 +215,12 @@ void UIBackground::UpdatePaperColor() {
       if (tile != material && !SameColor(tile->color, c)) tile->color = c;
 }
 
-bool engine::FieldCodec<UIBackground::Theme>::Read(const nlohmann::json& j, UIBackground::Theme& v,
-                                                   const FieldContext& ctx) {
+}  // namespace lw
+
+bool engine::FieldCodec<lw::UIBackground::Theme>::Read(const nlohmann::json& j, lw::UIBackground::Theme& v,
+                                                       const FieldContext& ctx) {
   if (!j.is_object()) return false;
-  UIBackground::Theme theme = v;
+  lw::UIBackground::Theme theme = v;
   if (j.contains("paperColor") && !FieldCodec<Color>::Read(j["paperColor"], theme.paperColor, ctx)) return false;
   if (j.contains("stainColors") && !FieldCodec<std::vector<Color>>::Read(j["stainColors"], theme.stainColors, ctx))
     return false;
@@ -224,10 +228,13 @@ bool engine::FieldCodec<UIBackground::Theme>::Read(const nlohmann::json& j, UIBa
   return true;
 }
 
-nlohmann::json engine::FieldCodec<UIBackground::Theme>::Write(const UIBackground::Theme& v, const FieldContext& ctx) {
+nlohmann::json engine::FieldCodec<lw::UIBackground::Theme>::Write(const lw::UIBackground::Theme& v,
+                                                                  const FieldContext& ctx) {
   return {{"paperColor", FieldCodec<Color>::Write(v.paperColor, ctx)},
           {"stainColors", FieldCodec<std::vector<Color>>::Write(v.stainColors, ctx)}};
 }
+
+namespace lw {
 
 LW_REGISTER_COMPONENT(UIBackground) {
   type.Field("paperImage", &UIBackground::paperImage)
@@ -250,3 +257,5 @@ LW_REGISTER_COMPONENT(UIBackground) {
 }
 
 LW_STATIC_RESET("UIBackground", Game, [] { UIBackground::ResetStaticsForTests(); })
+
+}  // namespace lw

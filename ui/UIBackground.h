@@ -32,6 +32,8 @@ namespace engine {
 class SpriteRenderer;
 }
 
+namespace lw {
+
 class UIBackground : public engine::Component {
  public:
   // A colour theme: the paper's colour and the stains' colours (each stain
@@ -96,11 +98,13 @@ class UIBackground : public engine::Component {
 };
 
 // A theme in a template: { "paperColor": [r, g, b, a], "stainColors": [[r, g, b, a], ...] }.
+}  // namespace lw
+
 namespace engine {
 template <>
-struct FieldCodec<UIBackground::Theme> {
+struct FieldCodec<lw::UIBackground::Theme> {
   static constexpr const char* kKind = "{ \"paperColor\": colour, \"stainColors\": [colours] }";
-  static bool Read(const nlohmann::json& j, UIBackground::Theme& v, const FieldContext& ctx);
-  static nlohmann::json Write(const UIBackground::Theme& v, const FieldContext& ctx);
+  static bool Read(const nlohmann::json& j, lw::UIBackground::Theme& v, const FieldContext& ctx);
+  static nlohmann::json Write(const lw::UIBackground::Theme& v, const FieldContext& ctx);
 };
 }  // namespace engine

@@ -14,6 +14,8 @@
 #include "ui/ScreenManager.h"
 #include "ui/UIBackground.h"
 
+namespace lw {
+
 std::vector<engine::Ref<UIEventHelper>> UIEventHelper::_instance;
 
 namespace {
@@ -191,3 +193,5 @@ LW_REGISTER_COMPONENT(UIEventHelper) {
 }
 
 LW_STATIC_RESET("UIEventHelper", Game, [] { UIEventHelper::ResetStaticsForTests(); })
+
+}  // namespace lw

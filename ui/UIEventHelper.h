@@ -32,6 +32,8 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 
+namespace lw {
+
 class UIEventHelper : public engine::Component {
  public:
   // Every live helper, oldest first (destroyed ones linger until pruned).
@@ -105,3 +107,5 @@ class UIEventHelper : public engine::Component {
  private:
   static void Prune();
 };
+
+}  // namespace lw

@@ -8,6 +8,8 @@
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/Image.h"
 
+namespace lw {
+
 void UIEventSetImageColor::Awake() {
   image = GetComponent<engine::Image>();
   const int index = random ? engine::Random::Range(0, static_cast<int>(colorList.size())) : 0;
@@ -30,3 +32,5 @@ LW_REGISTER_COMPONENT(UIEventSetImageColor) {
       .Field("colorList", &UIEventSetImageColor::colorList)
       .Action("SetColor", &UIEventSetImageColor::SetColor);
 }
+
+}  // namespace lw

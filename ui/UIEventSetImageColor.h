@@ -13,6 +13,8 @@ namespace engine {
 class Image;
 }
 
+namespace lw {
+
 class UIEventSetImageColor : public engine::Component {
  public:
   engine::Ref<engine::Image> image;  // the image on the same object, found at creation
@@ -24,3 +26,5 @@ class UIEventSetImageColor : public engine::Component {
  protected:
   void Awake() override;
 };
+
+}  // namespace lw

@@ -10,6 +10,8 @@
 #include "ui/ScreenDimmer.h"
 #include "ui/ScreenManager.h"
 
+namespace lw {
+
 engine::Ref<UIPopup> UIPopup::inUse;
 
 namespace {
@@ -143,3 +145,5 @@ LW_REGISTER_COMPONENT(UIPopup) {
 }
 
 LW_STATIC_RESET("UIPopup", Game, [] { UIPopup::ResetStaticsForTests(); })
+
+}  // namespace lw

@@ -22,6 +22,8 @@
 #include "engine/time/Routine.h"
 #include "ui/UIScreenBase.h"
 
+namespace lw {
+
 class UIPopup : public UIScreenBase {
  public:
   float animationDurationEnd = 0.5f;
@@ -60,3 +62,5 @@ class UIPopup : public UIScreenBase {
   void SetScale(float s);
   void Forget();
 };
+
+}  // namespace lw

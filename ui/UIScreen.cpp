@@ -8,6 +8,8 @@
 #include "tween/ObjectPopper.h"
 #include "ui/ScreenManager.h"
 
+namespace lw {
+
 engine::Event<>& UIScreen::PackMenuAhead() {
   // Made on first use: the units that subscribe do so while the program
   // starts, whatever the order their files are initialised in.
@@ -64,3 +66,5 @@ LW_REGISTER_COMPONENT(UIScreen) {
       .Action("BeginExit", &UIScreen::BeginExit)
       .Action("EndExit", &UIScreen::EndExit);
 }
+
+}  // namespace lw

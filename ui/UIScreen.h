@@ -7,6 +7,8 @@
 #include "engine/scene/Event.h"
 #include "ui/UIScreenBase.h"
 
+namespace lw {
+
 class UIScreen : public UIScreenBase {
  public:
   engine::ActionList onExit;
@@ -36,3 +38,5 @@ class UIScreen : public UIScreenBase {
   // Destroys the screen's object.
   void EndExit();
 };
+
+}  // namespace lw

@@ -4,6 +4,8 @@
 #include "engine/scene/TypeRegistry.h"
 #include "ui/ScreenManager.h"
 
+namespace lw {
+
 engine::RectTransform* UIScreenBase::rect() const { return rectTransform(); }
 
 bool UIScreenBase::allowInput() const { return allowInputFlag; }
@@ -28,3 +30,5 @@ LW_REGISTER_COMPONENT(UIScreenBase) {
           [](UIScreenBase& s, const bool& v) { s.SetAllowInput(v); })
       .Action("ExecuteBack", &UIScreenBase::ExecuteBack);
 }
+
+}  // namespace lw

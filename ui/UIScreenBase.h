@@ -12,6 +12,8 @@ namespace engine {
 class RectTransform;
 }
 
+namespace lw {
+
 class ScreenManager;
 
 class UIScreenBase : public UIEventHelper {
@@ -36,3 +38,5 @@ class UIScreenBase : public UIEventHelper {
 
   bool allowInputFlag = true;
 };
+
+}  // namespace lw

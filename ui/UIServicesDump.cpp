@@ -7,6 +7,8 @@
 #include "ui/UIPopup.h"
 #include "ui/UIScreen.h"
 
+namespace lw {
+
 namespace {
 
 nlohmann::json NameOf(const engine::Component* c) {
@@ -43,3 +45,5 @@ nlohmann::json UIServicesDump() {
   out["pendingMoves"] = background ? nlohmann::json(background->targetPosition.size()) : nullptr;
   return out;
 }
+
+}  // namespace lw

@@ -16,4 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace lw {
+
 nlohmann::json UIServicesDump();
+
+}  // namespace lw

@@ -4,6 +4,8 @@
 #include "engine/ui/Image.h"
 #include "ui/ScreenManager.h"
 
+namespace lw {
+
 void UISetImageTheme::Awake() {
   ScreenManager* manager = ScreenManager::instance.Get();
   if (manager && !manager->IsDestroying()) SetTheme(manager->selectedGameMode);
@@ -40,3 +42,5 @@ LW_REGISTER_COMPONENT(UISetImageTheme) {
       .Field("setNativeSize", &UISetImageTheme::setNativeSize)
       .Action("SetTheme", &UISetImageTheme::SetTheme);
 }
+
+}  // namespace lw

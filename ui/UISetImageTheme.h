@@ -16,6 +16,8 @@ namespace engine {
 class Image;
 }
 
+namespace lw {
+
 class UISetImageTheme : public engine::Component {
  public:
   std::vector<engine::Ref<engine::Image>> images;
@@ -36,3 +38,5 @@ class UISetImageTheme : public engine::Component {
  protected:
   void Awake() override;
 };
+
+}  // namespace lw

@@ -7,6 +7,8 @@
 #include "engine/math/Mathf.h"
 #include "engine/scene/TypeRegistry.h"
 
+namespace lw {
+
 float UIShadow::ShadowAlpha(float intensity, std::uint8_t sourceAlpha) {
   return intensity * static_cast<float>(sourceAlpha) * (1.0f / 256.0f);
 }
@@ -46,3 +48,5 @@ std::uint64_t UIShadow::MeshEffectKey() const {
 LW_REGISTER_COMPONENT(UIShadow) {
   type.Field("intensity", &UIShadow::intensity).Field("range", &UIShadow::range).Field("angle", &UIShadow::angle);
 }
+
+}  // namespace lw

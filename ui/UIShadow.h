@@ -13,6 +13,8 @@
 #include "engine/scene/Component.h"
 #include "engine/ui/MeshEffect.h"
 
+namespace lw {
+
 class UIShadow : public engine::Component, public engine::IMeshEffect {
  public:
   float intensity = 0.5f;
@@ -26,3 +28,5 @@ class UIShadow : public engine::Component, public engine::IMeshEffect {
   // becomes a byte itself.
   static float ShadowAlpha(float intensity, std::uint8_t sourceAlpha);
 };
+
+}  // namespace lw

@@ -51,6 +51,8 @@
 #include "ui/UIScreenBase.h"
 #include "ui/UIShadow.h"
 
+using namespace lw;
+
 namespace {
 
 using engine::Rect;

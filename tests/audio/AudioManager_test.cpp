@@ -14,6 +14,8 @@
 #include "engine/scene/TypeRegistry.h"
 #include "engine/settings/SettingsStore.h"
 
+using namespace lw;
+
 using engine::AudioSource;
 using engine::LogCapture;
 using engine::LogLevel;

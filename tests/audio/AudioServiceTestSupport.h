@@ -23,6 +23,8 @@
 #include "engine/time/Time.h"
 #include "packs/ThemePackController.h"
 
+using namespace lw;
+
 namespace testsupport {
 
 // A mono WAV of `frames` frames at the mix rate, every sample `value`.

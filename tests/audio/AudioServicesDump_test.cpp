@@ -6,6 +6,8 @@
 
 #include "audio/AudioServiceTestSupport.h"
 
+using namespace lw;
+
 namespace {
 
 class AudioServicesDumpTest : public testsupport::AudioServiceTest {};

@@ -8,6 +8,8 @@
 
 #include "audio/AudioServiceTestSupport.h"
 
+using namespace lw;
+
 namespace {
 
 std::vector<std::string> Lines(const std::filesystem::path& file) {

@@ -11,6 +11,8 @@
 #include "audio/AudioServiceTestSupport.h"
 #include "engine/scene/ActionList.h"
 
+using namespace lw;
+
 using engine::LogCapture;
 using engine::LogLevel;
 

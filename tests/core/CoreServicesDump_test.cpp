@@ -8,6 +8,8 @@
 #include "engine/scene/Engine.h"
 #include "packs/CatalogueDump.h"
 
+using namespace lw;
+
 namespace {
 
 nlohmann::json CoreSection() {

@@ -31,6 +31,8 @@
 #include "menus/StoreLinks.h"
 #include "packs/ThemePackController.h"
 
+using namespace lw;
+
 namespace testsupport {
 
 // Every static of the engine and the game back as a fresh process has it

@@ -6,6 +6,8 @@
 
 #include <ostream>
 
+using namespace lw;
+
 namespace {
 
 struct ColourCase {

@@ -8,6 +8,8 @@
 #include "core/ResourcesManager.h"
 #include "engine/log/Log.h"
 
+using namespace lw;
+
 namespace {
 
 constexpr const char* kCodes[] = {"pt", "en", "es", "de", "fr", "it", "ja", "zh", "zh-Hans", "zh-Hant"};

@@ -7,6 +7,8 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 
+using namespace lw;
+
 using engine::RuntimePlatform;
 
 namespace {

@@ -19,6 +19,8 @@
 #include "engine/resources/RemoteStore.h"
 #include "engine/settings/SettingsStore.h"
 
+using namespace lw;
+
 using engine::AssetKind;
 using engine::SystemLanguage;
 

@@ -12,6 +12,8 @@
 #include "core/Word.h"
 #include "engine/log/Log.h"
 
+using namespace lw;
+
 namespace {
 
 std::string ReadFixture(const std::string& name) {

@@ -9,6 +9,8 @@
 #include "core/Word.h"
 #include "engine/log/Log.h"
 
+using namespace lw;
+
 namespace {
 
 // A record that, like the packs file's records, reads nothing at all from

@@ -9,6 +9,8 @@
 #include "engine/log/Log.h"
 #include "engine/settings/SettingsStore.h"
 
+using namespace lw;
+
 namespace {
 
 class SettingsTest : public ::testing::Test {

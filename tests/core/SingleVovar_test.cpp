@@ -15,6 +15,8 @@
 #include "engine/settings/SettingsStore.h"
 #include "packs/ThemePackController.h"
 
+using namespace lw;
+
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;

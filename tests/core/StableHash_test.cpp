@@ -7,6 +7,8 @@
 #include <climits>
 #include <ostream>
 
+using namespace lw;
+
 namespace {
 
 struct HashCase {

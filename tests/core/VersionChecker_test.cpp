@@ -9,6 +9,8 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeRegistry.h"
 
+using namespace lw;
+
 namespace {
 
 // A text element: any registered component with a "text" field.

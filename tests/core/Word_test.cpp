@@ -11,6 +11,8 @@
 #include "core/Serialization.h"
 #include "engine/log/Log.h"
 
+using namespace lw;
+
 namespace {
 
 std::string ReadFixture(const std::string& name) {

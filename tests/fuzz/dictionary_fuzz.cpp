@@ -9,6 +9,8 @@
 #include "core/Serialization.h"
 #include "core/Word.h"
 
+using namespace lw;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzsupport::QuietLog();
   return 0;

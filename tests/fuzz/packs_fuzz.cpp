@@ -8,6 +8,8 @@
 #include "core/Serialization.h"
 #include "packs/ThemePackList.h"
 
+using namespace lw;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzsupport::QuietLog();
   return 0;

@@ -12,6 +12,8 @@
 #include "engine/text/Unicode.h"
 #include "packs/ThemePackList.h"
 
+using namespace lw;
+
 namespace {
 
 constexpr const char* kCodes[] = {"pt", "en", "es", "de", "fr", "it", "ja", "zh", "zh-Hans", "zh-Hant"};

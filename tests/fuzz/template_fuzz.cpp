@@ -18,6 +18,8 @@
 #include "engine/ui/Canvas.h"
 #include "ui/UiFrameworkSupport.h"
 
+using namespace lw;
+
 namespace {
 
 // Every service's statics as a fresh start has them: the tests' own list,

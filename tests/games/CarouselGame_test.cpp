@@ -24,6 +24,8 @@
 #include "engine/ui/Image.h"
 #include "games/CarouselDragListener.h"
 
+using namespace lw;
+
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;

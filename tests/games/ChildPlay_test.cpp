@@ -23,6 +23,8 @@
 #include "menus/MenuFloatingObjects.h"
 #include "menus/MenuStaticObjects.h"
 
+using namespace lw;
+
 namespace {
 
 using testsupport::PackagedGame;

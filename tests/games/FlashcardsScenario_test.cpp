@@ -14,6 +14,8 @@
 #include "TestSupport.h"
 #include "core/StableHash.h"
 
+using namespace lw;
+
 namespace {
 
 using testsupport::CommandRun;

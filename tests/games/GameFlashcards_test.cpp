@@ -36,6 +36,8 @@
 #include "ui/DynamicUI.h"
 #include "ui/UiFrameworkSupport.h"
 
+using namespace lw;
+
 namespace {
 
 std::filesystem::path Content(const std::string& relative) {

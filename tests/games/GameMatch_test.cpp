@@ -19,6 +19,8 @@
 #include "games/MatchPinController.h"
 #include "games/MatchTestSupport.h"
 
+using namespace lw;
+
 namespace {
 
 using engine::Vector2;

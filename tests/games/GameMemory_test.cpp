@@ -17,6 +17,8 @@
 #include "games/MemoryTestSupport.h"
 #include "tween/ExplosionAnimation.h"
 
+using namespace lw;
+
 namespace {
 
 using testsupport::MemoryTest;

@@ -21,6 +21,8 @@
 #include "games/WordListWait.h"
 #include "ui/UiFrameworkSupport.h"
 
+using namespace lw;
+
 namespace {
 
 // A mode that counts how often it was started.

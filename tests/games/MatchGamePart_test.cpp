@@ -22,6 +22,8 @@
 #include "games/MatchTestSupport.h"
 #include "ui/DynamicUI.h"
 
+using namespace lw;
+
 namespace {
 
 using engine::Vector2;

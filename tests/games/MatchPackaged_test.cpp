@@ -27,6 +27,8 @@
 #include "games/PackagedGame.h"
 #include "packs/ThemePackController.h"
 
+using namespace lw;
+
 namespace {
 
 using testsupport::PackagedGame;

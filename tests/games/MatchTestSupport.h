@@ -27,6 +27,8 @@
 #include "games/MatchPinController.h"
 #include "ui/UiFrameworkSupport.h"
 
+using namespace lw;
+
 namespace testsupport {
 
 // A word with the same text in every language but the learning one.

@@ -12,6 +12,8 @@
 #include "core/HSBColor.h"
 #include "games/MemoryTestSupport.h"
 
+using namespace lw;
+
 namespace {
 
 using testsupport::MemoryTest;

@@ -29,6 +29,8 @@
 #include "games/MemoryGamePart.h"
 #include "ui/UiFrameworkSupport.h"
 
+using namespace lw;
+
 namespace testsupport {
 
 // The game's own templates, as written in content/.

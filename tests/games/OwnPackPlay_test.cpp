@@ -12,6 +12,8 @@
 #include "packs/OwnPackSupport.h"
 #include "packs/OwnPacks.h"
 
+using namespace lw;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -19,6 +19,8 @@
 #include "games/SetThemePackAsset.h"
 #include "ui/UiFrameworkSupport.h"
 
+using namespace lw;
+
 namespace {
 
 class PackBoundImagesTest : public testsupport::UiFrameworkTest {

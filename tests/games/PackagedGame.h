@@ -36,6 +36,8 @@
 #include "packs/OwnPacks.h"
 #include "ui/UiFrameworkSupport.h"
 
+using namespace lw;
+
 namespace testsupport {
 
 class PackagedGame {

@@ -20,6 +20,8 @@
 #include "menus/StoreButton.h"
 #include "menus/StoreLinks.h"
 
+using namespace lw;
+
 namespace {
 
 using engine::Platform;

@@ -11,6 +11,8 @@
 #include "menus/MenuServicesDump.h"
 #include "ui/DynamicUI.h"
 
+using namespace lw;
+
 namespace {
 
 using engine::GameObject;

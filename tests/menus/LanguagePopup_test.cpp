@@ -17,6 +17,8 @@
 #include "ui/DynamicUI.h"
 #include "ui/UiFrameworkSupport.h"
 
+using namespace lw;
+
 namespace {
 
 const std::vector<std::string> kPins = {"pt", "en", "es", "de", "fr", "it"};

@@ -23,6 +23,8 @@
 #include "menus/LoadCoverLook.h"
 #include "ui/UiFrameworkSupport.h"
 
+using namespace lw;
+
 namespace {
 
 class LoadGamePopupTest : public testsupport::UiFrameworkTest {

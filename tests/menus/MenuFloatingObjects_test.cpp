@@ -23,6 +23,8 @@
 #include "menus/MenuViewAnchor.h"
 #include "packs/ThemePackController.h"
 
+using namespace lw;
+
 namespace {
 
 using engine::GameObject;

@@ -15,6 +15,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/TypeRegistry.h"
 
+using namespace lw;
+
 namespace testsupport {
 
 class MenuTest : public UiFrameworkTest {

@@ -32,6 +32,8 @@
 #include "packs/OwnPacks.h"
 #include "ui/DynamicUI.h"
 
+using namespace lw;
+
 namespace {
 
 using testsupport::PackagedGame;

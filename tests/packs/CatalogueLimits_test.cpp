@@ -10,6 +10,8 @@
 #include "engine/platform/Limits.h"
 #include "packs/ThemePackList.h"
 
+using namespace lw;
+
 namespace {
 
 namespace limits = engine::limits;

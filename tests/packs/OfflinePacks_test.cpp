@@ -18,6 +18,8 @@
 #include "menus/OfflinePacksPopup.h"
 #include "ui/ScreenManager.h"
 
+using namespace lw;
+
 namespace {
 
 using engine::RemoteStore;

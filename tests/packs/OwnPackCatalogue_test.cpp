@@ -10,6 +10,8 @@
 #include "packs/OwnPackSupport.h"
 #include "packs/ThemePackController.h"
 
+using namespace lw;
+
 namespace {
 
 namespace fs = std::filesystem;

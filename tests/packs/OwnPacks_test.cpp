@@ -18,6 +18,8 @@
 #include "engine/resources/ResourceStore.h"
 #include "packs/OwnPackSupport.h"
 
+using namespace lw;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -10,6 +10,8 @@
 
 #include "packs/PackGridSupport.h"
 
+using namespace lw;
+
 namespace {
 
 using testsupport::PackGridTest;

@@ -20,6 +20,8 @@
 #include "packs/ThemePackMix.h"
 #include "ui/UiFrameworkSupport.h"
 
+using namespace lw;
+
 namespace testsupport {
 
 inline std::string GameContent(const std::string& relative) { return ReadFile(Fixture("../../content/" + relative)); }

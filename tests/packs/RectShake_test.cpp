@@ -11,6 +11,8 @@
 #include "engine/log/Log.h"
 #include "packs/PackGridSupport.h"
 
+using namespace lw;
+
 namespace {
 
 using engine::Vector2;

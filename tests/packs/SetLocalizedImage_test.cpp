@@ -13,6 +13,8 @@
 #include "packs/ThemePackController.h"
 #include "ui/UiFrameworkSupport.h"
 
+using namespace lw;
+
 namespace {
 
 class SetLocalizedImageTest : public testsupport::UiFrameworkTest {

@@ -9,6 +9,8 @@
 #include "engine/log/Log.h"
 #include "engine/scene/Engine.h"
 
+using namespace lw;
+
 namespace {
 
 // A component that needs the catalogue, following the readiness protocol.

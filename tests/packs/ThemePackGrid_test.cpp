@@ -19,6 +19,8 @@
 #include "menus/LoadGamePopup.h"
 #include "packs/PackGridSupport.h"
 
+using namespace lw;
+
 namespace {
 
 using testsupport::PackGridTest;

@@ -15,6 +15,8 @@
 #include "menus/LoadGamePopup.h"
 #include "packs/PackGridSupport.h"
 
+using namespace lw;
+
 namespace {
 
 using engine::Vector2;

@@ -9,6 +9,8 @@
 #include "engine/log/Log.h"
 #include "packs/ThemePackList.h"
 
+using namespace lw;
+
 namespace {
 
 constexpr const char* kCodes[] = {"pt", "en", "es", "de", "fr", "it", "ja", "zh", "zh-Hans", "zh-Hant"};

@@ -8,6 +8,8 @@
 
 #include "tween/DovurIvere.h"
 
+using namespace lw;
+
 namespace {
 
 using E = DovurIvere::EaseType;

@@ -19,6 +19,8 @@
 #include "tween/DovurIvereInstance.h"
 #include "tween/DovurIvereParams.h"
 
+using namespace lw;
+
 using engine::Engine;
 using engine::GameObject;
 using engine::Quaternion;

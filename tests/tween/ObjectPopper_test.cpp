@@ -13,6 +13,8 @@
 #include "engine/time/Time.h"
 #include "engine/ui/CanvasGroup.h"
 
+using namespace lw;
+
 using engine::Engine;
 using engine::GameObject;
 using engine::Vector3;

@@ -9,6 +9,8 @@
 #include "tween/ScreenMover.h"
 #include "tween/TimedEvent.h"
 
+using namespace lw;
+
 using engine::Engine;
 using engine::GameObject;
 using engine::Vector2;

@@ -10,6 +10,8 @@
 #include "ui/UIEventSetImageColor.h"
 #include "ui/UISetImageTheme.h"
 
+using namespace lw;
+
 namespace {
 
 class ImageThemesTest : public testsupport::UiFrameworkTest {

@@ -11,6 +11,8 @@
 #include "engine/ui/Image.h"
 #include "ui/DynamicUI.h"
 
+using namespace lw;
+
 using engine::LogCapture;
 using engine::LogLevel;
 

@@ -10,6 +10,8 @@
 #include "engine/ui/Image.h"
 #include "tween/ScreenMover.h"
 
+using namespace lw;
+
 namespace {
 
 using testsupport::kStep;

@@ -13,6 +13,8 @@
 #include "engine/ui/TextMesh.h"
 #include "ui/UiFrameworkSupport.h"
 
+using namespace lw;
+
 namespace {
 
 class SetLocalizedTextTest : public testsupport::UiFrameworkTest {

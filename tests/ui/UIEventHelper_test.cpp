@@ -12,6 +12,8 @@
 #include "engine/platform/Platform.h"
 #include "engine/scene/TypeRegistry.h"
 
+using namespace lw;
+
 namespace {
 
 struct NameCase {

@@ -12,6 +12,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 
+using namespace lw;
+
 using engine::Engine;
 using engine::GameObject;
 using engine::UIVertex;

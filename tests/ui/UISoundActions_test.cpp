@@ -14,6 +14,8 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/scene/TypeRegistry.h"
 
+using namespace lw;
+
 namespace {
 
 class UISoundActionsTest : public testsupport::UiFrameworkTest {

@@ -30,6 +30,8 @@
 #include "ui/UIPopup.h"
 #include "ui/UIScreen.h"
 
+using namespace lw;
+
 namespace testsupport {
 
 // The same one reset as ResetCoreStatics: there is one for everything.

@@ -16,6 +16,8 @@
 #include "engine/scene/TypeRegistry.h"
 #include "engine/templates/Template.h"
 
+using namespace lw;
+
 namespace {
 
 using engine::GameObject;
