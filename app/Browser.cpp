@@ -272,8 +272,9 @@ EMSCRIPTEN_KEEPALIVE void lw_text_key(int which) {
 namespace app {
 void ConnectPage() {}
 bool KeepCanvasPicture() { return false; }
-void RunInBrowser(engine::Engine&, PageFrame) {
-}  // NOLINT(performance-unnecessary-value-param): the browser build's signature
+// The browser build's signature: there the frame is kept, moved in.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
+void RunInBrowser(engine::Engine&, PageFrame) {}
 void TellPageEnded(int) {}
 }  // namespace app
 
